@@ -292,19 +292,25 @@ template <class T> TarnicClass* TarnicParentOf()
     TARNIC_DEFINE_WITH_DEFAULT(Accessor, NameSpace, Name, Parent, Kind, TypeKind, InstanceSize, ValueSize, ValueAlign, \
                                Flags, Construct, ConstructArray, nullptr, __VA_ARGS__)
 
-// The same with the class's parameterless constructor (run over an existing instance).
+// The same with the class's parameterless constructor (run over an existing instance). The
+// registration's names take a per-translation-unit counter, not the line, so two sources compiled
+// in one batch may define classes on the same line.
 #define TARNIC_DEFINE_WITH_DEFAULT(Accessor, NameSpace, Name, Parent, Kind, TypeKind, InstanceSize, ValueSize,         \
                                    ValueAlign, Flags, Construct, ConstructArray, DefaultConstruct, ...)                \
+    TARNIC_DEFINE_NUMBERED(__COUNTER__, Accessor, NameSpace, Name, Parent, Kind, TypeKind, InstanceSize, ValueSize,    \
+                           ValueAlign, Flags, Construct, ConstructArray, DefaultConstruct, __VA_ARGS__)
+#define TARNIC_DEFINE_NUMBERED(Id, Accessor, NameSpace, Name, Parent, Kind, TypeKind, InstanceSize, ValueSize,         \
+                               ValueAlign, Flags, Construct, ConstructArray, DefaultConstruct, ...)                    \
     namespace {                                                                                                        \
-    constinit TarnicClassRegistration TARNIC_CAT(g_TarnicRegistration,                                                 \
-                                                 __LINE__)(NameSpace, Name, Parent, Kind, TypeKind, InstanceSize,      \
-                                                           ValueSize, ValueAlign, Flags, Construct, ConstructArray,    \
-                                                           __VA_ARGS__, DefaultConstruct);                             \
-    TarnicClassRegistrar TARNIC_CAT(g_TarnicRegistrar, __LINE__)(TARNIC_CAT(g_TarnicRegistration, __LINE__));          \
+    constinit TarnicClassRegistration TARNIC_CAT(g_TarnicRegistration, Id)(NameSpace, Name, Parent, Kind, TypeKind,    \
+                                                                           InstanceSize, ValueSize, ValueAlign, Flags, \
+                                                                           Construct, ConstructArray, __VA_ARGS__,     \
+                                                                           DefaultConstruct);                          \
+    TarnicClassRegistrar TARNIC_CAT(g_TarnicRegistrar, Id)(TARNIC_CAT(g_TarnicRegistration, Id));                      \
     }                                                                                                                  \
     TarnicClass* Accessor()                                                                                            \
     {                                                                                                                  \
-        return TARNIC_CAT(g_TarnicRegistration, __LINE__).Record();                                                    \
+        return TARNIC_CAT(g_TarnicRegistration, Id).Record();                                                          \
     }
 
 // A reference class derived (through TarnicBaseType) from System.Object.
