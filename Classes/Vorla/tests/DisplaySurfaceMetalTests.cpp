@@ -303,8 +303,6 @@ protected:
 
     GfxDeviceClient* m_Client = nullptr;
 };
-} // namespace
-
 TEST_F(DisplaySurfaceMetalThreaded, DetachingAScreenWhileTheClientPresentsWaitsForTheRenderThread)
 {
     Main().RecreateSurface(Params());
@@ -330,3 +328,5 @@ TEST_F(DisplaySurfaceMetalThreaded, DetachingAScreenWhileTheClientPresentsWaitsF
     EXPECT_EQ(5, layer->GetPresentedCount());
     m_Client->UnbindContextFromThread();
 }
+
+} // namespace

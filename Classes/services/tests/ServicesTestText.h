@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
 namespace services_test_text {
