@@ -94,7 +94,7 @@ intptr_t ControllerInit(NSObject* self, void* argument)
     return ObjCSendSuper(self, ControllerClass(), "init", argument);
 }
 
-intptr_t Yes(NSObject*, void*)
+intptr_t SplashShouldAutorotate(NSObject*, void*)
 {
     return 1;
 }
@@ -172,7 +172,7 @@ void RegisterSplashScreenClasses()
     ObjCRegisterClass("ActivityIndicator", "UIActivityIndicatorView");
     ObjCClass* cls = ObjCRegisterClass("SplashScreenController", "UIViewController", &AllocateController);
     ObjCClassAddMethod(cls, "init", &ControllerInit, "@16@0:8");
-    ObjCClassAddMethod(cls, "shouldAutorotate", &Yes, "B16@0:8");
+    ObjCClassAddMethod(cls, "shouldAutorotate", &SplashShouldAutorotate, "B16@0:8");
     ObjCClassAddMethod(cls, "supportedInterfaceOrientations", &SupportedOrientations, "Q16@0:8");
 }
 

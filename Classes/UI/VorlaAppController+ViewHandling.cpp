@@ -3,6 +3,7 @@
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/ShellFlags.h"
 #include "Classes/UI/Keyboard/Keyboard.h"
+#include "Classes/UI/MessageArguments.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VorlaView.h"
@@ -14,19 +15,12 @@
 #include "Platform/uikit/UIKit.h"
 
 namespace {
+using shell_message_arguments::IntArgument;
+using shell_message_arguments::IntOf;
+
 VorlaAppController* Self(NSObject* object)
 {
     return static_cast<VorlaAppController*>(object);
-}
-
-int IntOf(void* argument)
-{
-    return static_cast<int>(reinterpret_cast<intptr_t>(argument));
-}
-
-void* IntArgument(int value)
-{
-    return reinterpret_cast<void*>(static_cast<intptr_t>(value));
 }
 
 UIViewController* Controller(NSObject* object)

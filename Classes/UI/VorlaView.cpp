@@ -14,7 +14,7 @@
 #include "Runtime/ios/ShellSettings.h"
 
 namespace {
-VorlaView* Self(NSObject* object)
+VorlaView* AsView(NSObject* object)
 {
     return static_cast<VorlaView*>(object);
 }
@@ -73,27 +73,27 @@ void InitImpl(VorlaView& self, CGSize frame, double scale)
 
 intptr_t InitWithFrame(NSObject* self, void* argument)
 {
-    InitImpl(*Self(self), *static_cast<const CGSize*>(argument), 1.0);
+    InitImpl(*AsView(self), *static_cast<const CGSize*>(argument), 1.0);
     return reinterpret_cast<intptr_t>(self);
 }
 
 intptr_t InitWithFrameScale(NSObject* self, void* argument)
 {
     const auto& frame = *static_cast<const VorlaViewFrame*>(argument);
-    InitImpl(*Self(self), frame.size, frame.scale);
+    InitImpl(*AsView(self), frame.size, frame.scale);
     return reinterpret_cast<intptr_t>(self);
 }
 
 intptr_t InitFromMainScreen(NSObject* self, void*)
 {
     UIScreen& screen = UIScreen::Main();
-    InitImpl(*Self(self), screen.bounds, ScreenScaleFactor(&screen));
+    InitImpl(*AsView(self), screen.bounds, ScreenScaleFactor(&screen));
     return reinterpret_cast<intptr_t>(self);
 }
 
 intptr_t OnUpdateSurfaceSize(NSObject* self, void* argument)
 {
-    VorlaView& view = *Self(self);
+    VorlaView& view = *AsView(self);
     const CGSize size = *static_cast<const CGSize*>(argument);
     view._surfaceSize = size;
     const double scale = view.view->GetContentScaleFactor();
@@ -105,7 +105,7 @@ intptr_t OnUpdateSurfaceSize(NSObject* self, void* argument)
 
 intptr_t LayoutSubviews(NSObject* self, void*)
 {
-    VorlaView& view = *Self(self);
+    VorlaView& view = *AsView(self);
     CGSize bounds = view.view->GetBounds();
     if (view._surfaceSize.width != bounds.width || view._surfaceSize.height != bounds.height)
         view._recreateView = true;
@@ -119,7 +119,7 @@ intptr_t LayoutSubviews(NSObject* self, void*)
 
 intptr_t WillRotate(NSObject* self, void* argument)
 {
-    VorlaView& view = *Self(self);
+    VorlaView& view = *AsView(self);
     const auto& rotation = *static_cast<const VorlaViewRotation*>(argument);
     const int to = ConvertToInterfaceOrientation(rotation.to);
     if (rotation.from == 0) {
@@ -133,7 +133,7 @@ intptr_t WillRotate(NSObject* self, void* argument)
 
 intptr_t DidRotate(NSObject* self, void*)
 {
-    if (!Self(self)->_recreateView)
+    if (!AsView(self)->_recreateView)
         return 0;
     ObjCSend(self, "recreateGLESSurface");
     if (gEngineReady && !ShellIsPaused())
@@ -148,7 +148,7 @@ int SampleCount()
 
 intptr_t RecreateGLESSurfaceIfNeeded(NSObject* self, void*)
 {
-    VorlaView& view = *Self(self);
+    VorlaView& view = *AsView(self);
     int width = 0, height = 0;
     GetRequestedRenderingResolution(&width, &height);
     const int samples = SampleCount();
@@ -167,7 +167,7 @@ intptr_t RecreateGLESSurfaceIfNeeded(NSObject* self, void*)
 
 intptr_t RecreateGLESSurface(NSObject* self, void*)
 {
-    VorlaView& view = *Self(self);
+    VorlaView& view = *AsView(self);
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
     if (gRenderingInited && main != nullptr) {
         int width = 0, height = 0;
@@ -207,7 +207,7 @@ intptr_t TouchesChanged(NSObject*, void* argument)
 
 intptr_t ContentOrientation(NSObject* self, void*)
 {
-    return Self(self)->_curOrientation;
+    return AsView(self)->_curOrientation;
 }
 } // namespace
 
@@ -254,7 +254,7 @@ VorlaView* CreateVorlaViewFromMainScreen()
     RegisterVorlaViewClasses();
     NSObject* view = ObjCCreateInstance(ObjCGetClass("VorlaView"));
     ObjCSend(view, "initFromMainScreen");
-    return Self(view);
+    return AsView(view);
 }
 
 VorlaView* ShellGetVorlaView()

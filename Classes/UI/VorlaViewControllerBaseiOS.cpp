@@ -4,6 +4,7 @@
 
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/UI/Keyboard/Keyboard.h"
+#include "Classes/UI/MessageArguments.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/VorlaView.h"
 #include "Classes/VorlaAppController.h"
@@ -20,6 +21,9 @@ const char* const kVorlaInterfaceWillChangeOrientation = "kVorlaInterfaceWillCha
 const char* const kVorlaInterfaceDidChangeOrientation = "kVorlaInterfaceDidChangeOrientation";
 
 namespace {
+using shell_message_arguments::IntArgument;
+using shell_message_arguments::IntOf;
+
 int s_StatusBarHidden = -1;
 int s_StatusBarStyle = -1;
 
@@ -28,19 +32,9 @@ ObjCClass* BaseClass()
     return ObjCGetClass("VorlaViewControllerBase");
 }
 
-UIViewController* Self(NSObject* object)
+UIViewController* AsController(NSObject* object)
 {
     return static_cast<UIViewController*>(object);
-}
-
-void* IntArgument(int value)
-{
-    return reinterpret_cast<void*>(static_cast<intptr_t>(value));
-}
-
-int IntOf(void* argument)
-{
-    return static_cast<int>(reinterpret_cast<intptr_t>(argument));
 }
 
 void SendToDelegate(const char* selector, int orientation)
@@ -48,7 +42,7 @@ void SendToDelegate(const char* selector, int orientation)
     ObjCSend(GetVorlaAppController(), selector, IntArgument(orientation));
 }
 
-intptr_t WillRotate(NSObject* self, void* argument)
+intptr_t ControllerWillRotate(NSObject* self, void* argument)
 {
     UIViewSetAnimationsEnabled(ShellGetUseOSAutorotation());
     SendToDelegate("interfaceWillChangeOrientationTo:", IntOf(argument));
@@ -57,9 +51,9 @@ intptr_t WillRotate(NSObject* self, void* argument)
     return ObjCSendSuper(self, BaseClass(), "willRotateToInterfaceOrientation:duration:", argument);
 }
 
-intptr_t DidRotate(NSObject* self, void* argument)
+intptr_t ControllerDidRotate(NSObject* self, void* argument)
 {
-    ObjCSend(Self(self)->view, "layoutSubviews");
+    ObjCSend(AsController(self)->view, "layoutSubviews");
     SendToDelegate("interfaceDidChangeOrientationFrom:", IntOf(argument));
     KeyboardFinishReorientation();
     UIViewSetAnimationsEnabled(true);
@@ -78,7 +72,7 @@ intptr_t WillTransition(NSObject* self, void* argument)
         KeyboardStartReorientation();
         SendToDelegate("interfaceWillChangeOrientationTo:", to);
         // The transition runs at once here: its completion follows directly.
-        ObjCSend(Self(self)->view, "layoutSubviews");
+        ObjCSend(AsController(self)->view, "layoutSubviews");
         SendToDelegate("interfaceDidChangeOrientationFrom:", from);
         KeyboardFinishReorientation();
         UIViewSetAnimationsEnabled(true);
@@ -108,7 +102,7 @@ intptr_t Yes(NSObject*, void*)
 // The rotation handlers go in when a controller is made: which ones depends on the system.
 intptr_t Init(NSObject* self, void* argument)
 {
-    InstallRotationHandlers(BaseClass(), &WillRotate, &DidRotate, &WillTransition);
+    InstallRotationHandlers(BaseClass(), &ControllerWillRotate, &ControllerDidRotate, &WillTransition);
     return ObjCSendSuper(self, BaseClass(), "init", argument);
 }
 

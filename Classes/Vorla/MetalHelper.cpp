@@ -67,7 +67,7 @@ RenderSurface* SurfaceOver(RenderSurface* handle, bool color, MTLTexture* textur
 
 // The display's surfaces are back-buffer surfaces, which the device's own destruction
 // leaves alone.
-void DestroyAndClear(RenderSurface*& surface)
+void DestroyMetalSurfaceAndClear(RenderSurface*& surface)
 {
     if (surface != nullptr && IsGfxDevicePresent()) {
         GfxDevice& device = GetUnderlyingGfxDevice();
@@ -213,10 +213,10 @@ void CreateEngineRenderBuffersMTL(VorlaDisplaySurfaceMTL* s)
 
 void DestroyEngineRenderBuffersMTL(VorlaDisplaySurfaceMTL* s)
 {
-    DestroyAndClear(s->engineColorBuffer);
-    DestroyAndClear(s->engineDepthBuffer);
-    DestroyAndClear(s->systemColorBuffer);
-    DestroyAndClear(s->systemDepthBuffer);
+    DestroyMetalSurfaceAndClear(s->engineColorBuffer);
+    DestroyMetalSurfaceAndClear(s->engineDepthBuffer);
+    DestroyMetalSurfaceAndClear(s->systemColorBuffer);
+    DestroyMetalSurfaceAndClear(s->systemDepthBuffer);
 }
 
 void StartFrameRenderingMTL(VorlaDisplaySurfaceMTL* s)

@@ -18,7 +18,7 @@ const char* const kDelegateClassName = "VorlaWWWConnectionDelegate";
 
 ObjCClass* s_DelegateClass = nullptr;
 
-NSObject* AllocateDelegate(ObjCClass*)
+NSObject* AllocateConnectionDelegate(ObjCClass*)
 {
     return new VorlaWWWConnectionDelegate();
 }
@@ -79,7 +79,7 @@ void VorlaWWWConnectionDelegate::RegisterClasses()
     if (s_DelegateClass != nullptr)
         return;
     ObjCRegisterClass("NSObject", nullptr);
-    s_DelegateClass = ObjCRegisterClass(kDelegateClassName, "NSObject", &AllocateDelegate);
+    s_DelegateClass = ObjCRegisterClass(kDelegateClassName, "NSObject", &AllocateConnectionDelegate);
     ObjCRegisterClass("VorlaWWWConnectionSelfSignedCertDelegate", kDelegateClassName, &AllocateSelfSignedDelegate);
 }
 

@@ -12,6 +12,8 @@
 #include "Scripting/VorlaEngine/SocialPlatforms/GameCenter/GameCenterPlatform.h"
 #include "Scripting/VorlaEngine/rendering/Texture2D.h"
 
+namespace game_center_platform_tests {
+
 using namespace VorlaEngine::SocialPlatforms;
 using namespace VorlaEngine::SocialPlatforms::GameCenter;
 
@@ -228,3 +230,5 @@ TEST_F(GameCenterPlatformTest, ShellAnswersByNameKeepOrReplaceTheCaches)
 }
 
 } // namespace
+
+} // namespace game_center_platform_tests

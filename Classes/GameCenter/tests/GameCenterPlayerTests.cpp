@@ -19,7 +19,7 @@ ScriptingArrayPtr StringArray(const std::vector<std::string>& items)
     return array;
 }
 
-std::string Text(ScriptingStringPtr text)
+std::string Utf8Text(ScriptingStringPtr text)
 {
     return ManagedStringToUtf8(text).c_str();
 }
@@ -55,8 +55,8 @@ TEST_F(GameCenterTest, SignInAnswersThroughTheQueueAndTheIdIsKeptAcrossRestarts)
     EXPECT_TRUE(Take().empty()) << "the answer comes from the kit";
     EXPECT_EQ((Calls{"AuthenticateCallbackWrapper(1)"}), Settle());
     EXPECT_TRUE(GameCenterPlatformAuthenticated(context));
-    EXPECT_EQ("tester", Text(GameCenterPlatformUserName(context)));
-    const std::string id = Text(GameCenterPlatformUserID(context));
+    EXPECT_EQ("tester", Utf8Text(GameCenterPlatformUserName(context)));
+    const std::string id = Utf8Text(GameCenterPlatformUserID(context));
     EXPECT_EQ(0u, id.rfind("V-", 0)) << id;
     EXPECT_FALSE(GameCenterPlatformUnderage(context));
 
@@ -65,7 +65,7 @@ TEST_F(GameCenterTest, SignInAnswersThroughTheQueueAndTheIdIsKeptAcrossRestarts)
     EXPECT_EQ((Calls{"AuthenticateCallbackWrapper(1)"}), Take());
 
     Restart(Options());
-    EXPECT_EQ(id, Text(GameCenterPlatformUserID(GetGameCenterContext())));
+    EXPECT_EQ(id, Utf8Text(GameCenterPlatformUserID(GetGameCenterContext())));
 }
 
 TEST_F(GameCenterTest, ASignInViewTakesTheFocusUntilTheNextAnswerWithoutOne)
@@ -113,7 +113,7 @@ TEST_F(GameCenterTest, PlayersAreClearedSetAndTriggeredOncePerRequest)
 {
     SignIn();
     GameCenterContext* context = GetGameCenterContext();
-    const std::string id = Text(GameCenterPlatformUserID(context));
+    const std::string id = Utf8Text(GameCenterPlatformUserID(context));
 
     GameCenterPlatformLoadUsers(StringArray({}));
     EXPECT_EQ((Calls{"TriggerUsersCallbackWrapper()"}), Settle());
@@ -152,8 +152,8 @@ TEST_F(GameCenterTest, WithoutTheServiceEveryRequestAnswersItsFailure)
     EXPECT_FALSE(context->gameKitAvailable);
     GameCenterPlatformAuthenticate(context);
     EXPECT_EQ((Calls{"AuthenticateCallbackWrapper(0)"}), Take());
-    EXPECT_EQ("", Text(GameCenterPlatformUserName(context)));
-    EXPECT_EQ("", Text(GameCenterPlatformUserID(context)));
+    EXPECT_EQ("", Utf8Text(GameCenterPlatformUserName(context)));
+    EXPECT_EQ("", Utf8Text(GameCenterPlatformUserID(context)));
     EXPECT_FALSE(GameCenterPlatformAuthenticated(context));
 
     ScriptingObjectPtr leaderboard = NewLeaderboard();

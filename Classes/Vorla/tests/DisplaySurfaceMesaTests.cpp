@@ -9,6 +9,7 @@
 #include "Classes/Vorla/DeferredEvents.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Classes/Vorla/GlesHelper.h"
+#include "Classes/Vorla/tests/SurfaceParamsForTests.h"
 #include "Platform/corevideo/CoreVideo.h"
 #include "Platform/eagl/EAGLWindow.h"
 #include "Platform/uikit/Foundation.h"
@@ -32,10 +33,7 @@ void RecordDisplayCall(const char* method, const std::vector<void*>* screens)
         g_Screens = *screens;
 }
 
-RenderingSurfaceParams Params(int samples = 0, int w = -1, int h = -1, int srgb = 0, int noDepth = 0, int cv = 0)
-{
-    return RenderingSurfaceParams{samples, w, h, srgb, noDepth, cv};
-}
+using display_surface_tests::Params;
 
 class DisplaySurfaceOnMesa : public GLESDeviceOnMesa
 {

@@ -6,6 +6,7 @@
 
 #include "Classes/Vorla/DisplayManager.h"
 #include "Classes/Vorla/MetalHelper.h"
+#include "Classes/Vorla/tests/SurfaceParamsForTests.h"
 #include "Classes/VorlaAppController.h"
 #include "Platform/metal/Metal.h"
 #include "Platform/uikit/UIView.h"
@@ -21,10 +22,7 @@
 
 namespace {
 
-RenderingSurfaceParams Params(int samples = 0, int w = -1, int h = -1, int srgb = 0, int noDepth = 0, int cv = 0)
-{
-    return RenderingSurfaceParams{samples, w, h, srgb, noDepth, cv};
-}
+using display_surface_tests::Params;
 
 void PresentDisplays(const VorlaFrameStats&)
 {
@@ -305,8 +303,6 @@ protected:
 
     GfxDeviceClient* m_Client = nullptr;
 };
-} // namespace
-
 TEST_F(DisplaySurfaceMetalThreaded, DetachingAScreenWhileTheClientPresentsWaitsForTheRenderThread)
 {
     Main().RecreateSurface(Params());
@@ -332,3 +328,5 @@ TEST_F(DisplaySurfaceMetalThreaded, DetachingAScreenWhileTheClientPresentsWaitsF
     EXPECT_EQ(5, layer->GetPresentedCount());
     m_Client->UnbindContextFromThread();
 }
+
+} // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Classes/Notifications.h"
+#include "Classes/services/tests/ServicesTestText.h"
 #include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/collections/TarnicNonGeneric.h"
@@ -23,10 +24,7 @@ namespace {
 using System::Collections::ArrayList;
 using System::Collections::Hashtable;
 
-std::string Text(ScriptingStringPtr text)
-{
-    return text != nullptr ? ManagedStringToUtf8(text).c_str() : "<null>";
-}
+using services_test_text::Text;
 
 template <class F> std::string RaisedMessage(F code)
 {

@@ -9,6 +9,7 @@
 #include "Classes/Notifications.h"
 #include "Classes/UI/VorlaViewControllerBaseiOS.h"
 #include "Classes/VorlaAppController.h"
+#include "Classes/services/tests/ServicesTestText.h"
 #include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -49,10 +50,7 @@ typedef void (*TextSetter)(ScriptingObjectPtr, ScriptingStringPtr);
 typedef int32_t (*IntGetter)(ScriptingObjectPtr);
 typedef ScriptingObjectPtr (*ObjectGetter)(ScriptingObjectPtr);
 
-std::string Text(ScriptingStringPtr text)
-{
-    return text != nullptr ? ManagedStringToUtf8(text).c_str() : "<null>";
-}
+using services_test_text::Text;
 
 // A managed notification kept alive by a handle for the test.
 class ManagedNotification

@@ -9,25 +9,14 @@
 #include "Platform/raknet/NatTypeDetectionClient.h"
 #include "Platform/raknet/RakPeerInterface.h"
 #include "Platform/raknet/tests/LoopbackServices.h"
+#include "Platform/raknet/tests/TestPeers.h"
 
 namespace {
 
 using namespace RakNet;
 
-struct PeerDeleter
-{
-    void operator()(RakPeerInterface* peer) const { RakNetworkFactory::DestroyRakPeerInterface(peer); }
-};
-typedef std::unique_ptr<RakPeerInterface, PeerDeleter> PeerPtr;
-
-PeerPtr StartPeer()
-{
-    PeerPtr peer(RakNetworkFactory::GetRakPeerInterface());
-    SocketDescriptor socket(0, "127.0.0.1");
-    EXPECT_TRUE(peer->Startup(4, 1, &socket, 1));
-    peer->SetMaximumIncomingConnections(4);
-    return peer;
-}
+using raknet_test_peers::PeerPtr;
+using raknet_test_peers::StartPeer;
 
 // Receives on the peers and pumps the service until peer `watch` gets id; the packet.
 Packet* PumpUntil(loopback::Service& service, RakPeerInterface& watch, RakPeerInterface* other, uint8_t id,

@@ -15,6 +15,7 @@
 
 #include "Platform/raknet/BitStream.h"
 #include "Platform/raknet/RakPeerInterface.h"
+#include "Platform/raknet/tests/TestPeers.h"
 
 namespace {
 
@@ -22,20 +23,8 @@ using namespace RakNet;
 
 constexpr uint8_t kUserMessage = ID_USER_PACKET_ENUM + 3;
 
-struct PeerDeleter
-{
-    void operator()(RakPeerInterface* peer) const { RakNetworkFactory::DestroyRakPeerInterface(peer); }
-};
-typedef std::unique_ptr<RakPeerInterface, PeerDeleter> PeerPtr;
-
-PeerPtr StartPeer(uint16_t maxConnections = 4, uint16_t maxIncoming = 4)
-{
-    PeerPtr peer(RakNetworkFactory::GetRakPeerInterface());
-    SocketDescriptor socket(0, "127.0.0.1");
-    EXPECT_TRUE(peer->Startup(maxConnections, 1, &socket, 1));
-    peer->SetMaximumIncomingConnections(maxIncoming);
-    return peer;
-}
+using raknet_test_peers::PeerPtr;
+using raknet_test_peers::StartPeer;
 
 uint8_t IdOf(const Packet* packet)
 {

@@ -13,7 +13,7 @@
 namespace {
 
 std::vector<std::string> g_Logged;
-void CaptureLog(int, const char* message)
+void CaptureMetadataLog(int, const char* message)
 {
     g_Logged.push_back(message);
 }
@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         g_Logged.clear();
-        tarnic_set_log_callback(&CaptureLog);
+        tarnic_set_log_callback(&CaptureMetadataLog);
         m_Root = std::filesystem::temp_directory_path() / ("tarnic-metadata-" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_Root);
         std::filesystem::create_directories(m_Root / "Managed" / "Metadata");

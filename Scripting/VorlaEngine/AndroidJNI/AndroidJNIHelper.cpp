@@ -4,6 +4,7 @@
 
 #include "Platform/tarnic/TarnicClass.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/VorlaEngine/AndroidJNI/JavaInteropText.h"
 #include "Scripting/VorlaEngine/AndroidJNI/JavaTypeSwitch.h"
 
 namespace VorlaEngine {
@@ -19,7 +20,7 @@ const char* const kThrowableClass = "java/lang/Throwable";
 const char* const kStackTraceClass = "android/util/Log";
 const char* const kReflectionClass = "com/vorla/jni/ReflectionHelper";
 
-const char* const kUnsupportedTail = "' is not supported by the Java interop";
+using java_interop_text::kUnsupportedTail;
 
 void* s_Reflection[5]; // support class (global), constructor, method, field and proxy lookups
 bool s_ReflectionStarted = false;
@@ -29,10 +30,7 @@ Ref<System::String> Text(const char* utf8)
     return tarnic_string_new(utf8);
 }
 
-Ref<System::String> Text(const std::string& utf8)
-{
-    return tarnic_string_new(utf8.c_str());
-}
+using java_interop_text::Text;
 
 Ref<Array<jvalue>> NoValues()
 {

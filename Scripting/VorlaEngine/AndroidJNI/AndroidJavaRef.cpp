@@ -7,6 +7,7 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicSystemGC.h"
 #include "Scripting/VorlaEngine/AndroidJNI/AndroidJNIHelper.h"
+#include "Scripting/VorlaEngine/AndroidJNI/JavaInteropText.h"
 #include "Scripting/VorlaEngine/AndroidJNI/JavaTypeSwitch.h"
 #include "Scripting/VorlaEngine/debug/Debug.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 const char* const kClassType = "java/lang/Class";
 const char* const kClassForName = "forName";
-const char* const kUnsupportedTail = "' is not supported by the Java interop";
+using java_interop_text::kUnsupportedTail;
 
 bool s_DebugLogging = false;
 
@@ -32,10 +33,7 @@ AndroidJavaClassRef** ClassTypeCell()
     return s_Cell;
 }
 
-Ref<System::String> Text(const std::string& utf8)
-{
-    return tarnic_string_new(utf8.c_str());
-}
+using java_interop_text::Text;
 
 JavaArguments OneNullIfNone(JavaArguments args)
 {

@@ -5,6 +5,7 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Scripting/VorlaEngine/IMGUI/Event.h"
+#include "Scripting/VorlaEngine/IMGUI/EventTypeCodes.h"
 #include "Scripting/VorlaEngine/IMGUI/GUI.h"
 #include "Scripting/VorlaEngine/IMGUI/GUIContent.h"
 #include "Scripting/VorlaEngine/IMGUI/GUISkin.h"
@@ -16,7 +17,6 @@
 namespace VorlaEngine {
 
 namespace {
-const int32_t kEventLayout = 8;
 const int32_t kEventUsed = 12;
 
 int32_t CurrentEventType()

@@ -6,6 +6,7 @@
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Platform/tarnic/reflection/TarnicSystemType.h"
 #include "Scripting/VorlaEngine/IMGUI/Event.h"
+#include "Scripting/VorlaEngine/IMGUI/EventTypeCodes.h"
 #include "Scripting/VorlaEngine/IMGUI/GUI.h"
 #include "Scripting/VorlaEngine/IMGUI/GUIContent.h"
 #include "Scripting/VorlaEngine/IMGUI/GUILayoutUtility.h"
@@ -16,7 +17,6 @@ namespace VorlaEngine {
 namespace {
 // Instance methods, public and non-public.
 const int32_t kInstanceMethods = 4 | 16 | 32;
-const int32_t kEventLayout = 8;
 } // namespace
 
 GUIUtility::Statics& GUIUtility::GetStatics()

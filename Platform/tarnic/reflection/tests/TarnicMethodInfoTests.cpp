@@ -9,6 +9,7 @@
 #include "Platform/tarnic/reflection/TarnicAttribute.h"
 #include "Platform/tarnic/reflection/TarnicGenericClass.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Platform/tarnic/reflection/tests/ReflectionTestText.h"
 
 namespace ReflectionTests {
 
@@ -122,10 +123,7 @@ TARNIC_DEFINE_GENERIC_DEFINITION(ReflectionTests::BoxDefinition::StaticClass, "R
 
 namespace {
 
-std::string Utf8(const Ref<System::String>& s)
-{
-    return tarnic_string_to_utf8(s.Get());
-}
+using reflection_test_text::Utf8;
 
 Ref<Array<Ref<Type>>> Types(std::initializer_list<Type*> types)
 {

@@ -6,16 +6,14 @@
 #include "Platform/tarnic/collections/TarnicDictionary.h"
 #include "Platform/tarnic/collections/TarnicList.h"
 #include "Platform/tarnic/reflection/TarnicSystemType.h"
+#include "Platform/tarnic/reflection/tests/ReflectionTestText.h"
 
 using namespace System::Collections::Generic;
 using System::Type;
 
 namespace {
 
-std::string Utf8(const Ref<System::String>& s)
-{
-    return tarnic_string_to_utf8(s.Get());
-}
+using reflection_test_text::Utf8;
 
 Ref<Type> Lookup(const char* name)
 {

@@ -67,6 +67,8 @@ void SceneScript::Update()
 TARNIC_DEFINE_CLASS(MesaScenes::SceneScript, "MesaScenes", "SceneScript",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, MesaScenes::SceneScript, Update); })
 
+namespace script_quad_on_mesa_tests {
+
 namespace {
 using VorlaEngine::Camera;
 using VorlaEngine::Color;
@@ -422,3 +424,5 @@ TEST_F(ScriptQuadOnMesa, AScriptsTintedSpriteAndBlittedTextureDrawInTheSameFrame
     EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), Pixel(pixels, 16, 4));
     EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), Pixel(pixels, 48, 60));
 }
+
+} // namespace script_quad_on_mesa_tests
