@@ -54,9 +54,10 @@ void OwnCgroupPath(char* buffer, size_t size)
         if (std::strncmp(line, "0::", 3) != 0)
             continue;
         line[std::strcspn(line, "\n")] = '\0';
-        // Only a plain path: nothing that climbs out of the cgroup tree.
-        if (line[3] == '/' && std::strstr(line, "..") == nullptr)
-            std::snprintf(buffer, size, "%s", line + 3);
+        // Only a plain path that fits whole: nothing that climbs out of the cgroup tree.
+        const size_t length = std::strlen(line + 3);
+        if (line[3] == '/' && std::strstr(line, "..") == nullptr && length < size)
+            std::memcpy(buffer, line + 3, length + 1);
         break;
     }
     std::fclose(file);

@@ -83,7 +83,7 @@ bool GLESApi::CheckFramebuffer(GLESName framebuffer, uint32_t flags)
         };
         const int colors = GetGraphicsCapabilities().maxRenderTargets;
         for (int i = 0; i < colors; ++i)
-            describe(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i), nullptr, i);
+            describe(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i), "", i);
         describe(GL_DEPTH_ATTACHMENT, "GL_DEPTH_ATTACHMENT", -1);
         describe(GL_STENCIL_ATTACHMENT, "GL_STENCIL_ATTACHMENT", -1);
         ErrorString(report.c_str());
