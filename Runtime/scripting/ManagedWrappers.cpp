@@ -18,6 +18,7 @@
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/scripting/ScriptAssetCache.h"
 #include "Runtime/scripting/ScriptingClassLookup.h"
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/ScriptingObjectHandles.h"
@@ -39,7 +40,6 @@ int BehaviourScriptType(Component* behaviour)
     Object* script = Object::IDToPointer(hooks.behaviourScriptInstanceID(behaviour));
     return script != nullptr ? hooks.scriptTypeCode(script) : 0;
 }
-const int kScriptTypeManagedAsset = 1;
 
 } // namespace
 

@@ -6,6 +6,8 @@
 
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
+class Object;
+
 // The native object of a managed engine reference; a null reference or a destroyed object
 // throws System.NullReferenceException with an empty message.
 template <class T> T& ManagedToNativeOrThrow(ScriptingObjectPtr object)
@@ -20,7 +22,7 @@ template <class T> T& ManagedToNativeOrThrow(ScriptingObjectPtr object)
 // destroyed object and for one of another class.
 template <class T> T* ManagedToNativeOrNull(ScriptingObjectPtr object)
 {
-    return dynamic_cast<T*>(static_cast<class Object*>(ManagedObjectGetNativePtr(object)));
+    return dynamic_cast<T*>(static_cast<Object*>(ManagedObjectGetNativePtr(object)));
 }
 
 // Booleans arrive as 32-bit integers; any non-zero value is true.

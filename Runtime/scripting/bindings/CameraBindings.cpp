@@ -13,120 +13,120 @@
 
 namespace {
 
-Camera& Self(ScriptingObjectPtr self)
+Camera& SelfCamera(ScriptingObjectPtr self)
 {
     return ManagedToNativeOrThrow<Camera>(self);
 }
 
 float Camera_get_fieldOfView(ScriptingObjectPtr self)
 {
-    return Self(self).GetFieldOfView();
+    return SelfCamera(self).GetFieldOfView();
 }
 
 void Camera_set_fieldOfView(ScriptingObjectPtr self, float value)
 {
-    Self(self).SetFieldOfView(value);
+    SelfCamera(self).SetFieldOfView(value);
 }
 
 float Camera_get_nearClipPlane(ScriptingObjectPtr self)
 {
-    return Self(self).GetNear();
+    return SelfCamera(self).GetNear();
 }
 
 void Camera_set_nearClipPlane(ScriptingObjectPtr self, float value)
 {
-    Self(self).SetNear(value);
+    SelfCamera(self).SetNear(value);
 }
 
 float Camera_get_farClipPlane(ScriptingObjectPtr self)
 {
-    return Self(self).GetFar();
+    return SelfCamera(self).GetFar();
 }
 
 void Camera_set_farClipPlane(ScriptingObjectPtr self, float value)
 {
-    Self(self).SetFar(value);
+    SelfCamera(self).SetFar(value);
 }
 
 float Camera_get_orthographicSize(ScriptingObjectPtr self)
 {
-    return Self(self).GetOrthographicSize();
+    return SelfCamera(self).GetOrthographicSize();
 }
 
 void Camera_set_orthographicSize(ScriptingObjectPtr self, float value)
 {
-    Self(self).SetOrthographicSize(value);
+    SelfCamera(self).SetOrthographicSize(value);
 }
 
 int32_t Camera_get_orthographic(ScriptingObjectPtr self)
 {
-    return Self(self).GetOrthographic() ? 1 : 0;
+    return SelfCamera(self).GetOrthographic() ? 1 : 0;
 }
 
 void Camera_set_orthographic(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetOrthographic(ManagedBoolean(value));
+    SelfCamera(self).SetOrthographic(ManagedBoolean(value));
 }
 
 float Camera_get_depth(ScriptingObjectPtr self)
 {
-    return Self(self).GetDepth();
+    return SelfCamera(self).GetDepth();
 }
 
 // Re-sorts the camera in the render manager's lists when it is active.
 void Camera_set_depth(ScriptingObjectPtr self, float value)
 {
-    Self(self).SetDepth(value);
+    SelfCamera(self).SetDepth(value);
 }
 
 int32_t Camera_get_cullingMask(ScriptingObjectPtr self)
 {
-    return static_cast<int32_t>(Self(self).GetCullingMask());
+    return static_cast<int32_t>(SelfCamera(self).GetCullingMask());
 }
 
 void Camera_set_cullingMask(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetCullingMask(static_cast<uint32_t>(value));
+    SelfCamera(self).SetCullingMask(static_cast<uint32_t>(value));
 }
 
 int32_t Camera_get_clearFlags(ScriptingObjectPtr self)
 {
-    return static_cast<int32_t>(Self(self).GetClearFlags());
+    return static_cast<int32_t>(SelfCamera(self).GetClearFlags());
 }
 
 void Camera_set_clearFlags(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetClearFlags(static_cast<uint32_t>(value));
+    SelfCamera(self).SetClearFlags(static_cast<uint32_t>(value));
 }
 
 void Camera_INTERNAL_get_backgroundColor(ScriptingObjectPtr self, ColorRGBA* value)
 {
-    *value = Self(self).GetBackgroundColor();
+    *value = SelfCamera(self).GetBackgroundColor();
 }
 
 void Camera_INTERNAL_set_backgroundColor(ScriptingObjectPtr self, const ColorRGBA* value)
 {
-    Self(self).SetBackgroundColor(*value);
+    SelfCamera(self).SetBackgroundColor(*value);
 }
 
 void Camera_INTERNAL_CALL_WorldToViewportPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* value)
 {
-    *value = Self(self).WorldToViewportPoint(*position);
+    *value = SelfCamera(self).WorldToViewportPoint(*position);
 }
 
 void Camera_INTERNAL_CALL_ViewportToWorldPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* value)
 {
-    *value = Self(self).ViewportToWorldPoint(*position);
+    *value = SelfCamera(self).ViewportToWorldPoint(*position);
 }
 
 void Camera_INTERNAL_CALL_ScreenToViewportPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* value)
 {
-    *value = Self(self).ScreenToViewportPoint(*position);
+    *value = SelfCamera(self).ScreenToViewportPoint(*position);
 }
 
 void Camera_INTERNAL_CALL_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f* position, Ray* value)
 {
-    *value = Self(self).ScreenPointToRay(position->x, position->y);
+    *value = SelfCamera(self).ScreenPointToRay(position->x, position->y);
 }
 
 ScriptingObjectPtr Camera_get_main()
@@ -141,65 +141,65 @@ int32_t Camera_get_allCamerasCount()
 
 void Camera_set_renderingPath(ScriptingObjectPtr self, int32_t path)
 {
-    Self(self).SetRenderingPath(path);
+    SelfCamera(self).SetRenderingPath(path);
 }
 
 void Camera_set_transparencySortMode(ScriptingObjectPtr self, int32_t mode)
 {
-    Self(self).SetTransparencySortMode(mode);
+    SelfCamera(self).SetTransparencySortMode(mode);
 }
 
 void Camera_set_depthTextureMode(ScriptingObjectPtr self, int32_t bits)
 {
-    Self(self).SetDepthTextureMode(static_cast<uint32_t>(bits));
+    SelfCamera(self).SetDepthTextureMode(static_cast<uint32_t>(bits));
 }
 
 ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self)
 {
-    return GetManagedWrapper(Self(self).GetTargetTexture());
+    return GetManagedWrapper(SelfCamera(self).GetTargetTexture());
 }
 
 void Camera_set_targetTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
 {
-    Self(self).SetTargetTexture(static_cast<Texture*>(ManagedObjectGetNativePtr(texture)));
+    SelfCamera(self).SetTargetTexture(static_cast<Texture*>(ManagedObjectGetNativePtr(texture)));
 }
 
 // A render of this camera now, outside the player loop's camera list.
 void Camera_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ScriptingStringPtr tag)
 {
-    Camera& camera = Self(self);
+    Camera& camera = SelfCamera(self);
     const EngineString replacementTag = ManagedStringToUtf8(tag);
     camera.StandaloneRender(4, static_cast<Shader*>(ManagedObjectGetNativePtr(shader)), replacementTag.c_str());
 }
 
 int32_t Camera_get_eventMask(ScriptingObjectPtr self)
 {
-    return static_cast<int32_t>(Self(self).GetEventMask());
+    return static_cast<int32_t>(SelfCamera(self).GetEventMask());
 }
 
 void Camera_set_eventMask(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetEventMask(static_cast<uint32_t>(value));
+    SelfCamera(self).SetEventMask(static_cast<uint32_t>(value));
 }
 
 void Camera_INTERNAL_set_rect(ScriptingObjectPtr self, const Rectf* value)
 {
-    Self(self).SetNormalizedViewportRect(*value);
+    SelfCamera(self).SetNormalizedViewportRect(*value);
 }
 
 void Camera_INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf* value)
 {
-    *value = Self(self).GetScreenViewportRect();
+    *value = SelfCamera(self).GetScreenViewportRect();
 }
 
 void Camera_INTERNAL_get_worldToCameraMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
 {
-    *value = Self(self).GetWorldToCameraMatrix();
+    *value = SelfCamera(self).GetWorldToCameraMatrix();
 }
 
 void Camera_INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
 {
-    *value = Self(self).GetProjectionMatrix();
+    *value = SelfCamera(self).GetProjectionMatrix();
 }
 
 int32_t Camera_GetAllCameras(ScriptingArrayPtr cameras)
@@ -222,7 +222,7 @@ bool RaycastIsDegenerate(const Ray& ray, float distance)
 ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, const Ray* ray, float distance, int32_t,
                                                    int32_t queryTriggerInteraction)
 {
-    Camera& camera = Self(self);
+    Camera& camera = SelfCamera(self);
     if (RaycastIsDegenerate(*ray, distance))
         return nullptr;
     return GetManagedWrapper(camera.RaycastTry(*ray, distance, queryTriggerInteraction));
@@ -230,7 +230,7 @@ ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, cons
 
 ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, const Ray* ray, float distance, int32_t)
 {
-    Camera& camera = Self(self);
+    Camera& camera = SelfCamera(self);
     if (RaycastIsDegenerate(*ray, distance))
         return nullptr;
     return GetManagedWrapper(camera.RaycastTry2D(*ray, distance, 0));

@@ -12,84 +12,84 @@ namespace {
 
 using UI::Canvas;
 
-Canvas& Self(ScriptingObjectPtr self)
+Canvas& SelfCanvas(ScriptingObjectPtr self)
 {
     return ManagedToNativeOrThrow<Canvas>(self);
 }
 
 int32_t Canvas_get_renderMode(ScriptingObjectPtr self)
 {
-    return Self(self).GetRenderMode();
+    return SelfCanvas(self).GetRenderMode();
 }
 int32_t Canvas_get_isRootCanvas(ScriptingObjectPtr self)
 {
-    return Self(self).IsRootCanvas() ? 1 : 0;
+    return SelfCanvas(self).IsRootCanvas() ? 1 : 0;
 }
 ScriptingObjectPtr Canvas_get_worldCamera(ScriptingObjectPtr self)
 {
-    return GetManagedWrapper(Self(self).GetCamera());
+    return GetManagedWrapper(SelfCanvas(self).GetCamera());
 }
 void Canvas_set_worldCamera(ScriptingObjectPtr self, ScriptingObjectPtr camera)
 {
-    Canvas& canvas = Self(self);
+    Canvas& canvas = SelfCanvas(self);
     canvas.SetWorldCamera(static_cast<Camera*>(ManagedObjectGetNativePtr(camera)));
 }
 float Canvas_get_scaleFactor(ScriptingObjectPtr self)
 {
-    return Self(self).GetScaleFactor();
+    return SelfCanvas(self).GetScaleFactor();
 }
 void Canvas_set_scaleFactor(ScriptingObjectPtr self, float value)
 {
-    Self(self).SetScaleFactor(value);
+    SelfCanvas(self).SetScaleFactor(value);
 }
 float Canvas_get_referencePixelsPerUnit(ScriptingObjectPtr self)
 {
-    return Self(self).GetReferencePixelsPerUnit();
+    return SelfCanvas(self).GetReferencePixelsPerUnit();
 }
 void Canvas_set_referencePixelsPerUnit(ScriptingObjectPtr self, float value)
 {
-    Self(self).SetReferencePixelsPerUnit(value);
+    SelfCanvas(self).SetReferencePixelsPerUnit(value);
 }
 int32_t Canvas_get_pixelPerfect(ScriptingObjectPtr self)
 {
-    return Self(self).GetPixelPerfect() ? 1 : 0;
+    return SelfCanvas(self).GetPixelPerfect() ? 1 : 0;
 }
 int32_t Canvas_get_renderOrder(ScriptingObjectPtr self)
 {
-    return Self(self).GetRenderOrder();
+    return SelfCanvas(self).GetRenderOrder();
 }
 int32_t Canvas_get_overrideSorting(ScriptingObjectPtr self)
 {
-    return Self(self).GetOverrideSorting() ? 1 : 0;
+    return SelfCanvas(self).GetOverrideSorting() ? 1 : 0;
 }
 void Canvas_set_overrideSorting(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetOverrideSorting(value != 0);
+    SelfCanvas(self).SetOverrideSorting(value != 0);
 }
 int32_t Canvas_get_sortingOrder(ScriptingObjectPtr self)
 {
-    return Self(self).GetSortingOrder();
+    return SelfCanvas(self).GetSortingOrder();
 }
 // The order is stored in 16 bits: 70000 becomes 4464.
 void Canvas_set_sortingOrder(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetSortingOrder(static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)));
+    SelfCanvas(self).SetSortingOrder(static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)));
 }
 int32_t Canvas_get_targetDisplay(ScriptingObjectPtr self)
 {
-    return Self(self).GetTargetDisplay();
+    return SelfCanvas(self).GetTargetDisplay();
 }
 int32_t Canvas_get_sortingLayerID(ScriptingObjectPtr self)
 {
-    return Self(self).GetSortingLayerID();
+    return SelfCanvas(self).GetSortingLayerID();
 }
 void Canvas_set_sortingLayerID(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetSortingLayerID(value);
+    SelfCanvas(self).SetSortingLayerID(value);
 }
 ScriptingObjectPtr Canvas_get_rootCanvas(ScriptingObjectPtr self)
 {
-    return GetManagedWrapper(&Self(self).GetRootCanvas());
+    return GetManagedWrapper(&SelfCanvas(self).GetRootCanvas());
 }
 ScriptingObjectPtr Canvas_GetDefaultCanvasMaterial()
 {

@@ -24,86 +24,86 @@ namespace {
 
 using UI::CanvasRenderer;
 
-CanvasRenderer& Self(ScriptingObjectPtr self)
+CanvasRenderer& SelfCanvasRenderer(ScriptingObjectPtr self)
 {
     return ManagedToNativeOrThrow<CanvasRenderer>(self);
 }
 void CanvasRenderer_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, const ColorRGBA* color)
 {
-    Self(self).SetColor(*color);
+    SelfCanvasRenderer(self).SetColor(*color);
 }
 void CanvasRenderer_INTERNAL_CALL_GetColor(ScriptingObjectPtr self, ColorRGBA* value)
 {
-    *value = Self(self).GetColor();
+    *value = SelfCanvasRenderer(self).GetColor();
 }
 void CanvasRenderer_INTERNAL_CALL_EnableRectClipping(ScriptingObjectPtr self, const Rectf* rect)
 {
-    Self(self).EnableRectClipping(*rect);
+    SelfCanvasRenderer(self).EnableRectClipping(*rect);
 }
 void CanvasRenderer_DisableRectClipping(ScriptingObjectPtr self)
 {
-    Self(self).DisableRectClipping();
+    SelfCanvasRenderer(self).DisableRectClipping();
 }
 void CanvasRenderer_set_hasPopInstruction(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetHasPopInstruction(ManagedBoolean(value));
+    SelfCanvasRenderer(self).SetHasPopInstruction(ManagedBoolean(value));
 }
 int32_t CanvasRenderer_get_materialCount(ScriptingObjectPtr self)
 {
-    return Self(self).GetMaterialCount();
+    return SelfCanvasRenderer(self).GetMaterialCount();
 }
 void CanvasRenderer_set_materialCount(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetMaterialCount(value);
+    SelfCanvasRenderer(self).SetMaterialCount(value);
 }
 void CanvasRenderer_SetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material, int32_t index)
 {
-    CanvasRenderer& renderer = Self(self);
+    CanvasRenderer& renderer = SelfCanvasRenderer(self);
     renderer.SetMaterial(ManagedToNativeOrNull<Material>(material), index);
 }
 void CanvasRenderer_set_popMaterialCount(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetPopMaterialCount(value);
+    SelfCanvasRenderer(self).SetPopMaterialCount(value);
 }
 void CanvasRenderer_SetPopMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material, int32_t index)
 {
-    CanvasRenderer& renderer = Self(self);
+    CanvasRenderer& renderer = SelfCanvasRenderer(self);
     renderer.SetPopMaterial(ManagedToNativeOrNull<Material>(material), index);
 }
 void CanvasRenderer_SetTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
 {
-    CanvasRenderer& renderer = Self(self);
+    CanvasRenderer& renderer = SelfCanvasRenderer(self);
     renderer.SetTexture(ManagedToNativeOrNull<Texture>(texture));
 }
 void CanvasRenderer_SetAlphaTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
 {
-    CanvasRenderer& renderer = Self(self);
+    CanvasRenderer& renderer = SelfCanvasRenderer(self);
     renderer.SetAlphaTexture(ManagedToNativeOrNull<Texture>(texture));
 }
 void CanvasRenderer_SetMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
 {
-    CanvasRenderer& renderer = Self(self);
+    CanvasRenderer& renderer = SelfCanvasRenderer(self);
     renderer.SetMesh(ManagedToNativeOrNull<Mesh>(mesh));
 }
 void CanvasRenderer_Clear(ScriptingObjectPtr self)
 {
-    Self(self).Clear();
+    SelfCanvasRenderer(self).Clear();
 }
 int32_t CanvasRenderer_get_cull(ScriptingObjectPtr self)
 {
-    return Self(self).GetCull() ? 1 : 0;
+    return SelfCanvasRenderer(self).GetCull() ? 1 : 0;
 }
 void CanvasRenderer_set_cull(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetCull(ManagedBoolean(value));
+    SelfCanvasRenderer(self).SetCull(ManagedBoolean(value));
 }
 int32_t CanvasRenderer_get_absoluteDepth(ScriptingObjectPtr self)
 {
-    return Self(self).GetAbsoluteDepth();
+    return SelfCanvasRenderer(self).GetAbsoluteDepth();
 }
 int32_t CanvasRenderer_get_hasMoved(ScriptingObjectPtr self)
 {
-    return Self(self).GetHasMoved() ? 1 : 0;
+    return SelfCanvasRenderer(self).GetHasMoved() ? 1 : 0;
 }
 
 // ---- vertex streams -----------------------------------------------------------------------
@@ -169,8 +169,8 @@ public:
     int32_t Count() const { return Field<int32_t>(m_Size); }
     const uint8_t* Element(int32_t index) const
     {
-        return static_cast<const uint8_t*>(ManagedArrayElementAddress(Field<ScriptingArrayPtr>(m_Items), index,
-                                                                      m_ElementSize));
+        return static_cast<const uint8_t*>(
+            ManagedArrayElementAddress(Field<ScriptingArrayPtr>(m_Items), index, m_ElementSize));
     }
     // Makes the list n elements long (a new item array only when the old one is too short)
     // and gives the address of its first element.

@@ -44,7 +44,7 @@ CullingGroup*& Slot(ScriptingObjectPtr self)
     return NativeHandleSlot<CullingGroup>(self);
 }
 
-ScriptCullingGroup& Self(ScriptingObjectPtr self)
+ScriptCullingGroup& SelfCullingGroup(ScriptingObjectPtr self)
 {
     return static_cast<ScriptCullingGroup&>(NativeHandleOrThrow<CullingGroup>(self));
 }
@@ -71,7 +71,7 @@ void CullingGroup_FinalizerFailure(ScriptingObjectPtr self)
 // Null (or a destroyed camera) leaves the group without a target: no camera sends it events.
 void CullingGroup_set_targetCamera(ScriptingObjectPtr self, ScriptingObjectPtr camera)
 {
-    ScriptCullingGroup& group = Self(self);
+    ScriptCullingGroup& group = SelfCullingGroup(self);
     const Object* native = static_cast<const Object*>(ManagedObjectGetNativePtr(camera));
     group.SetTargetCamera(native != nullptr ? native->GetInstanceID() : 0);
 }
@@ -79,7 +79,7 @@ void CullingGroup_set_targetCamera(ScriptingObjectPtr self, ScriptingObjectPtr c
 // Each sphere is four floats (centre, radius); every state starts again at 0.
 void CullingGroup_SetBoundingSpheres(ScriptingObjectPtr self, ScriptingArrayPtr spheres)
 {
-    ScriptCullingGroup& group = Self(self);
+    ScriptCullingGroup& group = SelfCullingGroup(self);
     const int32_t count = ManagedArrayLength(spheres);
     const Vector4f* first =
         count > 0 ? static_cast<const Vector4f*>(ManagedArrayElementAddress(spheres, 0, sizeof(Vector4f))) : nullptr;

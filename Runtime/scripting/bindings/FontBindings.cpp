@@ -9,7 +9,7 @@ namespace {
 
 using TextRenderingPrivate::Font;
 
-Font& Self(ScriptingObjectPtr self)
+Font& SelfFont(ScriptingObjectPtr self)
 {
     return ManagedToNativeOrThrow<Font>(self);
 }
@@ -17,22 +17,22 @@ Font& Self(ScriptingObjectPtr self)
 // Null when the font has no material or it does not resolve.
 ScriptingObjectPtr Font_get_material(ScriptingObjectPtr self)
 {
-    return GetManagedWrapperForInstanceID(Self(self).GetMaterial().GetInstanceID());
+    return GetManagedWrapperForInstanceID(SelfFont(self).GetMaterial().GetInstanceID());
 }
 
 int32_t Font_HasCharacter(ScriptingObjectPtr self, uint16_t c)
 {
-    return Self(self).HasCharacter(c, 0, 0) ? 1 : 0;
+    return SelfFont(self).HasCharacter(c, 0, 0) ? 1 : 0;
 }
 
 int32_t Font_get_dynamic(ScriptingObjectPtr self)
 {
-    return Self(self).IsDynamic() ? 1 : 0;
+    return SelfFont(self).IsDynamic() ? 1 : 0;
 }
 
 int32_t Font_get_fontSize(ScriptingObjectPtr self)
 {
-    return Self(self).GetFontSize();
+    return SelfFont(self).GetFontSize();
 }
 
 } // namespace

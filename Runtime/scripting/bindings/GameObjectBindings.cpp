@@ -14,7 +14,7 @@
 
 namespace {
 
-GameObject& Self(ScriptingObjectPtr self)
+GameObject& SelfGameObject(ScriptingObjectPtr self)
 {
     return ManagedToNativeOrThrow<GameObject>(self);
 }
@@ -22,7 +22,7 @@ GameObject& Self(ScriptingObjectPtr self)
 ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
 {
     GetComponentsQuery query;
-    query.gameObject = &Self(self);
+    query.gameObject = &SelfGameObject(self);
     query.systemType = type;
     query.single = true;
     query.includeInactive = true;
@@ -52,7 +52,7 @@ ScriptingObjectPtr GameObject_GetComponentInChildren(ScriptingObjectPtr self, Sc
                                                      int32_t includeInactive)
 {
     GetComponentsQuery query;
-    query.gameObject = &Self(self);
+    query.gameObject = &SelfGameObject(self);
     query.systemType = type;
     query.recursive = true;
     query.single = true;
@@ -63,7 +63,7 @@ ScriptingObjectPtr GameObject_GetComponentInChildren(ScriptingObjectPtr self, Sc
 ScriptingObjectPtr GameObject_GetComponentInParent(ScriptingObjectPtr self, ScriptingObjectPtr type)
 {
     GetComponentsQuery query;
-    query.gameObject = &Self(self);
+    query.gameObject = &SelfGameObject(self);
     query.systemType = type;
     query.recursive = true;
     query.single = true;
@@ -77,7 +77,7 @@ ScriptingObjectPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, Scr
                                                     ScriptingObjectPtr resultList)
 {
     GetComponentsQuery query;
-    query.gameObject = &Self(self);
+    query.gameObject = &SelfGameObject(self);
     query.systemType = type;
     query.resultList = resultList;
     query.recursive = ManagedBoolean(recursive);
@@ -89,39 +89,39 @@ ScriptingObjectPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, Scr
 
 ScriptingObjectPtr GameObject_get_transform(ScriptingObjectPtr self)
 {
-    GameObject& gameObject = Self(self);
+    GameObject& gameObject = SelfGameObject(self);
     return GetManagedWrapper(gameObject.GetComponentCount() != 0 ? gameObject.GetComponentAtIndex(0) : nullptr);
 }
 
 int32_t GameObject_get_layer(ScriptingObjectPtr self)
 {
-    return static_cast<int32_t>(Self(self).GetLayer());
+    return static_cast<int32_t>(SelfGameObject(self).GetLayer());
 }
 
 void GameObject_set_layer(ScriptingObjectPtr self, int32_t layer)
 {
     // A negative layer is out of range as well.
-    Self(self).SetLayer(static_cast<uint32_t>(layer));
+    SelfGameObject(self).SetLayer(static_cast<uint32_t>(layer));
 }
 
 void GameObject_SetActive(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetActive(ManagedBoolean(value));
+    SelfGameObject(self).SetActive(ManagedBoolean(value));
 }
 
 int32_t GameObject_get_activeSelf(ScriptingObjectPtr self)
 {
-    return Self(self).IsSelfActive() ? 1 : 0;
+    return SelfGameObject(self).IsSelfActive() ? 1 : 0;
 }
 
 int32_t GameObject_get_activeInHierarchy(ScriptingObjectPtr self)
 {
-    return Self(self).IsActive() ? 1 : 0;
+    return SelfGameObject(self).IsActive() ? 1 : 0;
 }
 
 ScriptingStringPtr GameObject_get_tag(ScriptingObjectPtr self)
 {
-    const EngineString& name = GetTagManager().TagToString(Self(self).GetTag());
+    const EngineString& name = GetTagManager().TagToString(SelfGameObject(self).GetTag());
     if (name.empty())
         ThrowVorlaException("GameObject has undefined tag!");
     return ManagedStringFromUtf8(name.c_str());
@@ -129,7 +129,7 @@ ScriptingStringPtr GameObject_get_tag(ScriptingObjectPtr self)
 
 void GameObject_set_tag(ScriptingObjectPtr self, ScriptingStringPtr tag)
 {
-    GameObject& gameObject = Self(self);
+    GameObject& gameObject = SelfGameObject(self);
     gameObject.SetTag(static_cast<uint16_t>(StringToTagChecked(&tag)));
 }
 
@@ -140,12 +140,12 @@ ScriptingObjectPtr GameObject_FindGameObjectWithTag(ScriptingStringPtr tag)
 
 void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int32_t)
 {
-    SendMessageToScripts(Self(self), ManagedStringToUtf8(methodName).c_str(), value);
+    SendMessageToScripts(SelfGameObject(self), ManagedStringToUtf8(methodName).c_str(), value);
 }
 
 ScriptingObjectPtr GameObject_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr type)
 {
-    return AddComponentFromScriptingType(Self(self), type);
+    return AddComponentFromScriptingType(SelfGameObject(self), type);
 }
 
 void GameObject_Internal_CreateGameObject(ScriptingObjectPtr mono, ScriptingStringPtr name)

@@ -20,7 +20,7 @@ int32_t Shader_PropertyToID(ScriptingStringPtr name)
     return ScriptingStringToPropertyID(name);
 }
 
-Material& Self(ScriptingObjectPtr self)
+Material& SelfMaterial(ScriptingObjectPtr self)
 {
     return ManagedToNativeOrThrow<Material>(self);
 }
@@ -57,7 +57,7 @@ void Shader_DisableKeyword(ScriptingStringPtr keyword)
 
 void Material_EnableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
 {
-    Material& material = Self(self);
+    Material& material = SelfMaterial(self);
     const EngineString name = KeywordName(keyword);
     if (!name.empty())
         material.EnableKeyword(name.c_str());
@@ -65,7 +65,7 @@ void Material_EnableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
 
 void Material_DisableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
 {
-    Material& material = Self(self);
+    Material& material = SelfMaterial(self);
     const EngineString name = KeywordName(keyword);
     if (!name.empty())
         material.DisableKeyword(name.c_str());
@@ -79,48 +79,48 @@ void Material_Internal_CreateWithShader(ScriptingObjectPtr self, ScriptingObject
 
 void Material_Internal_CreateWithMaterial(ScriptingObjectPtr self, ScriptingObjectPtr source)
 {
-    Material* material = Material::CreateMaterialFromMaterial(Self(source), 0);
+    Material* material = Material::CreateMaterialFromMaterial(SelfMaterial(source), 0);
     AttachManagedWrapperToObject(self, material);
 }
 
 ScriptingObjectPtr Material_get_shader(ScriptingObjectPtr self)
 {
-    return GetManagedWrapper(Self(self).GetShader());
+    return GetManagedWrapper(SelfMaterial(self).GetShader());
 }
 
 void Material_set_shader(ScriptingObjectPtr self, ScriptingObjectPtr shader)
 {
-    Self(self).SetShader(static_cast<Shader*>(ManagedObjectGetNativePtr(shader)));
+    SelfMaterial(self).SetShader(static_cast<Shader*>(ManagedObjectGetNativePtr(shader)));
 }
 
 void Material_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, int32_t nameID, const ColorRGBA* color)
 {
-    Self(self).SetColor(nameID, *color);
+    SelfMaterial(self).SetColor(nameID, *color);
 }
 
 void Material_INTERNAL_CALL_GetColor(ScriptingObjectPtr self, int32_t nameID, ColorRGBA* value)
 {
-    *value = Self(self).GetColor(nameID);
+    *value = SelfMaterial(self).GetColor(nameID);
 }
 
 void Material_SetFloat(ScriptingObjectPtr self, int32_t nameID, float value)
 {
-    Self(self).SetFloat(nameID, value);
+    SelfMaterial(self).SetFloat(nameID, value);
 }
 
 int32_t Material_HasProperty(ScriptingObjectPtr self, int32_t nameID)
 {
-    return Self(self).HasProperty(nameID) ? 1 : 0;
+    return SelfMaterial(self).HasProperty(nameID) ? 1 : 0;
 }
 
 void Material_SetTexture(ScriptingObjectPtr self, int32_t nameID, ScriptingObjectPtr texture)
 {
-    Self(self).SetTexture(nameID, static_cast<Texture*>(ManagedObjectGetNativePtr(texture)));
+    SelfMaterial(self).SetTexture(nameID, static_cast<Texture*>(ManagedObjectGetNativePtr(texture)));
 }
 
 ScriptingObjectPtr Material_GetTexture(ScriptingObjectPtr self, int32_t nameID)
 {
-    return GetManagedWrapper(Self(self).GetTexture(nameID));
+    return GetManagedWrapper(SelfMaterial(self).GetTexture(nameID));
 }
 
 int32_t Texture_Internal_GetWidth(ScriptingObjectPtr texture)

@@ -12,7 +12,7 @@
 
 namespace {
 
-Mesh& Self(ScriptingObjectPtr self)
+Mesh& SelfMesh(ScriptingObjectPtr self)
 {
     return ManagedToNativeOrThrow<Mesh>(self);
 }
@@ -27,25 +27,25 @@ void Mesh_Internal_Create(ScriptingObjectPtr self)
 
 void Mesh_Clear(ScriptingObjectPtr self, int32_t keepVertexLayout)
 {
-    Self(self).Clear(ManagedBoolean(keepVertexLayout));
+    SelfMesh(self).Clear(ManagedBoolean(keepVertexLayout));
 }
 
 int32_t Mesh_get_canAccess(ScriptingObjectPtr self)
 {
-    return Self(self).GetIsReadable() ? 1 : 0;
+    return SelfMesh(self).GetIsReadable() ? 1 : 0;
 }
 
 // A channel outside 0-7 is named "unknown" rather than read from past the name table.
 void Mesh_PrintErrorCantAccessMesh(ScriptingObjectPtr self, int32_t channel)
 {
-    Mesh& mesh = Self(self);
+    Mesh& mesh = SelfMesh(self);
     const char* name = channel >= 0 && channel < kShaderChannelCount ? GetShaderChannelMessageName(channel) : "unknown";
     ErrorFormatObject(mesh.GetInstanceID(), "Not allowed to access %s on mesh '%s'", name, mesh.GetName());
 }
 
 void Mesh_PrintErrorCantAccessMeshForIndices(ScriptingObjectPtr self)
 {
-    Mesh& mesh = Self(self);
+    Mesh& mesh = SelfMesh(self);
     ErrorFormatObject(mesh.GetInstanceID(), "Not allowed to access triangles/indices on mesh '%s'", mesh.GetName());
 }
 
@@ -63,19 +63,19 @@ void Mesh_PrintErrorBadSubmeshIndexIndices(ScriptingObjectPtr self)
 void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dimension,
                                  ScriptingArrayPtr values, int32_t arraySize)
 {
-    MeshChannelFromManagedArray(Self(self), channel, format, dimension, values, arraySize);
+    MeshChannelFromManagedArray(SelfMesh(self), channel, format, dimension, values, arraySize);
 }
 
 ScriptingArrayPtr Mesh_GetAllocArrayFromChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format,
                                                     int32_t dimension)
 {
-    return MeshChannelToManagedArray(Self(self), channel, format, dimension);
+    return MeshChannelToManagedArray(SelfMesh(self), channel, format, dimension);
 }
 
 // -1 is no channel; the vertex data is not asked.
 int32_t Mesh_HasChannel(ScriptingObjectPtr self, int32_t channel)
 {
-    Mesh& mesh = Self(self);
+    Mesh& mesh = SelfMesh(self);
     if (channel < 0 || channel >= kShaderChannelCount)
         return 0;
     return mesh.GetVertexData().HasChannel(channel) ? 1 : 0;
@@ -98,25 +98,26 @@ ScriptingArrayPtr Mesh_ExtractArrayFromList(ScriptingObjectPtr list)
 
 ScriptingArrayPtr Mesh_GetIndicesImpl(ScriptingObjectPtr self, int32_t subMesh)
 {
-    return MeshIndicesToManagedArray(Self(self), subMesh);
+    return MeshIndicesToManagedArray(SelfMesh(self), subMesh);
 }
 
 void Mesh_SetTrianglesImpl(ScriptingObjectPtr self, int32_t subMesh, ScriptingArrayPtr triangles, int32_t arraySize,
                            int32_t calculateBounds)
 {
-    MeshSetIndicesFromManagedArray(Self(self), subMesh, kMeshTopologyTriangles, triangles, arraySize,
+    MeshSetIndicesFromManagedArray(SelfMesh(self), subMesh, kMeshTopologyTriangles, triangles, arraySize,
                                    ManagedBoolean(calculateBounds));
 }
 
 void Mesh_SetIndicesImpl(ScriptingObjectPtr self, int32_t subMesh, int32_t topology, ScriptingArrayPtr indices,
                          int32_t arraySize, int32_t calculateBounds)
 {
-    MeshSetIndicesFromManagedArray(Self(self), subMesh, topology, indices, arraySize, ManagedBoolean(calculateBounds));
+    MeshSetIndicesFromManagedArray(SelfMesh(self), subMesh, topology, indices, arraySize,
+                                   ManagedBoolean(calculateBounds));
 }
 
 void Mesh_RecalculateBounds(ScriptingObjectPtr self)
 {
-    Mesh& mesh = Self(self);
+    Mesh& mesh = SelfMesh(self);
     if (mesh.GetIsReadable())
         mesh.RecalculateBounds();
     else
@@ -125,24 +126,24 @@ void Mesh_RecalculateBounds(ScriptingObjectPtr self)
 
 int32_t Mesh_get_vertexCount(ScriptingObjectPtr self)
 {
-    return static_cast<int32_t>(Self(self).GetVertexCount());
+    return static_cast<int32_t>(SelfMesh(self).GetVertexCount());
 }
 
 int32_t Mesh_get_subMeshCount(ScriptingObjectPtr self)
 {
-    return static_cast<int32_t>(Self(self).GetSubMeshCount());
+    return static_cast<int32_t>(SelfMesh(self).GetSubMeshCount());
 }
 
 void Mesh_MarkDynamic(ScriptingObjectPtr self)
 {
-    Mesh& mesh = Self(self);
+    Mesh& mesh = SelfMesh(self);
     if (mesh.GetIsReadable())
         mesh.MarkDynamic();
 }
 
 void Mesh_UploadMeshData(ScriptingObjectPtr self, int32_t markNoLongerReadable)
 {
-    Mesh& mesh = Self(self);
+    Mesh& mesh = SelfMesh(self);
     if (mesh.GetIsReadable())
         mesh.UploadMeshData(ManagedBoolean(markNoLongerReadable));
 }

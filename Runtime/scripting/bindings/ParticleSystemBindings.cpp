@@ -28,7 +28,7 @@ struct ScriptingEmitParams
 constexpr const char* kModuleMisuse =
     "Do not create your own module instances, get them from a ParticleSystem instance";
 
-ParticleSystem& Self(ScriptingObjectPtr self)
+ParticleSystem& SelfParticleSystem(ScriptingObjectPtr self)
 {
     ParticleSystem& system = ManagedToNativeOrThrow<ParticleSystem>(self);
     ParticleSystem::SyncJobs(true);
@@ -112,158 +112,158 @@ void TextureSheetAnimationModule_SetRowIndex(ScriptingObjectPtr system, int32_t 
 
 float ParticleSystem_get_startDelay(ScriptingObjectPtr self)
 {
-    return Self(self).GetSettings().startDelay.scalar;
+    return SelfParticleSystem(self).GetSettings().startDelay.scalar;
 }
 
 void ParticleSystem_set_startDelay(ScriptingObjectPtr self, float value)
 {
-    SetScalar(Self(self).GetSettings().startDelay, value);
+    SetScalar(SelfParticleSystem(self).GetSettings().startDelay, value);
 }
 
 int32_t ParticleSystem_get_isPlaying(ScriptingObjectPtr self)
 {
-    return Self(self).GetState().playing ? 1 : 0;
+    return SelfParticleSystem(self).GetState().playing ? 1 : 0;
 }
 
 int32_t ParticleSystem_get_isStopped(ScriptingObjectPtr self)
 {
-    const ParticleRuntimeState& state = Self(self).GetState();
+    const ParticleRuntimeState& state = SelfParticleSystem(self).GetState();
     return !state.playing && state.stopped ? 1 : 0;
 }
 
 int32_t ParticleSystem_get_isPaused(ScriptingObjectPtr self)
 {
-    return Self(self).GetState().IsPaused() ? 1 : 0;
+    return SelfParticleSystem(self).GetState().IsPaused() ? 1 : 0;
 }
 
 int32_t ParticleSystem_get_loop(ScriptingObjectPtr self)
 {
-    return Self(self).GetSettings().looping ? 1 : 0;
+    return SelfParticleSystem(self).GetSettings().looping ? 1 : 0;
 }
 
 void ParticleSystem_set_loop(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).GetSettings().looping = ManagedBoolean(value);
+    SelfParticleSystem(self).GetSettings().looping = ManagedBoolean(value);
 }
 
 int32_t ParticleSystem_get_playOnAwake(ScriptingObjectPtr self)
 {
-    return Self(self).GetSettings().playOnAwake ? 1 : 0;
+    return SelfParticleSystem(self).GetSettings().playOnAwake ? 1 : 0;
 }
 
 void ParticleSystem_set_playOnAwake(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetPlayOnAwake(ManagedBoolean(value));
+    SelfParticleSystem(self).SetPlayOnAwake(ManagedBoolean(value));
 }
 
 float ParticleSystem_get_time(ScriptingObjectPtr self)
 {
-    return Self(self).GetState().time;
+    return SelfParticleSystem(self).GetState().time;
 }
 
 void ParticleSystem_set_time(ScriptingObjectPtr self, float value)
 {
-    Self(self).GetState().time = value;
+    SelfParticleSystem(self).GetState().time = value;
 }
 
 float ParticleSystem_get_duration(ScriptingObjectPtr self)
 {
-    return Self(self).GetSettings().lengthInSec;
+    return SelfParticleSystem(self).GetSettings().lengthInSec;
 }
 
 float ParticleSystem_get_playbackSpeed(ScriptingObjectPtr self)
 {
-    return Self(self).GetSettings().speed;
+    return SelfParticleSystem(self).GetSettings().speed;
 }
 
 void ParticleSystem_set_playbackSpeed(ScriptingObjectPtr self, float value)
 {
-    Self(self).GetSettings().speed = value;
+    SelfParticleSystem(self).GetSettings().speed = value;
 }
 
 int32_t ParticleSystem_get_particleCount(ScriptingObjectPtr self)
 {
-    return static_cast<int32_t>(Self(self).GetParticles().GetParticleCount());
+    return static_cast<int32_t>(SelfParticleSystem(self).GetParticles().GetParticleCount());
 }
 
 int32_t ParticleSystem_get_enableEmission(ScriptingObjectPtr self)
 {
-    return Self(self).GetEmissionModule().enabled ? 1 : 0;
+    return SelfParticleSystem(self).GetEmissionModule().enabled ? 1 : 0;
 }
 
 void ParticleSystem_set_enableEmission(ScriptingObjectPtr self, int32_t value)
 {
-    ParticleSystem& system = Self(self);
+    ParticleSystem& system = SelfParticleSystem(self);
     system.GetEmissionModule().enabled = ManagedBoolean(value);
     InvalidateProcedural(system);
 }
 
 float ParticleSystem_get_emissionRate(ScriptingObjectPtr self)
 {
-    return Self(self).GetEmissionModule().rate.scalar;
+    return SelfParticleSystem(self).GetEmissionModule().rate.scalar;
 }
 
 void ParticleSystem_set_emissionRate(ScriptingObjectPtr self, float value)
 {
-    ParticleSystem& system = Self(self);
+    ParticleSystem& system = SelfParticleSystem(self);
     SetScalar(system.GetEmissionModule().rate, value);
     InvalidateProcedural(system);
 }
 
 float ParticleSystem_get_startSpeed(ScriptingObjectPtr self)
 {
-    return Self(self).GetInitialModule().startSpeed.scalar;
+    return SelfParticleSystem(self).GetInitialModule().startSpeed.scalar;
 }
 
 void ParticleSystem_set_startSpeed(ScriptingObjectPtr self, float value)
 {
-    ParticleSystem& system = Self(self);
+    ParticleSystem& system = SelfParticleSystem(self);
     SetScalar(system.GetInitialModule().startSpeed, value);
     InvalidateProcedural(system);
 }
 
 float ParticleSystem_get_startSize(ScriptingObjectPtr self)
 {
-    return Self(self).GetInitialModule().startSize.scalar;
+    return SelfParticleSystem(self).GetInitialModule().startSize.scalar;
 }
 
 void ParticleSystem_set_startSize(ScriptingObjectPtr self, float value)
 {
-    SetScalar(Self(self).GetInitialModule().startSize, value);
+    SetScalar(SelfParticleSystem(self).GetInitialModule().startSize, value);
 }
 
 void ParticleSystem_INTERNAL_get_startColor(ScriptingObjectPtr self, ColorRGBA* value)
 {
-    const ColorRGBA32 stored = Self(self).GetInitialModule().startColor.maxColor;
+    const ColorRGBA32 stored = SelfParticleSystem(self).GetInitialModule().startColor.maxColor;
     *value = ColorRGBA(stored.r / 255.0f, stored.g / 255.0f, stored.b / 255.0f, stored.a / 255.0f);
 }
 
 void ParticleSystem_INTERNAL_set_startColor(ScriptingObjectPtr self, const ColorRGBA* value)
 {
-    Self(self).GetInitialModule().startColor.maxColor =
+    SelfParticleSystem(self).GetInitialModule().startColor.maxColor =
         ColorRGBA32(ColorChannelToByte(value->r), ColorChannelToByte(value->g), ColorChannelToByte(value->b),
                     ColorChannelToByte(value->a));
 }
 
 float ParticleSystem_get_startRotation(ScriptingObjectPtr self)
 {
-    return Self(self).GetInitialModule().startRotation.scalar;
+    return SelfParticleSystem(self).GetInitialModule().startRotation.scalar;
 }
 
 void ParticleSystem_set_startRotation(ScriptingObjectPtr self, float value)
 {
-    SetScalar(Self(self).GetInitialModule().startRotation, value);
+    SetScalar(SelfParticleSystem(self).GetInitialModule().startRotation, value);
 }
 
 void ParticleSystem_INTERNAL_get_startRotation3D(ScriptingObjectPtr self, Vector3f* value)
 {
-    const InitialModule& initial = Self(self).GetInitialModule();
+    const InitialModule& initial = SelfParticleSystem(self).GetInitialModule();
     *value = Vector3f(initial.startRotationX.scalar, initial.startRotationY.scalar, initial.startRotation.scalar);
 }
 
 void ParticleSystem_INTERNAL_set_startRotation3D(ScriptingObjectPtr self, const Vector3f* value)
 {
-    InitialModule& initial = Self(self).GetInitialModule();
+    InitialModule& initial = SelfParticleSystem(self).GetInitialModule();
     SetScalar(initial.startRotationX, value->x);
     SetScalar(initial.startRotationY, value->y);
     SetScalar(initial.startRotation, value->z);
@@ -271,24 +271,24 @@ void ParticleSystem_INTERNAL_set_startRotation3D(ScriptingObjectPtr self, const 
 
 float ParticleSystem_get_startLifetime(ScriptingObjectPtr self)
 {
-    return Self(self).GetInitialModule().startLifetime.scalar;
+    return SelfParticleSystem(self).GetInitialModule().startLifetime.scalar;
 }
 
 void ParticleSystem_set_startLifetime(ScriptingObjectPtr self, float value)
 {
-    ParticleSystem& system = Self(self);
+    ParticleSystem& system = SelfParticleSystem(self);
     SetScalar(system.GetInitialModule().startLifetime, value);
     InvalidateProcedural(system);
 }
 
 float ParticleSystem_get_gravityModifier(ScriptingObjectPtr self)
 {
-    return Self(self).GetInitialModule().gravityModifier;
+    return SelfParticleSystem(self).GetInitialModule().gravityModifier;
 }
 
 void ParticleSystem_set_gravityModifier(ScriptingObjectPtr self, float value)
 {
-    ParticleSystem& system = Self(self);
+    ParticleSystem& system = SelfParticleSystem(self);
     system.GetInitialModule().gravityModifier = value;
     InvalidateProcedural(system);
 }
@@ -296,55 +296,55 @@ void ParticleSystem_set_gravityModifier(ScriptingObjectPtr self, float value)
 // Stored as given; every use that sizes or limits by it takes max(value, 0).
 int32_t ParticleSystem_get_maxParticles(ScriptingObjectPtr self)
 {
-    return Self(self).GetInitialModule().maxNumParticles;
+    return SelfParticleSystem(self).GetInitialModule().maxNumParticles;
 }
 
 void ParticleSystem_set_maxParticles(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).GetInitialModule().maxNumParticles = value;
+    SelfParticleSystem(self).GetInitialModule().maxNumParticles = value;
 }
 
 int32_t ParticleSystem_get_simulationSpace(ScriptingObjectPtr self)
 {
-    return Self(self).GetSettings().moveWithTransform ? 0 : 1;
+    return SelfParticleSystem(self).GetSettings().moveWithTransform ? 0 : 1;
 }
 
 void ParticleSystem_set_simulationSpace(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).GetSettings().moveWithTransform = value == 0;
+    SelfParticleSystem(self).GetSettings().moveWithTransform = value == 0;
 }
 
 // Stored as given; the emitter transform treats a value outside 0..2 as local scaling.
 int32_t ParticleSystem_get_scalingMode(ScriptingObjectPtr self)
 {
-    return Self(self).GetSettings().scalingMode;
+    return SelfParticleSystem(self).GetSettings().scalingMode;
 }
 
 void ParticleSystem_set_scalingMode(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).GetSettings().scalingMode = value;
+    SelfParticleSystem(self).GetSettings().scalingMode = value;
 }
 
 uint32_t ParticleSystem_get_randomSeed(ScriptingObjectPtr self)
 {
-    return Self(self).GetSettings().randomSeed;
+    return SelfParticleSystem(self).GetSettings().randomSeed;
 }
 
 void ParticleSystem_set_randomSeed(ScriptingObjectPtr self, uint32_t value)
 {
-    ParticleMainSettings& settings = Self(self).GetSettings();
+    ParticleMainSettings& settings = SelfParticleSystem(self).GetSettings();
     settings.randomSeed = value;
     settings.autoRandomSeed = false;
 }
 
 int32_t ParticleSystem_get_useAutoRandomSeed(ScriptingObjectPtr self)
 {
-    return Self(self).GetSettings().autoRandomSeed ? 1 : 0;
+    return SelfParticleSystem(self).GetSettings().autoRandomSeed ? 1 : 0;
 }
 
 void ParticleSystem_set_useAutoRandomSeed(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).GetSettings().autoRandomSeed = ManagedBoolean(value);
+    SelfParticleSystem(self).GetSettings().autoRandomSeed = ManagedBoolean(value);
 }
 
 // Particle records.
@@ -365,7 +365,7 @@ void ClampRemainingLifetime(ScriptingParticle& record)
 // A negative size or one past the array's end means the whole array.
 void ParticleSystem_SetParticles(ScriptingObjectPtr self, ScriptingArrayPtr particles, int32_t size)
 {
-    ParticleSystem& system = Self(self);
+    ParticleSystem& system = SelfParticleSystem(self);
     const int32_t length = ManagedArrayLength(particles);
     const int32_t count = size >= 0 && size <= length ? size : length;
     ScriptingParticle* records = RecordsOf(particles);
@@ -376,7 +376,7 @@ void ParticleSystem_SetParticles(ScriptingObjectPtr self, ScriptingArrayPtr part
 
 int32_t ParticleSystem_GetParticles(ScriptingObjectPtr self, ScriptingArrayPtr particles)
 {
-    ParticleSystem& system = Self(self);
+    ParticleSystem& system = SelfParticleSystem(self);
     const int64_t length = ManagedArrayLength(particles);
     const int64_t live = static_cast<int64_t>(system.GetParticles().GetParticleCount());
     const int32_t count = static_cast<int32_t>(length < live ? length : live);
@@ -390,56 +390,56 @@ int32_t ParticleSystem_GetParticles(ScriptingObjectPtr self, ScriptingArrayPtr p
 
 void ParticleSystem_Internal_Simulate(ScriptingObjectPtr self, float t, int32_t restart, int32_t fixedTimeStep)
 {
-    Self(self).Simulate(ManagedBoolean(restart), ManagedBoolean(fixedTimeStep), t);
+    SelfParticleSystem(self).Simulate(ManagedBoolean(restart), ManagedBoolean(fixedTimeStep), t);
 }
 
 int32_t ParticleSystem_Internal_Play(ScriptingObjectPtr self)
 {
-    Self(self).Play(true);
+    SelfParticleSystem(self).Play(true);
     return 0;
 }
 
 int32_t ParticleSystem_Internal_Stop(ScriptingObjectPtr self)
 {
-    Self(self).Stop();
+    SelfParticleSystem(self).Stop();
     return 0;
 }
 
 int32_t ParticleSystem_Internal_Pause(ScriptingObjectPtr self)
 {
-    Self(self).Internal_Pause();
+    SelfParticleSystem(self).Internal_Pause();
     return 0;
 }
 
 int32_t ParticleSystem_Internal_Clear(ScriptingObjectPtr self)
 {
-    Self(self).Clear(3);
+    SelfParticleSystem(self).Clear(3);
     return 0;
 }
 
 int32_t ParticleSystem_Internal_IsAlive(ScriptingObjectPtr self)
 {
-    return Self(self).Internal_IsAlive() ? 1 : 0;
+    return SelfParticleSystem(self).Internal_IsAlive() ? 1 : 0;
 }
 
 // Emission.
 
 void ParticleSystem_INTERNAL_CALL_Emit(ScriptingObjectPtr self, int32_t count)
 {
-    Self(self).Emit(count);
+    SelfParticleSystem(self).Emit(count);
 }
 
 // The caller's record is clamped in place before it is emitted.
 void ParticleSystem_Internal_EmitOld(ScriptingObjectPtr self, ScriptingParticle* particle)
 {
-    ParticleSystem& system = Self(self);
+    ParticleSystem& system = SelfParticleSystem(self);
     ClampRemainingLifetime(*particle);
     system.Internal_EmitOld(*particle);
 }
 
 void ParticleSystem_Internal_Emit(ScriptingObjectPtr self, const ScriptingEmitParams* managed, int32_t count)
 {
-    ParticleSystem& system = Self(self);
+    ParticleSystem& system = SelfParticleSystem(self);
     EmitParams params;
     params.particle = managed->particle;
     int32_t* flags = &params.positionSupplied;

@@ -12,29 +12,29 @@
 
 namespace {
 
-Renderer& Self(ScriptingObjectPtr self)
+Renderer& SelfRenderer(ScriptingObjectPtr self)
 {
     return ManagedToNativeOrThrow<Renderer>(self);
 }
 
 int32_t Renderer_get_enabled(ScriptingObjectPtr self)
 {
-    return Self(self).GetEnabled() ? 1 : 0;
+    return SelfRenderer(self).GetEnabled() ? 1 : 0;
 }
 
 void Renderer_set_enabled(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetEnabled(ManagedBoolean(value));
+    SelfRenderer(self).SetEnabled(ManagedBoolean(value));
 }
 
 int32_t Renderer_get_isVisible(ScriptingObjectPtr self)
 {
-    return Self(self).IsVisible() ? 1 : 0;
+    return SelfRenderer(self).IsVisible() ? 1 : 0;
 }
 
 ScriptingObjectPtr Renderer_get_sharedMaterial(ScriptingObjectPtr self)
 {
-    Renderer& renderer = Self(self);
+    Renderer& renderer = SelfRenderer(self);
     if (renderer.GetMaterialCount() == 0)
         return nullptr;
     return GetManagedWrapperForInstanceID(renderer.GetMaterial(0));
@@ -42,7 +42,7 @@ ScriptingObjectPtr Renderer_get_sharedMaterial(ScriptingObjectPtr self)
 
 void Renderer_set_sharedMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
 {
-    Renderer& renderer = Self(self);
+    Renderer& renderer = SelfRenderer(self);
     renderer.SetSharedMaterial(ManagedObjectGetInstanceID(material));
 }
 
@@ -51,7 +51,7 @@ void Renderer_set_sharedMaterial(ScriptingObjectPtr self, ScriptingObjectPtr mat
 void Renderer_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* value)
 {
     *value = AABB();
-    GameObject* gameObject = Self(self).GetGameObjectPtr();
+    GameObject* gameObject = SelfRenderer(self).GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
     for (size_t i = 0; i < gameObject->GetComponentCount(); ++i) {
@@ -65,23 +65,24 @@ void Renderer_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* value)
 
 int32_t Renderer_get_sortingLayerID(ScriptingObjectPtr self)
 {
-    return Self(self).GetSortingLayerID();
+    return SelfRenderer(self).GetSortingLayerID();
 }
 
 void Renderer_set_sortingLayerID(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetSortingLayerID(value);
+    SelfRenderer(self).SetSortingLayerID(value);
 }
 
 int32_t Renderer_get_sortingOrder(ScriptingObjectPtr self)
 {
-    return Self(self).GetSortingOrder();
+    return SelfRenderer(self).GetSortingOrder();
 }
 
 // The order is kept in 16 bits: the argument's low half, as a signed value.
 void Renderer_set_sortingOrder(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetSortingOrder(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu)));
+    SelfRenderer(self).SetSortingOrder(
+        static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu)));
 }
 
 ShaderPropertySheet*& SheetSlot(ScriptingObjectPtr block)
@@ -98,7 +99,7 @@ ShaderPropertySheet& SheetOrThrow(ScriptingObjectPtr block)
 
 void Renderer_SetPropertyBlock(ScriptingObjectPtr self, ScriptingObjectPtr block)
 {
-    Renderer& renderer = Self(self);
+    Renderer& renderer = SelfRenderer(self);
     if (block != nullptr && SheetSlot(block) != nullptr) {
         ShaderPropertySheet& sheet = *SheetSlot(block);
         sheet.ComputeHash();

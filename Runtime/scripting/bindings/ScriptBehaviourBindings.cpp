@@ -10,7 +10,7 @@
 
 namespace {
 
-ScriptBehaviour& Self(ScriptingObjectPtr self)
+ScriptBehaviour& SelfScriptBehaviour(ScriptingObjectPtr self)
 {
     return ManagedToNativeOrThrow<ScriptBehaviour>(self);
 }
@@ -44,7 +44,7 @@ ScriptingObjectPtr StartCoroutine(ScriptingObjectPtr self, ScriptingStringPtr na
 
 void StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    Self(self).StopCoroutineByName(ManagedStringToUtf8(name).c_str());
+    SelfScriptBehaviour(self).StopCoroutineByName(ManagedStringToUtf8(name).c_str());
 }
 
 void StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, ScriptingObjectPtr routine)
@@ -64,47 +64,47 @@ void StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr routine)
 
 void StopAllCoroutines(ScriptingObjectPtr self)
 {
-    Self(self).StopAllCoroutines();
+    SelfScriptBehaviour(self).StopAllCoroutines();
 }
 
 void Invoke(ScriptingObjectPtr self, ScriptingStringPtr name, float time)
 {
-    Self(self).InvokeDelayed(ManagedStringToUtf8(name).c_str(), time, 0.0f);
+    SelfScriptBehaviour(self).InvokeDelayed(ManagedStringToUtf8(name).c_str(), time, 0.0f);
 }
 
 void InvokeRepeating(ScriptingObjectPtr self, ScriptingStringPtr name, float time, float repeatRate)
 {
-    Self(self).InvokeDelayed(ManagedStringToUtf8(name).c_str(), time, repeatRate);
+    SelfScriptBehaviour(self).InvokeDelayed(ManagedStringToUtf8(name).c_str(), time, repeatRate);
 }
 
 void CancelInvoke(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    Self(self).CancelInvoke(ManagedStringToUtf8(name).c_str());
+    SelfScriptBehaviour(self).CancelInvoke(ManagedStringToUtf8(name).c_str());
 }
 
 int32_t IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    return Self(self).IsInvoking(ManagedStringToUtf8(name).c_str()) ? 1 : 0;
+    return SelfScriptBehaviour(self).IsInvoking(ManagedStringToUtf8(name).c_str()) ? 1 : 0;
 }
 
 void Internal_CancelInvokeAll(ScriptingObjectPtr self)
 {
-    Self(self).CancelAllInvokes();
+    SelfScriptBehaviour(self).CancelAllInvokes();
 }
 
 int32_t Internal_IsInvokingAll(ScriptingObjectPtr self)
 {
-    return Self(self).IsInvokingAny() ? 1 : 0;
+    return SelfScriptBehaviour(self).IsInvokingAny() ? 1 : 0;
 }
 
 int32_t get_useGUILayout(ScriptingObjectPtr self)
 {
-    return Self(self).GetUseGUILayout() ? 1 : 0;
+    return SelfScriptBehaviour(self).GetUseGUILayout() ? 1 : 0;
 }
 
 void set_useGUILayout(ScriptingObjectPtr self, int32_t value)
 {
-    Self(self).SetUseGUILayout(ManagedBoolean(value));
+    SelfScriptBehaviour(self).SetUseGUILayout(ManagedBoolean(value));
 }
 
 } // namespace

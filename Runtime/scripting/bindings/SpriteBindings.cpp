@@ -10,7 +10,7 @@
 
 namespace {
 
-Sprite& Self(ScriptingObjectPtr self)
+Sprite& SelfSprite(ScriptingObjectPtr self)
 {
     return ManagedToNativeOrThrow<Sprite>(self);
 }
@@ -39,82 +39,82 @@ ScriptingObjectPtr Sprite_INTERNAL_CALL_Create(ScriptingObjectPtr textureObject,
 
 void Sprite_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* value)
 {
-    *value = Self(self).GetRect();
+    *value = SelfSprite(self).GetRect();
 }
 
 void Sprite_INTERNAL_get_border(ScriptingObjectPtr self, Vector4f* value)
 {
-    *value = Self(self).GetBorder();
+    *value = SelfSprite(self).GetBorder();
 }
 
 float Sprite_get_pixelsPerUnit(ScriptingObjectPtr self)
 {
-    return Self(self).GetPixelsToUnits();
+    return SelfSprite(self).GetPixelsToUnits();
 }
 
 ScriptingObjectPtr Sprite_get_texture(ScriptingObjectPtr self)
 {
-    return GetManagedWrapperForInstanceID(Self(self).GetRenderData().texture.GetInstanceID());
+    return GetManagedWrapperForInstanceID(SelfSprite(self).GetRenderData().texture.GetInstanceID());
 }
 
 ScriptingObjectPtr Sprite_get_associatedAlphaSplitTexture(ScriptingObjectPtr self)
 {
-    return GetManagedWrapperForInstanceID(Self(self).GetRenderData().alphaTexture.GetInstanceID());
+    return GetManagedWrapperForInstanceID(SelfSprite(self).GetRenderData().alphaTexture.GetInstanceID());
 }
 
 // A tightly packed sprite (packed, not as a rectangle) has no texture rect.
 void Sprite_INTERNAL_get_textureRect(ScriptingObjectPtr self, Rectf* value)
 {
-    const SpriteRenderData& data = Self(self).GetRenderData();
+    const SpriteRenderData& data = SelfSprite(self).GetRenderData();
     if ((data.settingsRaw & (kSpriteSettingPacked | kSpriteSettingPackingModeRect)) == kSpriteSettingPacked)
         ThrowVorlaException("Sprite is not rectangle-packed. TextureRect is invalid.");
     *value = data.textureRect;
 }
 
-SpriteRenderer& RendererSelf(ScriptingObjectPtr self)
+SpriteRenderer& SelfSpriteRenderer(ScriptingObjectPtr self)
 {
     return ManagedToNativeOrThrow<SpriteRenderer>(self);
 }
 
 ScriptingObjectPtr SpriteRenderer_GetSprite_INTERNAL(ScriptingObjectPtr self)
 {
-    return GetManagedWrapperForInstanceID(RendererSelf(self).GetSprite());
+    return GetManagedWrapperForInstanceID(SelfSpriteRenderer(self).GetSprite());
 }
 
 void SpriteRenderer_SetSprite_INTERNAL(ScriptingObjectPtr self, ScriptingObjectPtr sprite)
 {
-    RendererSelf(self).SetSprite(ManagedObjectGetInstanceID(sprite));
+    SelfSpriteRenderer(self).SetSprite(ManagedObjectGetInstanceID(sprite));
 }
 
 void SpriteRenderer_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBA* value)
 {
-    *value = RendererSelf(self).GetColor();
+    *value = SelfSpriteRenderer(self).GetColor();
 }
 
 // Stored as given; the next draw tints by it.
 void SpriteRenderer_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBA* value)
 {
-    RendererSelf(self).SetColor(*value);
+    SelfSpriteRenderer(self).SetColor(*value);
 }
 
 void DataUtility_INTERNAL_CALL_GetInnerUV(ScriptingObjectPtr sprite, Vector4f* value)
 {
-    *value = SpriteDataUtility::GetInnerUV(Self(sprite));
+    *value = SpriteDataUtility::GetInnerUV(SelfSprite(sprite));
 }
 
 void DataUtility_INTERNAL_CALL_GetOuterUV(ScriptingObjectPtr sprite, Vector4f* value)
 {
-    *value = SpriteDataUtility::GetOuterUV(Self(sprite));
+    *value = SpriteDataUtility::GetOuterUV(SelfSprite(sprite));
 }
 
 void DataUtility_INTERNAL_CALL_GetPadding(ScriptingObjectPtr sprite, Vector4f* value)
 {
-    *value = SpriteDataUtility::GetPadding(Self(sprite));
+    *value = SpriteDataUtility::GetPadding(SelfSprite(sprite));
 }
 
 void DataUtility_Internal_GetMinSize(ScriptingObjectPtr sprite, Vector2f* value)
 {
-    const Vector4f& border = Self(sprite).GetBorder();
+    const Vector4f& border = SelfSprite(sprite).GetBorder();
     *value = Vector2f(border.x + border.z, border.y + border.w);
 }
 

@@ -48,7 +48,8 @@ void NotifyFontTextureRebuilt(TextRenderingPrivate::Font& font)
         CallManagedMethodWithWrapperArgument(method, &font);
 }
 
-[[maybe_unused]] const bool kRegistered = (SetFontTextureRebuiltFunction(&NotifyFontTextureRebuilt), true);
+[[maybe_unused]] const bool kFontTextureRebuiltHookSet =
+    (SetFontTextureRebuiltFunction(&NotifyFontTextureRebuilt), true);
 
 } // namespace
 

@@ -12,100 +12,100 @@
 
 namespace {
 
-Transform& Self(ScriptingObjectPtr self)
+Transform& SelfTransform(ScriptingObjectPtr self)
 {
     return ManagedToNativeOrThrow<Transform>(self);
 }
 
 void Transform_INTERNAL_get_position(ScriptingObjectPtr self, Vector3f* value)
 {
-    *value = Self(self).GetPosition();
+    *value = SelfTransform(self).GetPosition();
 }
 
 void Transform_INTERNAL_set_position(ScriptingObjectPtr self, const Vector3f* value)
 {
-    Self(self).SetPosition(*value);
+    SelfTransform(self).SetPosition(*value);
 }
 
 void Transform_INTERNAL_get_localPosition(ScriptingObjectPtr self, Vector3f* value)
 {
-    *value = Self(self).GetLocalPosition();
+    *value = SelfTransform(self).GetLocalPosition();
 }
 
 void Transform_INTERNAL_set_localPosition(ScriptingObjectPtr self, const Vector3f* value)
 {
-    Self(self).SetLocalPosition(*value);
+    SelfTransform(self).SetLocalPosition(*value);
 }
 
 void Transform_INTERNAL_get_rotation(ScriptingObjectPtr self, Quaternionf* value)
 {
-    *value = Self(self).GetRotation();
+    *value = SelfTransform(self).GetRotation();
 }
 
 void Transform_INTERNAL_set_rotation(ScriptingObjectPtr self, const Quaternionf* value)
 {
-    Self(self).SetRotation(*value);
+    SelfTransform(self).SetRotation(*value);
 }
 
 void Transform_INTERNAL_get_localRotation(ScriptingObjectPtr self, Quaternionf* value)
 {
-    *value = Self(self).GetLocalRotation();
+    *value = SelfTransform(self).GetLocalRotation();
 }
 
 void Transform_INTERNAL_set_localRotation(ScriptingObjectPtr self, const Quaternionf* value)
 {
-    Self(self).SetLocalRotation(*value);
+    SelfTransform(self).SetLocalRotation(*value);
 }
 
 void Transform_INTERNAL_get_localScale(ScriptingObjectPtr self, Vector3f* value)
 {
-    *value = Self(self).GetLocalScale();
+    *value = SelfTransform(self).GetLocalScale();
 }
 
 void Transform_INTERNAL_set_localScale(ScriptingObjectPtr self, const Vector3f* value)
 {
-    Self(self).SetLocalScale(*value);
+    SelfTransform(self).SetLocalScale(*value);
 }
 
 void Transform_INTERNAL_get_lossyScale(ScriptingObjectPtr self, Vector3f* value)
 {
-    *value = Self(self).GetLossyWorldScale();
+    *value = SelfTransform(self).GetLossyWorldScale();
 }
 
 void Transform_INTERNAL_get_worldToLocalMatrix(ScriptingObjectPtr self, Matrix4x4f* value)
 {
-    *value = Self(self).GetWorldToLocalMatrix();
+    *value = SelfTransform(self).GetWorldToLocalMatrix();
 }
 
 ScriptingObjectPtr Transform_get_parentInternal(ScriptingObjectPtr self)
 {
-    return GetManagedWrapper(Self(self).GetParent());
+    return GetManagedWrapper(SelfTransform(self).GetParent());
 }
 
 // A null or destroyed parent makes the transform a root.
 void Transform_set_parentInternal(ScriptingObjectPtr self, ScriptingObjectPtr parent)
 {
-    Transform& transform = Self(self);
+    Transform& transform = SelfTransform(self);
     transform.SetParent(static_cast<Transform*>(ManagedObjectGetNativePtr(parent)), true);
 }
 
 void Transform_SetParent(ScriptingObjectPtr self, ScriptingObjectPtr parent, int32_t worldPositionStays)
 {
-    Transform& transform = Self(self);
+    Transform& transform = SelfTransform(self);
     transform.SetParent(static_cast<Transform*>(ManagedObjectGetNativePtr(parent)), ManagedBoolean(worldPositionStays));
 }
 
 // The axis is in world space and the angle in radians.
 void Transform_INTERNAL_CALL_RotateAroundInternal(ScriptingObjectPtr self, const Vector3f* axis, float angle)
 {
-    Self(self).RotateAroundInternal(*axis, angle);
+    SelfTransform(self).RotateAroundInternal(*axis, angle);
 }
 
 // Faces the target with the up vector; a target along the up vector turns the forward axis
 // straight at it, and the transform's own position changes nothing.
 void Transform_INTERNAL_CALL_LookAt(ScriptingObjectPtr self, const Vector3f* target, const Vector3f* up)
 {
-    Transform& transform = Self(self);
+    Transform& transform = SelfTransform(self);
     const Vector3f direction = *target - transform.GetPosition();
     Quaternionf rotation(0.0f, 0.0f, 0.0f, 1.0f);
     if (!Quaternionf::LookRotation(direction, *up, rotation)) {
@@ -119,38 +119,38 @@ void Transform_INTERNAL_CALL_LookAt(ScriptingObjectPtr self, const Vector3f* tar
 
 void Transform_INTERNAL_CALL_TransformDirection(ScriptingObjectPtr self, const Vector3f* direction, Vector3f* value)
 {
-    *value = Self(self).TransformDirection(*direction);
+    *value = SelfTransform(self).TransformDirection(*direction);
 }
 
 void Transform_INTERNAL_CALL_TransformPoint(ScriptingObjectPtr self, const Vector3f* point, Vector3f* value)
 {
-    *value = Self(self).TransformPoint(*point);
+    *value = SelfTransform(self).TransformPoint(*point);
 }
 
 void Transform_INTERNAL_CALL_InverseTransformPoint(ScriptingObjectPtr self, const Vector3f* point, Vector3f* value)
 {
-    *value = Self(self).InverseTransformPoint(*point);
+    *value = SelfTransform(self).InverseTransformPoint(*point);
 }
 
 int32_t Transform_get_childCount(ScriptingObjectPtr self)
 {
-    return static_cast<int32_t>(Self(self).GetChildCount());
+    return static_cast<int32_t>(SelfTransform(self).GetChildCount());
 }
 
 void Transform_SetAsFirstSibling(ScriptingObjectPtr self)
 {
-    Self(self).SetSiblingIndex(0);
+    SelfTransform(self).SetSiblingIndex(0);
 }
 
 int32_t Transform_IsChildOf(ScriptingObjectPtr self, ScriptingObjectPtr parent)
 {
-    Transform& transform = Self(self);
-    return transform.IsChildOf(Self(parent)) ? 1 : 0;
+    Transform& transform = SelfTransform(self);
+    return transform.IsChildOf(SelfTransform(parent)) ? 1 : 0;
 }
 
 ScriptingObjectPtr Transform_GetChild(ScriptingObjectPtr self, int32_t index)
 {
-    Transform& transform = Self(self);
+    Transform& transform = SelfTransform(self);
     if (index < 0 || static_cast<size_t>(index) >= transform.GetChildCount())
         ThrowVorlaException("Transform child out of bounds");
     return GetManagedWrapper(transform.GetChild(static_cast<size_t>(index)));

@@ -34,7 +34,8 @@ void SendWillRenderCanvases()
     invocation.Call(nullptr);
 }
 
-[[maybe_unused]] const bool kRegistered = (UI::SetWillRenderCanvasesFunction(&SendWillRenderCanvases), true);
+[[maybe_unused]] const bool kWillRenderCanvasesHookSet =
+    (UI::SetWillRenderCanvasesFunction(&SendWillRenderCanvases), true);
 
 } // namespace
 

@@ -46,16 +46,18 @@ class Shield final : public VorlaEngine::ScriptBehaviour
 
 } // namespace QueryScripts
 
-using namespace QueryScripts;
-
 TARNIC_DEFINE_INTERFACE(QueryScripts::IDamageable, "QueryScripts", "IDamageable",
                         [](TarnicClassBuilder& b) { TARNIC_VIRTUAL_METHOD(b, QueryScripts::IDamageable, Hit); })
 TARNIC_DEFINE_CLASS(QueryScripts::Weapon, "QueryScripts", "Weapon", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(QueryScripts::Gun, "QueryScripts", "Gun", [](TarnicClassBuilder& b) {
-    TARNIC_IMPLEMENTS(b, Gun, QueryScripts::IDamageable);
-    TARNIC_VIRTUAL_METHOD(b, Gun, Hit);
+    TARNIC_IMPLEMENTS(b, QueryScripts::Gun, QueryScripts::IDamageable);
+    TARNIC_VIRTUAL_METHOD(b, QueryScripts::Gun, Hit);
 })
 TARNIC_DEFINE_CLASS(QueryScripts::Shield, "QueryScripts", "Shield", TarnicNoMembers)
+
+namespace component_query_tests {
+
+using namespace QueryScripts;
 
 namespace {
 
@@ -268,3 +270,5 @@ TEST_F(ComponentQueryTest, AListIsFilledInPlaceAndANullTypeChangesNothing)
     EXPECT_EQ(3, list->m_Size);
     EXPECT_EQ(version + 1, list->m_Version);
 }
+
+} // namespace component_query_tests

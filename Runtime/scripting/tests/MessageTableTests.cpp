@@ -77,25 +77,23 @@ class Colliding : public System::Object
 
 } // namespace MessageScripts
 
-using namespace MessageScripts;
-
 TARNIC_DEFINE_CLASS(MessageScripts::Base, "MessageScripts", "Base",
-                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, Base, Update); })
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, MessageScripts::Base, Update); })
 TARNIC_DEFINE_CLASS(MessageScripts::Derived, "MessageScripts", "Derived",
-                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, Derived, Update); })
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, MessageScripts::Derived, Update); })
 TARNIC_DEFINE_CLASS(MessageScripts::Mixed, "MessageScripts", "Mixed", [](TarnicClassBuilder& b) {
-    TARNIC_METHOD(b, Mixed, Start);
-    TARNIC_METHOD(b, Mixed, Update);
-    TARNIC_METHOD(b, Mixed, Awake);
-    TARNIC_METHOD(b, Mixed, OnCollisionEnter);
-    TARNIC_METHOD(b, Mixed, OnAudioFilterRead);
+    TARNIC_METHOD(b, MessageScripts::Mixed, Start);
+    TARNIC_METHOD(b, MessageScripts::Mixed, Update);
+    TARNIC_METHOD(b, MessageScripts::Mixed, Awake);
+    TARNIC_METHOD(b, MessageScripts::Mixed, OnCollisionEnter);
+    TARNIC_METHOD(b, MessageScripts::Mixed, OnAudioFilterRead);
 })
 TARNIC_DEFINE_CLASS(MessageScripts::Plain, "MessageScripts", "Plain", [](TarnicClassBuilder& b) {
-    TARNIC_METHOD(b, Plain, OnCollisionEnter);
-    TARNIC_METHOD(b, Plain, OnAudioFilterRead);
+    TARNIC_METHOD(b, MessageScripts::Plain, OnCollisionEnter);
+    TARNIC_METHOD(b, MessageScripts::Plain, OnAudioFilterRead);
 })
 TARNIC_DEFINE_CLASS(MessageScripts::WrongParameter, "MessageScripts", "WrongParameter",
-                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, WrongParameter, OnCollisionEnter); })
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, MessageScripts::WrongParameter, OnCollisionEnter); })
 TARNIC_DEFINE_CLASS(MessageScripts::Unfinished, "MessageScripts", "Unfinished", TarnicNoMembers)
 
 namespace {
@@ -127,6 +125,10 @@ TARNIC_DEFINE_CLASS(MessageScripts::Colliding, "MessageScripts", "Colliding", []
     b.MethodWithoutCode(FindCollidingNames().first.c_str(), 0, 0);
     b.MethodWithoutCode(FindCollidingNames().second.c_str(), 1, 0);
 })
+
+namespace message_table_tests {
+
+using namespace MessageScripts;
 
 namespace {
 
@@ -303,3 +305,5 @@ TEST(MessageTables, EnabledBindingThresholds)
 }
 
 } // namespace
+
+} // namespace message_table_tests

@@ -308,97 +308,99 @@ class Asset : public VorlaEngine::ManagedAsset
 
 } // namespace BehaviourScripts
 
-using namespace BehaviourScripts;
-
 TARNIC_DEFINE_CLASS(BehaviourScripts::Recorder, "BehaviourScripts", "Recorder", [](TarnicClassBuilder& b) {
-    TARNIC_METHOD(b, Recorder, Awake);
-    TARNIC_METHOD(b, Recorder, OnEnable);
-    TARNIC_METHOD(b, Recorder, Start);
-    TARNIC_METHOD(b, Recorder, Update);
-    TARNIC_METHOD(b, Recorder, OnDisable);
-    TARNIC_METHOD(b, Recorder, OnDestroy);
-    TARNIC_FIELD(b, Recorder, m_Lives);
-    TARNIC_FIELD(b, Recorder, m_Speed);
+    TARNIC_METHOD(b, BehaviourScripts::Recorder, Awake);
+    TARNIC_METHOD(b, BehaviourScripts::Recorder, OnEnable);
+    TARNIC_METHOD(b, BehaviourScripts::Recorder, Start);
+    TARNIC_METHOD(b, BehaviourScripts::Recorder, Update);
+    TARNIC_METHOD(b, BehaviourScripts::Recorder, OnDisable);
+    TARNIC_METHOD(b, BehaviourScripts::Recorder, OnDestroy);
+    TARNIC_FIELD(b, BehaviourScripts::Recorder, m_Lives);
+    TARNIC_FIELD(b, BehaviourScripts::Recorder, m_Speed);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Tagged, "BehaviourScripts", "Tagged", [](TarnicClassBuilder& b) {
-    TARNIC_METHOD(b, Tagged, Awake);
-    TARNIC_METHOD(b, Tagged, OnEnable);
-    TARNIC_METHOD(b, Tagged, Start);
-    TARNIC_FIELD(b, Tagged, m_Label);
-    TARNIC_FIELD(b, Tagged, m_Count);
+    TARNIC_METHOD(b, BehaviourScripts::Tagged, Awake);
+    TARNIC_METHOD(b, BehaviourScripts::Tagged, OnEnable);
+    TARNIC_METHOD(b, BehaviourScripts::Tagged, Start);
+    TARNIC_FIELD(b, BehaviourScripts::Tagged, m_Label);
+    TARNIC_FIELD(b, BehaviourScripts::Tagged, m_Count);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Relay, "BehaviourScripts", "Relay",
-                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, Relay, Update); })
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, BehaviourScripts::Relay, Update); })
 TARNIC_DEFINE_CLASS(BehaviourScripts::RelayChild, "BehaviourScripts", "RelayChild", [](TarnicClassBuilder&) {})
 TARNIC_DEFINE_CLASS(BehaviourScripts::Callee, "BehaviourScripts", "Callee", [](TarnicClassBuilder& b) {
-    TARNIC_METHOD(b, Callee, Speed);
-    TARNIC_METHOD(b, Callee, Count);
-    TARNIC_METHOD(b, Callee, Name);
-    TARNIC_METHOD(b, Callee, Pair);
-    TARNIC_METHOD(b, Callee, Tick);
-    TARNIC_METHOD(b, Callee, Tock);
+    TARNIC_METHOD(b, BehaviourScripts::Callee, Speed);
+    TARNIC_METHOD(b, BehaviourScripts::Callee, Count);
+    TARNIC_METHOD(b, BehaviourScripts::Callee, Name);
+    TARNIC_METHOD(b, BehaviourScripts::Callee, Pair);
+    TARNIC_METHOD(b, BehaviourScripts::Callee, Tick);
+    TARNIC_METHOD(b, BehaviourScripts::Callee, Tock);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Phases, "BehaviourScripts", "Phases", [](TarnicClassBuilder& b) {
-    TARNIC_METHOD(b, Phases, FixedUpdate);
-    TARNIC_METHOD(b, Phases, Update);
-    TARNIC_METHOD(b, Phases, LateUpdate);
-    TARNIC_METHOD(b, Phases, Fixed);
-    TARNIC_METHOD(b, Phases, End);
-    TARNIC_METHOD(b, Phases, Operation);
-    TARNIC_METHOD(b, Phases, OperationThenStep);
+    TARNIC_METHOD(b, BehaviourScripts::Phases, FixedUpdate);
+    TARNIC_METHOD(b, BehaviourScripts::Phases, Update);
+    TARNIC_METHOD(b, BehaviourScripts::Phases, LateUpdate);
+    TARNIC_METHOD(b, BehaviourScripts::Phases, Fixed);
+    TARNIC_METHOD(b, BehaviourScripts::Phases, End);
+    TARNIC_METHOD(b, BehaviourScripts::Phases, Operation);
+    TARNIC_METHOD(b, BehaviourScripts::Phases, OperationThenStep);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Steps, "BehaviourScripts", "Steps", [](TarnicClassBuilder& b) {
-    TARNIC_METHOD(b, Steps, Waiting);
-    TARNIC_METHOD(b, Steps, Nested);
-    TARNIC_METHOD(b, Steps, Looping);
-    TARNIC_METHOD(b, Steps, Empty);
+    TARNIC_METHOD(b, BehaviourScripts::Steps, Waiting);
+    TARNIC_METHOD(b, BehaviourScripts::Steps, Nested);
+    TARNIC_METHOD(b, BehaviourScripts::Steps, Looping);
+    TARNIC_METHOD(b, BehaviourScripts::Steps, Empty);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Listener, "BehaviourScripts", "Listener", [](TarnicClassBuilder& b) {
-    TARNIC_METHOD(b, Listener, OnBecameVisible);
-    TARNIC_METHOD(b, Listener, OnAnimatorIK);
+    TARNIC_METHOD(b, BehaviourScripts::Listener, OnBecameVisible);
+    TARNIC_METHOD(b, BehaviourScripts::Listener, OnAnimatorIK);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Linked, "BehaviourScripts", "Linked", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, Linked, m_Body);
-    TARNIC_FIELD(b, Linked, m_Parts);
-    TARNIC_FIELD(b, Linked, m_Count);
+    TARNIC_FIELD(b, BehaviourScripts::Linked, m_Body);
+    TARNIC_FIELD(b, BehaviourScripts::Linked, m_Parts);
+    TARNIC_FIELD(b, BehaviourScripts::Linked, m_Count);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::ShipOld, "BehaviourScripts", "ShipOld", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, ShipOld, m_Lives);
-    TARNIC_FIELD(b, ShipOld, m_Speed);
-    TARNIC_FIELD(b, ShipOld, m_Dropped);
-    TARNIC_FIELD(b, ShipOld, m_Body);
-    TARNIC_FIELD(b, ShipOld, m_Target);
+    TARNIC_FIELD(b, BehaviourScripts::ShipOld, m_Lives);
+    TARNIC_FIELD(b, BehaviourScripts::ShipOld, m_Speed);
+    TARNIC_FIELD(b, BehaviourScripts::ShipOld, m_Dropped);
+    TARNIC_FIELD(b, BehaviourScripts::ShipOld, m_Body);
+    TARNIC_FIELD(b, BehaviourScripts::ShipOld, m_Target);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::ShipNew, "BehaviourScripts", "ShipNew", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, ShipNew, m_Lives);
-    TARNIC_FIELD(b, ShipNew, m_Pace);
-    TARNIC_FIELD(b, ShipNew, m_Shield);
-    TARNIC_FIELD(b, ShipNew, m_Body);
-    TARNIC_FIELD(b, ShipNew, m_Target);
+    TARNIC_FIELD(b, BehaviourScripts::ShipNew, m_Lives);
+    TARNIC_FIELD(b, BehaviourScripts::ShipNew, m_Pace);
+    TARNIC_FIELD(b, BehaviourScripts::ShipNew, m_Shield);
+    TARNIC_FIELD(b, BehaviourScripts::ShipNew, m_Body);
+    TARNIC_FIELD(b, BehaviourScripts::ShipNew, m_Target);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::GunOld, "BehaviourScripts", "GunOld", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, GunOld, m_Barrels);
-    TARNIC_FIELD(b, GunOld, m_Label);
+    TARNIC_FIELD(b, BehaviourScripts::GunOld, m_Barrels);
+    TARNIC_FIELD(b, BehaviourScripts::GunOld, m_Label);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::GunNew, "BehaviourScripts", "GunNew", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, GunNew, m_Barrels);
-    TARNIC_FIELD(b, GunNew, m_Heat);
+    TARNIC_FIELD(b, BehaviourScripts::GunNew, m_Barrels);
+    TARNIC_FIELD(b, BehaviourScripts::GunNew, m_Heat);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::HullOld, "BehaviourScripts", "HullOld", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, HullOld, m_Name);
-    TARNIC_FIELD(b, HullOld, m_Label);
+    TARNIC_FIELD(b, BehaviourScripts::HullOld, m_Name);
+    TARNIC_FIELD(b, BehaviourScripts::HullOld, m_Label);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::HullNew, "BehaviourScripts", "HullNew", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, HullNew, m_Name);
-    TARNIC_FIELD(b, HullNew, m_Label);
-    TARNIC_FIELD(b, HullNew, m_Enabled);
+    TARNIC_FIELD(b, BehaviourScripts::HullNew, m_Name);
+    TARNIC_FIELD(b, BehaviourScripts::HullNew, m_Label);
+    TARNIC_FIELD(b, BehaviourScripts::HullNew, m_Enabled);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Unrelated, "BehaviourScripts", "Unrelated", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(BehaviourScripts::Unfinished, "BehaviourScripts", "Unfinished", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(BehaviourScripts::Asset, "BehaviourScripts", "Asset", [](TarnicClassBuilder& b) {
-    TARNIC_METHOD(b, Asset, Awake);
-    TARNIC_METHOD(b, Asset, OnEnable);
+    TARNIC_METHOD(b, BehaviourScripts::Asset, Awake);
+    TARNIC_METHOD(b, BehaviourScripts::Asset, OnEnable);
 })
+
+namespace script_behaviour_tests {
+
+using namespace BehaviourScripts;
 
 namespace {
 
@@ -1389,3 +1391,5 @@ TEST_F(ScriptBehaviourTest, EngineMessagesReachTheScriptWithTheirArgument)
     SendMessageToObject(*listener, kOnAnimatorIK, &layer);
     EXPECT_EQ((Calls{"OnBecameVisible"}), gCalls);
 }
+
+} // namespace script_behaviour_tests

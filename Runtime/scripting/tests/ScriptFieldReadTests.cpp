@@ -92,49 +92,51 @@ class Flags : public ScriptBehaviour
 
 } // namespace ReadScripts
 
-using namespace ReadScripts;
-
 namespace {
 const uint32_t kSerializableClass = 0x2000;
 }
 
 TARNIC_DEFINE_CLASS(ReadScripts::Inner, "ReadScripts", "Inner", [](TarnicClassBuilder& b) {
     b.TypeAttributes(kSerializableClass);
-    TARNIC_FIELD(b, Inner, m_Value);
+    TARNIC_FIELD(b, ReadScripts::Inner, m_Value);
 })
 TARNIC_DEFINE_CLASS(ReadScripts::Before, "ReadScripts", "Before", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, Before, m_Count);
-    TARNIC_FIELD(b, Before, m_Speed);
-    TARNIC_FIELD(b, Before, m_Where);
-    TARNIC_FIELD(b, Before, m_Removed);
-    TARNIC_FIELD(b, Before, m_Reuse);
-    TARNIC_FIELD(b, Before, m_Replace);
-    TARNIC_FIELD(b, Before, m_Items);
-    TARNIC_FIELD(b, Before, m_Target);
+    TARNIC_FIELD(b, ReadScripts::Before, m_Count);
+    TARNIC_FIELD(b, ReadScripts::Before, m_Speed);
+    TARNIC_FIELD(b, ReadScripts::Before, m_Where);
+    TARNIC_FIELD(b, ReadScripts::Before, m_Removed);
+    TARNIC_FIELD(b, ReadScripts::Before, m_Reuse);
+    TARNIC_FIELD(b, ReadScripts::Before, m_Replace);
+    TARNIC_FIELD(b, ReadScripts::Before, m_Items);
+    TARNIC_FIELD(b, ReadScripts::Before, m_Target);
 })
 TARNIC_DEFINE_CLASS(ReadScripts::After, "ReadScripts", "After", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, After, m_Count);
-    TARNIC_FIELD(b, After, m_Speed);
-    TARNIC_FIELD(b, After, m_Where);
-    TARNIC_FIELD(b, After, m_Added);
-    TARNIC_FIELD(b, After, m_Name);
-    TARNIC_FIELD(b, After, m_Reuse);
-    TARNIC_FIELD(b, After, m_Replace);
-    TARNIC_FIELD(b, After, m_Items);
-    TARNIC_FIELD(b, After, m_Inner);
-    TARNIC_FIELD(b, After, m_Target);
+    TARNIC_FIELD(b, ReadScripts::After, m_Count);
+    TARNIC_FIELD(b, ReadScripts::After, m_Speed);
+    TARNIC_FIELD(b, ReadScripts::After, m_Where);
+    TARNIC_FIELD(b, ReadScripts::After, m_Added);
+    TARNIC_FIELD(b, ReadScripts::After, m_Name);
+    TARNIC_FIELD(b, ReadScripts::After, m_Reuse);
+    TARNIC_FIELD(b, ReadScripts::After, m_Replace);
+    TARNIC_FIELD(b, ReadScripts::After, m_Items);
+    TARNIC_FIELD(b, ReadScripts::After, m_Inner);
+    TARNIC_FIELD(b, ReadScripts::After, m_Target);
 })
 TARNIC_DEFINE_CLASS(ReadScripts::Packed, "ReadScripts", "Packed", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, Packed, m_Number);
-    TARNIC_FIELD(b, Packed, m_Small);
-    TARNIC_FIELD(b, Packed, m_Tint);
-    TARNIC_FIELD(b, Packed, m_Bytes);
-    TARNIC_FIELD(b, Packed, m_Precise);
+    TARNIC_FIELD(b, ReadScripts::Packed, m_Number);
+    TARNIC_FIELD(b, ReadScripts::Packed, m_Small);
+    TARNIC_FIELD(b, ReadScripts::Packed, m_Tint);
+    TARNIC_FIELD(b, ReadScripts::Packed, m_Bytes);
+    TARNIC_FIELD(b, ReadScripts::Packed, m_Precise);
 })
 TARNIC_DEFINE_CLASS(ReadScripts::Flags, "ReadScripts", "Flags", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, Flags, m_On);
-    TARNIC_FIELD(b, Flags, m_Many);
+    TARNIC_FIELD(b, ReadScripts::Flags, m_On);
+    TARNIC_FIELD(b, ReadScripts::Flags, m_Many);
 })
+
+namespace script_field_read_tests {
+
+using namespace ReadScripts;
 
 namespace {
 
@@ -345,6 +347,8 @@ TEST(ScriptFieldReads, CountsBeyondTheDataFailCleanly)
     }
 }
 
+} // namespace script_field_read_tests
+
 namespace ReadScripts {
 
 class Holder final : public System::Object
@@ -372,33 +376,21 @@ class Plain : public ScriptBehaviour
 
 TARNIC_DEFINE_CLASS(ReadScripts::Holder, "ReadScripts", "Holder", [](TarnicClassBuilder& b) {
     b.TypeAttributes(0x2000);
-    TARNIC_FIELD(b, Holder, m_Inside);
+    TARNIC_FIELD(b, ReadScripts::Holder, m_Inside);
 })
 TARNIC_DEFINE_CLASS(ReadScripts::Referring, "ReadScripts", "Referring", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, Referring, m_Direct);
-    TARNIC_FIELD(b, Referring, m_Nested);
-    TARNIC_FIELD(b, Referring, m_Many);
+    TARNIC_FIELD(b, ReadScripts::Referring, m_Direct);
+    TARNIC_FIELD(b, ReadScripts::Referring, m_Nested);
+    TARNIC_FIELD(b, ReadScripts::Referring, m_Many);
 })
 TARNIC_DEFINE_CLASS(ReadScripts::Plain, "ReadScripts", "Plain", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, Plain, m_Number);
-    TARNIC_FIELD(b, Plain, m_Text);
+    TARNIC_FIELD(b, ReadScripts::Plain, m_Number);
+    TARNIC_FIELD(b, ReadScripts::Plain, m_Text);
 })
 
-namespace {
+namespace script_field_read_tests {
 
-// Records every id with its meta flags and gives each back unchanged.
-class RecordingFunctor : public GenerateIDFunctor
-{
-public:
-    int32_t GenerateInstanceID(int32_t instanceID, int32_t metaFlags) override
-    {
-        seen.emplace_back(instanceID, metaFlags);
-        return instanceID;
-    }
-    std::vector<std::pair<int32_t, int32_t>> seen;
-};
-
-} // namespace
+using namespace ReadScripts;
 
 TEST(ScriptFieldReads, TheRemapVisitsReferencesOnly)
 {
@@ -445,3 +437,5 @@ TEST(ScriptFieldReads, TheRemapVisitsReferencesOnly)
     DestroyObjectImmediate(first);
     DestroyObjectImmediate(second);
 }
+
+} // namespace script_field_read_tests

@@ -17,6 +17,7 @@
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/serialization/TransferCommandTable.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
+#include "Runtime/scripting/tests/ScriptingTestSupport.h"
 #include "Runtime/serialization/transfer/GenerateIDFunctor.h"
 #include "Runtime/serialization/transfer/PPtrRemapTransfer.h"
 #include "Runtime/testing/LogCapture.h"
@@ -99,17 +100,6 @@ std::string NameOf(const Ref<GUIStyle>& style)
 {
     return tarnic_string_to_utf8(style->get_name().Get());
 }
-
-class RecordingFunctor : public GenerateIDFunctor
-{
-public:
-    int32_t GenerateInstanceID(int32_t instanceID, int32_t metaFlags) override
-    {
-        seen.emplace_back(instanceID, metaFlags);
-        return instanceID;
-    }
-    std::vector<std::pair<int32_t, int32_t>> seen;
-};
 
 class StoredStyles : public LoadedLevelTest
 {

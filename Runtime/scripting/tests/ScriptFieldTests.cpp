@@ -178,8 +178,6 @@ class Hooked : public ScriptBehaviour, public virtual VorlaEngine::ISerializatio
 
 } // namespace FieldScripts
 
-using namespace FieldScripts;
-
 namespace {
 const uint16_t kPublic = kTarnicFieldPublic;
 const uint16_t kPrivate = kTarnicFieldPrivate;
@@ -188,86 +186,90 @@ const uint32_t kSerializable = 0x2000;
 
 TARNIC_DEFINE_ENUM(FieldScripts::WideEnum, "FieldScripts", "WideEnum", TARNIC_ENUM_VALUE(FieldScripts::WideEnum, One))
 TARNIC_DEFINE_CLASS(FieldScripts::RulesBase, "FieldScripts", "RulesBase",
-                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, RulesBase, m_BaseValue); })
+                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, FieldScripts::RulesBase, m_BaseValue); })
 TARNIC_DEFINE_CLASS(FieldScripts::Rules, "FieldScripts", "Rules", [](TarnicClassBuilder& b) {
-    b.Statics<RulesStatics>();
-    TARNIC_STATIC_FIELD(b, RulesStatics, s_Static);
-    b.Field("m_ReadOnly", &Rules::m_ReadOnly, kPublic | 0x20);
-    b.Field("m_Skipped", &Rules::m_Skipped, kPublic | kTarnicFieldNotSerialized);
-    b.Field("m_Hidden", &Rules::m_Hidden, kPrivate);
-    b.Field("m_Kept", &Rules::m_Kept, kPrivate);
+    b.Statics<FieldScripts::RulesStatics>();
+    TARNIC_STATIC_FIELD(b, FieldScripts::RulesStatics, s_Static);
+    b.Field("m_ReadOnly", &FieldScripts::Rules::m_ReadOnly, kPublic | 0x20);
+    b.Field("m_Skipped", &FieldScripts::Rules::m_Skipped, kPublic | kTarnicFieldNotSerialized);
+    b.Field("m_Hidden", &FieldScripts::Rules::m_Hidden, kPrivate);
+    b.Field("m_Kept", &FieldScripts::Rules::m_Kept, kPrivate);
     b.FieldAttribute(
         "m_Kept", +[]() -> TarnicClass* { return tarnic_class_from_name("VorlaEngine", "SerializeField"); });
-    TARNIC_FIELD(b, Rules, m_Text);
-    TARNIC_FIELD(b, Rules, m_Handler);
-    b.Field("m_Dotted.value", &Rules::m_Dotted);
-    TARNIC_FIELD(b, Rules, m_Self);
-    TARNIC_FIELD(b, Rules, m_Wide);
+    TARNIC_FIELD(b, FieldScripts::Rules, m_Text);
+    TARNIC_FIELD(b, FieldScripts::Rules, m_Handler);
+    b.Field("m_Dotted.value", &FieldScripts::Rules::m_Dotted);
+    TARNIC_FIELD(b, FieldScripts::Rules, m_Self);
+    TARNIC_FIELD(b, FieldScripts::Rules, m_Wide);
 })
 TARNIC_DEFINE_CLASS(FieldScripts::Secretive, "FieldScripts", "Secretive", [](TarnicClassBuilder& b) {
     b.Attribute(+[]() -> TarnicClass* { return tarnic_class_from_name("VorlaEngine", "SerializePrivateVariables"); });
-    b.Field("m_Secret", &Secretive::m_Secret, kPrivate);
+    b.Field("m_Secret", &FieldScripts::Secretive::m_Secret, kPrivate);
 })
 TARNIC_DEFINE_CLASS(FieldScripts::LoopBack, "FieldScripts", "LoopBack", [](TarnicClassBuilder& b) {
     b.TypeAttributes(kSerializable);
-    TARNIC_FIELD(b, LoopBack, m_Back);
-    TARNIC_FIELD(b, LoopBack, m_Point);
-    TARNIC_FIELD(b, LoopBack, m_Label);
-    TARNIC_FIELD(b, LoopBack, m_Numbers);
+    TARNIC_FIELD(b, FieldScripts::LoopBack, m_Back);
+    TARNIC_FIELD(b, FieldScripts::LoopBack, m_Point);
+    TARNIC_FIELD(b, FieldScripts::LoopBack, m_Label);
+    TARNIC_FIELD(b, FieldScripts::LoopBack, m_Numbers);
 })
 TARNIC_DEFINE_CLASS(FieldScripts::Loop, "FieldScripts", "Loop", [](TarnicClassBuilder& b) {
     b.TypeAttributes(kSerializable);
-    TARNIC_FIELD(b, Loop, m_Next);
-    TARNIC_FIELD(b, Loop, m_Self);
+    TARNIC_FIELD(b, FieldScripts::Loop, m_Next);
+    TARNIC_FIELD(b, FieldScripts::Loop, m_Self);
 })
 TARNIC_DEFINE_CLASS(FieldScripts::Looping, "FieldScripts", "Looping",
-                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, Looping, m_Start); })
+                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, FieldScripts::Looping, m_Start); })
 TARNIC_DEFINE_CLASS(FieldScripts::Plain, "FieldScripts", "Plain",
-                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, Plain, m_Value); })
+                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, FieldScripts::Plain, m_Value); })
 TARNIC_DEFINE_CLASS(FieldScripts::Item, "FieldScripts", "Item", [](TarnicClassBuilder& b) {
     b.TypeAttributes(kSerializable);
-    TARNIC_FIELD(b, Item, m_Value);
-    TARNIC_FIELD(b, Item, m_Name);
+    TARNIC_FIELD(b, FieldScripts::Item, m_Value);
+    TARNIC_FIELD(b, FieldScripts::Item, m_Name);
 })
 TARNIC_DEFINE_CLASS(FieldScripts::Collections, "FieldScripts", "Collections", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, Collections, m_Plain);
-    TARNIC_FIELD(b, Collections, m_Items);
+    TARNIC_FIELD(b, FieldScripts::Collections, m_Plain);
+    TARNIC_FIELD(b, FieldScripts::Collections, m_Items);
 })
 TARNIC_DEFINE_CLASS(FieldScripts::Texture2D, "FieldScripts", "Texture2D", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(FieldScripts::Decal, "FieldScripts", "Decal", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(FieldScripts::DecalHolder, "FieldScripts", "DecalHolder",
-                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, DecalHolder, m_Decal); })
+                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, FieldScripts::DecalHolder, m_Decal); })
 TARNIC_DEFINE_CLASS(FieldScripts::Shapes, "FieldScripts", "Shapes", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, Shapes, m_Flag);
-    TARNIC_FIELD(b, Shapes, m_Letter);
-    TARNIC_FIELD(b, Shapes, m_Text);
-    TARNIC_FIELD(b, Shapes, m_Bytes);
-    TARNIC_FIELD(b, Shapes, m_SignedBytes);
-    TARNIC_FIELD(b, Shapes, m_Ints);
-    TARNIC_FIELD(b, Shapes, m_PointList);
-    TARNIC_FIELD(b, Shapes, m_PointArray);
-    TARNIC_FIELD(b, Shapes, m_Texture);
-    TARNIC_FIELD(b, Shapes, m_Area);
-    TARNIC_FIELD(b, Shapes, m_Tint);
-    TARNIC_FIELD(b, Shapes, m_Layers);
+    TARNIC_FIELD(b, FieldScripts::Shapes, m_Flag);
+    TARNIC_FIELD(b, FieldScripts::Shapes, m_Letter);
+    TARNIC_FIELD(b, FieldScripts::Shapes, m_Text);
+    TARNIC_FIELD(b, FieldScripts::Shapes, m_Bytes);
+    TARNIC_FIELD(b, FieldScripts::Shapes, m_SignedBytes);
+    TARNIC_FIELD(b, FieldScripts::Shapes, m_Ints);
+    TARNIC_FIELD(b, FieldScripts::Shapes, m_PointList);
+    TARNIC_FIELD(b, FieldScripts::Shapes, m_PointArray);
+    TARNIC_FIELD(b, FieldScripts::Shapes, m_Texture);
+    TARNIC_FIELD(b, FieldScripts::Shapes, m_Area);
+    TARNIC_FIELD(b, FieldScripts::Shapes, m_Tint);
+    TARNIC_FIELD(b, FieldScripts::Shapes, m_Layers);
 })
 TARNIC_DEFINE_CLASS(FieldScripts::Hooked, "FieldScripts", "Hooked", [](TarnicClassBuilder& b) {
-    TARNIC_IMPLEMENTS(b, Hooked, VorlaEngine::ISerializationCallbackReceiver);
-    TARNIC_VIRTUAL_METHOD(b, Hooked, OnBeforeSerialize);
-    TARNIC_VIRTUAL_METHOD(b, Hooked, OnAfterDeserialize);
-    TARNIC_FIELD(b, Hooked, m_Value);
-    b.Field("m_Before", &Hooked::m_Before, kPublic | kTarnicFieldNotSerialized);
-    b.Field("m_After", &Hooked::m_After, kPublic | kTarnicFieldNotSerialized);
+    TARNIC_IMPLEMENTS(b, FieldScripts::Hooked, VorlaEngine::ISerializationCallbackReceiver);
+    TARNIC_VIRTUAL_METHOD(b, FieldScripts::Hooked, OnBeforeSerialize);
+    TARNIC_VIRTUAL_METHOD(b, FieldScripts::Hooked, OnAfterDeserialize);
+    TARNIC_FIELD(b, FieldScripts::Hooked, m_Value);
+    b.Field("m_Before", &FieldScripts::Hooked::m_Before, kPublic | kTarnicFieldNotSerialized);
+    b.Field("m_After", &FieldScripts::Hooked::m_After, kPublic | kTarnicFieldNotSerialized);
 })
 TARNIC_DEFINE_CLASS(FieldScripts::Stored, "FieldScripts", "Stored", [](TarnicClassBuilder& b) {
-    TARNIC_FIELD(b, Stored, m_Int);
-    TARNIC_FIELD(b, Stored, m_Short);
-    TARNIC_FIELD(b, Stored, m_Bytes);
-    TARNIC_FIELD(b, Stored, m_Text);
-    TARNIC_FIELD(b, Stored, m_Point);
-    TARNIC_FIELD(b, Stored, m_Reference);
-    TARNIC_FIELD(b, Stored, m_Nested);
+    TARNIC_FIELD(b, FieldScripts::Stored, m_Int);
+    TARNIC_FIELD(b, FieldScripts::Stored, m_Short);
+    TARNIC_FIELD(b, FieldScripts::Stored, m_Bytes);
+    TARNIC_FIELD(b, FieldScripts::Stored, m_Text);
+    TARNIC_FIELD(b, FieldScripts::Stored, m_Point);
+    TARNIC_FIELD(b, FieldScripts::Stored, m_Reference);
+    TARNIC_FIELD(b, FieldScripts::Stored, m_Nested);
 })
+
+namespace script_field_tests {
+
+using namespace FieldScripts;
 
 namespace {
 
@@ -556,3 +558,5 @@ TEST(ScriptFields, ThreadsTransferringTheFirstObjectsShareOneTable)
 }
 
 } // namespace
+
+} // namespace script_field_tests

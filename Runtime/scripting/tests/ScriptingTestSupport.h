@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "Runtime/camera/Camera.h"
 #include "Runtime/objects/behaviour/Behaviour.h"
 #include "Runtime/objects/testing/StandInClass.h"
+#include "Runtime/serialization/transfer/GenerateIDFunctor.h"
 #include "Runtime/testing/LogCapture.h"
 
 class ScriptAssemblyManager;
@@ -29,3 +34,15 @@ typedef StandIn<223, 8, PlainTestBehaviour> TestCanvas;
 ScriptAssemblyManager& TestScriptAssemblyManager();
 // The messages logged while the domain and the manager started.
 const std::vector<std::string>& StartupMessages();
+
+// Records every id with its meta flags and gives each back unchanged.
+class RecordingFunctor : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t instanceID, int32_t metaFlags) override
+    {
+        seen.emplace_back(instanceID, metaFlags);
+        return instanceID;
+    }
+    std::vector<std::pair<int32_t, int32_t>> seen;
+};

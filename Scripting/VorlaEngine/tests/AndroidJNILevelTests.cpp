@@ -14,6 +14,8 @@
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/AndroidJNI/AndroidJNIHelper.h"
 
+namespace android_jni_level_tests {
+
 using namespace VorlaEngine;
 
 namespace {
@@ -230,9 +232,9 @@ TEST(AndroidJNIBindings, EachMemberReachesItsOwnTableEntry)
 #define FIELD_CASE(name) {#name, [&] { AndroidJNI::name(o, m); }},
 #define EVERY_TYPE(X, Prefix, Suffix)                                                                                  \
     X(Prefix##String##Suffix)                                                                                          \
-    X(Prefix##Object##Suffix) X(Prefix##Int##Suffix) X(Prefix##Boolean##Suffix) X(Prefix##Short##Suffix)               \
-        X(Prefix##Byte##Suffix) X(Prefix##Char##Suffix) X(Prefix##Float##Suffix) X(Prefix##Double##Suffix)             \
-            X(Prefix##Long##Suffix)
+    X(Prefix##Object##Suffix)                                                                                          \
+    X(Prefix##Int##Suffix) X(Prefix##Boolean##Suffix) X(Prefix##Short##Suffix) X(Prefix##Byte##Suffix)                 \
+        X(Prefix##Char##Suffix) X(Prefix##Float##Suffix) X(Prefix##Double##Suffix) X(Prefix##Long##Suffix)
 #define ARRAY_CASES(Word, Element)                                                                                     \
     {"To" #Word "Array", [&] { AndroidJNI::To##Word##Array(Array<Element>::New(1)); }},                                \
         {"From" #Word "Array", [&] { AndroidJNI::From##Word##Array(o); }},
@@ -593,3 +595,5 @@ TEST(AndroidJavaScripted, AStringArgumentLeavesNoLocalReference)
 }
 
 } // namespace
+
+} // namespace android_jni_level_tests

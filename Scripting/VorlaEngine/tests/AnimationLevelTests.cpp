@@ -45,7 +45,7 @@ class ScriptedMixer : public VorlaEngine::Experimental::Director::CustomAnimatio
 
 TARNIC_DEFINE_CLASS(EngineApiScripts::ScriptedMixer, "EngineApiScripts", "ScriptedMixer", TarnicNoMembers)
 
-namespace VorlaEngine {
+namespace VorlaEngine::animation_level_tests {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Text;
 using EngineApiObjects::Thrown;
@@ -458,4 +458,4 @@ TEST_F(ScriptAnimation, CustomPlayablesExistOnlyThroughTheEngine)
     Frame();
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::animation_level_tests

@@ -78,7 +78,7 @@ TARNIC_DEFINE_CLASS(EngineApiAttributes::NeedyGrandchild, "EngineApiAttributes",
                         b.Attribute(&VorlaEngine::EditorScriptAttribute::StaticClass);
                     })
 
-namespace VorlaEngine {
+namespace VorlaEngine::application_level_tests {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Text;
 using EngineApiObjects::Thrown;
@@ -702,4 +702,4 @@ TEST_F(ScriptApplication, AttributeQueriesAndDisplays)
     });
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::application_level_tests

@@ -11,7 +11,7 @@
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 
 // Inside the namespace, Object and GameObject name the managed classes.
-namespace VorlaEngine {
+namespace VorlaEngine::behaviour_level_tests {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Record;
 using EngineApiObjects::Text;
@@ -189,4 +189,4 @@ TEST_F(ScriptBehaviours, ACoroutineReturnedByAReceiverThatDestroyedItselfIsNotSt
     }
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::behaviour_level_tests

@@ -30,7 +30,7 @@
 #include "Scripting/VorlaEngine/ui/CanvasRenderer.h"
 #include "Scripting/VorlaEngine/ui/RectTransformUtility.h"
 
-namespace VorlaEngine {
+namespace VorlaEngine::canvas_level_tests {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Thrown;
 
@@ -459,4 +459,4 @@ TEST_F(ScriptCanvas, RectTransformUtilitySnapsAndTestsPointsThroughTheEngine)
     EXPECT_EQ(warnings, 1);
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::canvas_level_tests

@@ -51,7 +51,7 @@ TARNIC_DEFINE_CLASS(EngineApiQueries::Ship, "Game", "Ship", [](TarnicClassBuilde
 TARNIC_DEFINE_CLASS(EngineApiQueries::Wreck, "Game", "Wreck", TarnicNoMembers)
 
 // Inside the namespace, Object and GameObject name the managed classes.
-namespace VorlaEngine {
+namespace VorlaEngine::component_query_level_tests {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Text;
 using EngineApiObjects::Thrown;
@@ -351,4 +351,4 @@ TEST_F(ComponentQueries, ConvertObjectsCastsEachElement)
     });
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::component_query_level_tests

@@ -105,53 +105,52 @@ namespace {
 const uint32_t kSerializable = 0x2000;
 }
 
-using namespace EventScripts;
-
 TARNIC_DEFINE_CLASS(EventScripts::Listener, "EventScripts", "Listener", [](TarnicClassBuilder& b) {
-    TARNIC_METHOD(b, Listener, Hit);
-    TARNIC_METHOD(b, Listener, TakeInt);
-    TARNIC_METHOD(b, Listener, TakeFloat);
-    TARNIC_METHOD(b, Listener, TakeString);
-    TARNIC_METHOD(b, Listener, TakeBool);
-    TARNIC_METHOD(b, Listener, TakeObject);
-    TARNIC_METHOD(b, Listener, TakeEngineObject);
-    TARNIC_METHOD(b, Listener, TakeTwo);
-    TARNIC_METHOD(b, Listener, Fail);
-    TARNIC_METHOD(b, Listener, StaticHit);
+    TARNIC_METHOD(b, EventScripts::Listener, Hit);
+    TARNIC_METHOD(b, EventScripts::Listener, TakeInt);
+    TARNIC_METHOD(b, EventScripts::Listener, TakeFloat);
+    TARNIC_METHOD(b, EventScripts::Listener, TakeString);
+    TARNIC_METHOD(b, EventScripts::Listener, TakeBool);
+    TARNIC_METHOD(b, EventScripts::Listener, TakeObject);
+    TARNIC_METHOD(b, EventScripts::Listener, TakeEngineObject);
+    TARNIC_METHOD(b, EventScripts::Listener, TakeTwo);
+    TARNIC_METHOD(b, EventScripts::Listener, Fail);
+    TARNIC_METHOD(b, EventScripts::Listener, StaticHit);
 })
 TARNIC_DEFINE_CLASS(EventScripts::Plain, "EventScripts", "Plain",
-                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, Plain, Hit); })
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, EventScripts::Plain, Hit); })
 TARNIC_DEFINE_CLASS(EventScripts::OldArguments, "EventScripts", "OldArguments", [](TarnicClassBuilder& b) {
     b.TypeAttributes(kSerializable);
-    TARNIC_FIELD(b, OldArguments, objectArgument);
-    TARNIC_FIELD(b, OldArguments, objectArgumentAssemblyTypeName);
-    TARNIC_FIELD(b, OldArguments, intArgument);
-    TARNIC_FIELD(b, OldArguments, floatArgument);
-    TARNIC_FIELD(b, OldArguments, stringArgument);
-    TARNIC_FIELD(b, OldArguments, m_BoolValue);
+    TARNIC_FIELD(b, EventScripts::OldArguments, objectArgument);
+    TARNIC_FIELD(b, EventScripts::OldArguments, objectArgumentAssemblyTypeName);
+    TARNIC_FIELD(b, EventScripts::OldArguments, intArgument);
+    TARNIC_FIELD(b, EventScripts::OldArguments, floatArgument);
+    TARNIC_FIELD(b, EventScripts::OldArguments, stringArgument);
+    TARNIC_FIELD(b, EventScripts::OldArguments, m_BoolValue);
 })
 TARNIC_DEFINE_CLASS(EventScripts::OldCall, "EventScripts", "OldCall", [](TarnicClassBuilder& b) {
     b.TypeAttributes(kSerializable);
-    TARNIC_FIELD(b, OldCall, instance);
-    TARNIC_FIELD(b, OldCall, methodName);
-    TARNIC_FIELD(b, OldCall, mode);
-    TARNIC_FIELD(b, OldCall, arguments);
-    TARNIC_FIELD(b, OldCall, m_Enabled);
+    TARNIC_FIELD(b, EventScripts::OldCall, instance);
+    TARNIC_FIELD(b, EventScripts::OldCall, methodName);
+    TARNIC_FIELD(b, EventScripts::OldCall, mode);
+    TARNIC_FIELD(b, EventScripts::OldCall, arguments);
+    TARNIC_FIELD(b, EventScripts::OldCall, m_Enabled);
 })
 TARNIC_DEFINE_CLASS(EventScripts::OldGroup, "EventScripts", "OldGroup", [](TarnicClassBuilder& b) {
     b.TypeAttributes(kSerializable);
-    TARNIC_FIELD(b, OldGroup, m_Listeners);
+    TARNIC_FIELD(b, EventScripts::OldGroup, m_Listeners);
 })
 TARNIC_DEFINE_CLASS(EventScripts::OldEvent, "EventScripts", "OldEvent", [](TarnicClassBuilder& b) {
     b.TypeAttributes(kSerializable);
-    TARNIC_FIELD(b, OldEvent, m_PersistentListeners);
+    TARNIC_FIELD(b, EventScripts::OldEvent, m_PersistentListeners);
 })
 TARNIC_DEFINE_CLASS(EventScripts::OldHolder, "EventScripts", "OldHolder",
-                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, OldHolder, m_OnFire); })
+                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, EventScripts::OldHolder, m_OnFire); })
 TARNIC_DEFINE_CLASS(EventScripts::Holder, "EventScripts", "Holder",
-                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, Holder, m_OnFire); })
+                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, EventScripts::Holder, m_OnFire); })
 
-namespace VorlaEngine {
+namespace VorlaEngine::event_level_tests {
+using namespace EventScripts;
 using EngineApiObjects::Probe;
 using EngineApiObjects::Text;
 using EngineApiObjects::Thrown;
@@ -450,4 +449,4 @@ TEST_F(FormerNamesLevel, ALevelWithRecordsStoredUnderFormerNamesCallsTheOtherScr
 }
 
 } // namespace
-} // namespace VorlaEngine
+} // namespace VorlaEngine::event_level_tests

@@ -47,7 +47,7 @@ class GUICallProbe : public VorlaEngine::ScriptBehaviour
 TARNIC_DEFINE_CLASS(GUICallScripts::GUICallProbe, "GUICallScripts", "GUICallProbe",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, GUICallScripts::GUICallProbe, OnGUI); })
 
-namespace VorlaEngine {
+namespace VorlaEngine::gui_internal_call_level_tests {
 using EngineApiObjects::Text;
 using EngineApiObjects::Thrown;
 using EngineApiObjects::Utf8;
@@ -343,4 +343,4 @@ TEST(GUIInternalCalls, EveryGUIAndUtilityCallIsRegistered)
     EXPECT_EQ(nullptr, tarnic_codegen_resolve_icall("VorlaEngine.GUIUtility::NoSuchCall"));
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::gui_internal_call_level_tests

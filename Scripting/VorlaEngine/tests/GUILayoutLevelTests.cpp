@@ -51,7 +51,7 @@ class LayoutScript : public VorlaEngine::ScriptBehaviour
 TARNIC_DEFINE_CLASS(GUILayoutLevelScripts::LayoutScript, "GUILayoutLevelScripts", "LayoutScript",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, GUILayoutLevelScripts::LayoutScript, OnGUI); })
 
-namespace VorlaEngine {
+namespace VorlaEngine::gui_layout_level_tests {
 using EngineApiObjects::Text;
 using EngineApiObjects::Thrown;
 using GUILayoutLevelScripts::gOnGUI;
@@ -584,9 +584,9 @@ TEST_F(GUILayoutLevel, EndGUIWithoutALayoutTypeReselectsTheOwnerAndBeginGUIWitho
     EXPECT_GE(passes, 1);
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::gui_layout_level_tests
 
-namespace VorlaEngine {
+namespace VorlaEngine::gui_layout_level_tests {
 
 TEST_F(GUILayoutLevel, EndAreaPopsTheOpenGroupAndFailsOnTheTopLevelAlone)
 {
@@ -612,9 +612,9 @@ TEST_F(GUILayoutLevel, EndAreaPopsTheOpenGroupAndFailsOnTheTopLevelAlone)
     EXPECT_EQ("System.InvalidOperationException: Stack empty.", results[1]);
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::gui_layout_level_tests
 
-namespace VorlaEngine {
+namespace VorlaEngine::gui_layout_level_tests {
 
 TEST_F(GUILayoutLevel, TheScreenshotToolsPanelLaysOutThreeButtonsWithASpaceAfterTheFirst)
 {
@@ -631,4 +631,4 @@ TEST_F(GUILayoutLevel, TheScreenshotToolsPanelLaysOutThreeButtonsWithASpaceAfter
     EXPECT_EQ(60.0f, top->entries->get_Item(1)->rect.height);
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::gui_layout_level_tests

@@ -91,16 +91,14 @@ class OldSkinData : public VorlaEngine::ManagedAsset
 
 } // namespace GUISkinLevelScripts
 
-using namespace GUISkinLevelScripts;
-
 TARNIC_DEFINE_CLASS(GUISkinLevelScripts::SkinProbe, "GUISkinLevelScripts", "SkinProbe",
-                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, SkinProbe, OnGUI); })
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, GUISkinLevelScripts::SkinProbe, OnGUI); })
 TARNIC_DEFINE_CLASS(GUISkinLevelScripts::ButtonScript, "GUISkinLevelScripts", "ButtonScript",
-                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, ButtonScript, OnGUI); })
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, GUISkinLevelScripts::ButtonScript, OnGUI); })
 TARNIC_DEFINE_CLASS(
     GUISkinLevelScripts::TargetedScript, "GUISkinLevelScripts", "TargetedScript", [](TarnicClassBuilder& b) {
-        TARNIC_METHOD(b, TargetedScript, OnGUI);
-        TARNIC_METHOD(b, TargetedScript, Update);
+        TARNIC_METHOD(b, GUISkinLevelScripts::TargetedScript, OnGUI);
+        TARNIC_METHOD(b, GUISkinLevelScripts::TargetedScript, Update);
         b.MethodAttribute("OnGUI", &VorlaEngine::GUITargetAttribute::StaticClass,
                           []() -> TarnicObject* { return TarnicNew<VorlaEngine::GUITargetAttribute>(int32_t(5)); });
         b.MethodAttribute("OnGUI", &VorlaEngine::GUITargetAttribute::StaticClass,
@@ -108,9 +106,10 @@ TARNIC_DEFINE_CLASS(
     })
 TARNIC_DEFINE_CLASS(GUISkinLevelScripts::ExitGUISubclass, "GUISkinLevelScripts", "ExitGUISubclass", &TarnicNoMembers)
 TARNIC_DEFINE_CLASS(GUISkinLevelScripts::OldSkinData, "GUISkinLevelScripts", "GUISkin",
-                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, OldSkinData, customStyles); })
+                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, GUISkinLevelScripts::OldSkinData, customStyles); })
 
-namespace VorlaEngine {
+namespace VorlaEngine::gui_skin_level_tests {
+using namespace GUISkinLevelScripts;
 using EngineApiObjects::Text;
 using EngineApiObjects::Thrown;
 using EngineApiObjects::Utf8;
@@ -557,4 +556,4 @@ TEST_F(GUISkinLevel, CustomStylesStoredUnderTheOlderNameFillTheField)
     EXPECT_TRUE(loaded->FindStyle(Text("title")));
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::gui_skin_level_tests

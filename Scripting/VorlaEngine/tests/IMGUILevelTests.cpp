@@ -52,7 +52,7 @@ class GUIProbe : public VorlaEngine::ScriptBehaviour
 TARNIC_DEFINE_CLASS(IMGUILevelScripts::GUIProbe, "IMGUILevelScripts", "GUIProbe",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, IMGUILevelScripts::GUIProbe, OnGUI); })
 
-namespace VorlaEngine {
+namespace VorlaEngine::imgui_level_tests {
 using EngineApiObjects::Text;
 using EngineApiObjects::Thrown;
 using EngineApiObjects::Utf8;
@@ -662,4 +662,4 @@ TEST(IMGUIInternalCalls, EveryHandleCallIsRegistered)
     EXPECT_EQ(nullptr, tarnic_codegen_resolve_icall("VorlaEngine.GUIStyle::NoSuchCall"));
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::imgui_level_tests

@@ -16,6 +16,8 @@
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Scripting/VorlaEngine/iOS/iOSServices.h"
 
+namespace ios_service_level_tests {
+
 using namespace VorlaEngine::iOS;
 
 namespace {
@@ -201,3 +203,5 @@ TEST_F(AdEventTest, AThrowingHandlerStopsTheLaterOnesAndIsLoggedOnce)
 }
 
 } // namespace
+
+} // namespace ios_service_level_tests

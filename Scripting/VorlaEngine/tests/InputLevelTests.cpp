@@ -17,7 +17,7 @@
 #include "Scripting/VorlaEngine/input/Input.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 
-namespace VorlaEngine {
+namespace VorlaEngine::input_level_tests {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Text;
 using EngineApiObjects::Thrown;
@@ -252,4 +252,4 @@ TEST_F(ScriptInput, OnlyTheMobilePlatformNumbersAreMobile)
 }
 
 } // namespace
-} // namespace VorlaEngine
+} // namespace VorlaEngine::input_level_tests

@@ -26,7 +26,7 @@
 #include "Scripting/VorlaEngine/rendering/Light.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 
-namespace VorlaEngine {
+namespace VorlaEngine::lighting_level_tests {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Thrown;
 
@@ -305,4 +305,4 @@ TEST_F(ScriptLighting, AnUndisposedGroupIsReportedOnceAndFreedByTheMainThread)
     EXPECT_EQ(groups - 1, GetCullingGroupManagerPtr()->GetGroupCount());
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::lighting_level_tests

@@ -15,6 +15,8 @@
 #include "Scripting/VorlaEngine/math/Matrix4x4.h"
 #include "Scripting/VorlaEngine/math/Random.h"
 
+namespace math_binding_tests {
+
 using namespace VorlaEngine;
 
 namespace {
@@ -175,3 +177,5 @@ TEST(ManagedRandom, SeedingRangesAndSequences)
         Random::get_value();
     EXPECT_EQ(afterThree, Random::get_value());
 }
+
+} // namespace math_binding_tests

@@ -24,6 +24,8 @@
 #include "Scripting/VorlaEngine/math/Rect.h"
 #include "Scripting/VorlaEngine/math/StoredValueAttribute.h"
 
+namespace math_value_tests {
+
 using namespace VorlaEngine;
 
 namespace {
@@ -384,3 +386,5 @@ TEST(ManagedSmallTypes, KeyframeLayerMaskAndReferenceClasses)
     EXPECT_FALSE(a->Equals(none.Get()));
     EXPECT_TRUE(none->Equals(TarnicNew<StoredValueAttribute>(nullptr)));
 }
+
+} // namespace math_value_tests

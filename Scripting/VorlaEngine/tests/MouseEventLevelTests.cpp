@@ -63,7 +63,7 @@ TARNIC_DEFINE_CLASS(PointerScripts::Pointer, "PointerScripts", "Pointer", [](Tar
     TARNIC_METHOD(b, Pointer, OnPointerExit);
 })
 
-namespace VorlaEngine {
+namespace VorlaEngine::mouse_event_level_tests {
 using EngineApiObjects::Probe;
 using PointerScripts::Heard;
 using PointerScripts::Pointer;
@@ -89,11 +89,11 @@ bool Cast(RaycastWorld& world, uint32_t mask, ::GameObject** hit)
     *hit = static_cast<::GameObject*>(::Object::IDToPointer(world.hit));
     return *hit != nullptr;
 }
-bool Raycast3D(const Ray&, float, uint32_t mask, int, ::GameObject** hit)
+bool Raycast3D(const ::Ray&, float, uint32_t mask, int, ::GameObject** hit)
 {
     return Cast(g3D, mask, hit);
 }
-bool Raycast2D(const Ray&, float, uint32_t mask, int, ::GameObject** hit)
+bool Raycast2D(const ::Ray&, float, uint32_t mask, int, ::GameObject** hit)
 {
     return Cast(g2D, mask, hit);
 }
@@ -273,4 +273,4 @@ TEST_F(MouseEvents, NothingIsSentWhileTheBuildDoesNotUseMouseEvents)
 }
 
 } // namespace
-} // namespace VorlaEngine
+} // namespace VorlaEngine::mouse_event_level_tests

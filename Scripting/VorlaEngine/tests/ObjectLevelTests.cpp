@@ -11,7 +11,7 @@
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 
 // Inside the namespace, Object and GameObject name the managed classes.
-namespace VorlaEngine {
+namespace VorlaEngine::object_level_tests {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Record;
 using EngineApiObjects::Text;
@@ -244,4 +244,4 @@ TEST_F(ScriptObjects, NamesFindAndText)
     });
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::object_level_tests

@@ -14,7 +14,7 @@
 #include "Scripting/VorlaEngine/particles/ParticleSystem.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 
-namespace VorlaEngine {
+namespace VorlaEngine::particle_level_tests {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Text;
 using EngineApiObjects::Thrown;
@@ -375,4 +375,4 @@ TEST_F(ProbeLevelTest, TheGamesSingleSystemHooksAreFoundByName)
     });
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::particle_level_tests

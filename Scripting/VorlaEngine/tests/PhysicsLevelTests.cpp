@@ -148,7 +148,7 @@ void RegisterPhysicsLevelTestClasses()
 }
 
 // Inside the namespace, Object and GameObject name the managed classes.
-namespace VorlaEngine {
+namespace VorlaEngine::physics_level_tests {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Thrown;
 
@@ -555,4 +555,4 @@ TEST_F(ScriptPhysics, RecordsWithoutTheirReferencesFailAsNullReferences)
     });
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::physics_level_tests

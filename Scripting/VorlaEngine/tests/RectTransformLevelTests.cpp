@@ -18,7 +18,7 @@
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 #include "Scripting/VorlaEngine/ui/RectTransformUtility.h"
 
-namespace VorlaEngine {
+namespace VorlaEngine::rect_transform_level_tests {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Thrown;
 
@@ -350,4 +350,4 @@ TEST_F(ScriptRectTransform, FlipsMirrorTheParentAsAskedAndTheChildrenFully)
     });
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::rect_transform_level_tests

@@ -41,7 +41,7 @@
 
 VORLA_IMPLEMENT_OBJECT_CLASS(TestScriptRenderer)
 
-namespace VorlaEngine {
+namespace VorlaEngine::rendering_level_tests {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Text;
 using EngineApiObjects::Thrown;
@@ -642,4 +642,4 @@ TEST_F(ScriptRendering, MeshChannelsIndicesAndTheirRefusals)
     });
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::rendering_level_tests

@@ -11,6 +11,8 @@
 #include "Scripting/VorlaEngine/SocialPlatforms/SocialPlatformRecords.h"
 #include "Scripting/VorlaEngine/rendering/Texture2D.h"
 
+namespace social_platform_level_tests {
+
 using namespace VorlaEngine::SocialPlatforms;
 
 namespace {
@@ -99,3 +101,5 @@ TEST(SocialPlatformRecords, TextsListTheValuesInOrder)
 }
 
 } // namespace
+
+} // namespace social_platform_level_tests

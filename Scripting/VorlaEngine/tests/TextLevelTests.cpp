@@ -27,7 +27,7 @@
 #include "Scripting/VorlaEngine/text/Font.h"
 #include "Scripting/VorlaEngine/text/TextGenerator.h"
 
-namespace VorlaEngine {
+namespace VorlaEngine::text_level_tests {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Text;
 using EngineApiObjects::Thrown;
@@ -108,7 +108,7 @@ protected:
     {
         auto* font = Make<TextRenderingPrivate::Font>(TextRenderingPrivate::Font::kClassID);
         font->SetName("Arial");
-        TestFonts::MakeDejaVuSans(*font, *Make<Texture2D>(Texture2D::kClassID), 16);
+        TestFonts::MakeDejaVuSans(*font, *Make<::Texture2D>(::Texture2D::kClassID), 16);
         return font;
     }
 
@@ -412,4 +412,4 @@ TEST_F(ScriptText, RebuiltFontTexturesRaiseTheEventOncePerRebuild)
     });
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::text_level_tests

@@ -7,7 +7,7 @@
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 
 // Inside the namespace, Object and GameObject name the managed classes.
-namespace VorlaEngine {
+namespace VorlaEngine::transform_level_tests {
 using EngineApiObjects::Probe;
 using EngineApiObjects::Text;
 using EngineApiObjects::Thrown;
@@ -121,4 +121,4 @@ TEST_F(ScriptTransforms, LookAtAndRotate)
     });
 }
 
-} // namespace VorlaEngine
+} // namespace VorlaEngine::transform_level_tests
