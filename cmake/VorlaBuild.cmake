@@ -1,7 +1,8 @@
 # Build helpers shared by every subsystem.
 #
-# vorla_subsystem(<target> <folder> DEPS ...) makes one static library of every
-# .cpp/.c file below <folder> (tests/ folders excluded). A topic folder may hold a
+# vorla_subsystem(<target> <folder> DEPS ... EXCLUDE ...) makes one static library of every
+# .cpp/.c file below <folder> (tests/ folders and the EXCLUDE files, named from the source
+# root, left out). A topic folder may hold a
 # "module.cmake" fragment, included with VORLA_TARGET set to the library, for
 # extra link dependencies or generated sources.
 #
@@ -34,7 +35,7 @@ target_compile_options(vorla_options INTERFACE
 
 set_property(GLOBAL PROPERTY VORLA_SUBSYSTEMS "")
 
-option(VORLA_UNITY_BUILD "Compile each library's and test program's sources in batches" OFF)
+option(VORLA_UNITY_BUILD "Compile each library's and test program's sources in batches" ON)
 set(VORLA_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 if(VORLA_UNITY_BUILD)
     # gcc takes a batched .cpp for a header and warns of every test fixture kept in its
@@ -43,9 +44,9 @@ if(VORLA_UNITY_BUILD)
 endif()
 
 # vorla_unity_sources(<name> <out> <sources...>): <out> gets the sources to compile for
-# target <name>: the batch files in place of the .cpp files below the source root, the
-# others as they are, and the batched files themselves as header-only sources (editors
-# and the dependency scan still see them).
+# target <name>: the batch files in place of the .cpp files below the source root and the
+# others as they are. (The batched files are not listed: another target may compile one of
+# them on its own.)
 function(vorla_unity_sources name out)
     set(sources ${ARGN})
     if(NOT VORLA_UNITY_BUILD)
@@ -73,6 +74,12 @@ function(vorla_unity_sources name out)
         else()
             set(alone TRUE)
         endif()
+        # So must a file with definitions or options of its own.
+        get_source_file_property(defines ${src} COMPILE_DEFINITIONS)
+        get_source_file_property(options ${src} COMPILE_OPTIONS)
+        if(defines OR options)
+            set(alone TRUE)
+        endif()
         if(NOT alone)
             list(APPEND batched ${rel})
         else()
@@ -91,8 +98,6 @@ function(vorla_unity_sources name out)
     set(content "")
     foreach(rel ${batched})
         string(APPEND content "#include \"${rel}\"\n")
-        set_source_files_properties(${PROJECT_SOURCE_DIR}/${rel} PROPERTIES HEADER_FILE_ONLY ON)
-        list(APPEND result ${PROJECT_SOURCE_DIR}/${rel})
         math(EXPR index "${index} + 1")
         math(EXPR left "${index} % ${VORLA_UNITY_BATCH}")
         if(left EQUAL 0 OR index EQUAL count)
@@ -109,7 +114,7 @@ function(vorla_unity_sources name out)
 endfunction()
 
 function(vorla_subsystem target folder)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
     set(dir ${PROJECT_SOURCE_DIR}/${folder})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
     list(FILTER srcs EXCLUDE REGEX "/tests/")
@@ -119,6 +124,9 @@ function(vorla_subsystem target folder)
         file(WRITE ${stub} "// Keeps the library non-empty.\nnamespace { [[maybe_unused]] int kVorlaStub = 0; }\n")
     endif()
     list(FILTER srcs EXCLUDE REGEX "/fuzz/")
+    foreach(excluded ${ARG_EXCLUDE})
+        list(REMOVE_ITEM srcs ${PROJECT_SOURCE_DIR}/${excluded})
+    endforeach()
     vorla_unity_sources(${target} srcs ${srcs})
     add_library(${target} STATIC ${srcs} ${stub})
     target_link_libraries(${target} PUBLIC vorla_options ${ARG_DEPS})
