@@ -144,8 +144,9 @@ TEST(EnlightenSceneMapping, TerrainChunksGiveTheirPlaceInTheTerrain)
     for (const auto& c : cases) {
         Vector4f st;
         EXPECT_EQ(mapping.GetTerrainChunkUVTransform(st, 77, HashOf(c.hash)), c.found) << int(c.hash);
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(st, c.st) << int(c.hash);
+        }
     }
     Vector4f st;
     EXPECT_FALSE(mapping.GetTerrainChunkUVTransform(st, 5, HashOf(20)));
@@ -300,13 +301,11 @@ TEST_F(EnlightenSceneMappingLoadingTest, RunsAndIdsPastTheArraysAreDroppedToo)
         void (*damage)(EnlightenSceneMapping&);
         size_t systems, renderers, atlases;
     } cases[] = {
-        {"renderer run past the renderers", [](EnlightenSceneMapping& m) { m.m_Systems[0].rendererSize = 9; }, 1, 1,
-         1},
-        {"huge renderer index", [](EnlightenSceneMapping& m) { m.m_Systems[1].rendererIndex = 0xFFFFFFFFu; }, 1, 1,
-         1},
+        {"renderer run past the renderers", [](EnlightenSceneMapping& m) { m.m_Systems[0].rendererSize = 9; }, 1, 1, 1},
+        {"huge renderer index", [](EnlightenSceneMapping& m) { m.m_Systems[1].rendererIndex = 0xFFFFFFFFu; }, 1, 1, 1},
         {"renderer of a missing system", [](EnlightenSceneMapping& m) { m.m_Renderers[1].systemId = 7; }, 2, 1, 1},
-        {"atlas of a missing system", [](EnlightenSceneMapping& m) { m.m_SystemAtlases[0].firstSystemId = -1; }, 0,
-         0, 0},
+        {"atlas of a missing system", [](EnlightenSceneMapping& m) { m.m_SystemAtlases[0].firstSystemId = -1; }, 0, 0,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

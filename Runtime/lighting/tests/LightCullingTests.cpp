@@ -218,8 +218,9 @@ TEST_F(LightCullingTest, BakedDimAndMaskedLightsGetNoRecord)
         light.SetCullingMask(c.cullingMask);
         const CulledLights& culled = Cull();
         EXPECT_EQ(c.record ? 1u : 0u, culled.records.size());
-        if (c.record)
+        if (c.record) {
             EXPECT_EQ(c.bakedIndex >= 0 ? 1 : 0, culled.records[0].lightmapBakeType);
+        }
     }
 }
 

@@ -837,8 +837,9 @@ TEST(ParticleSorting, ManyParticlesWithEveryChannelSortInPlace)
     for (uint32_t q = 0; q < count; ++q) {
         const uint32_t i = p->randomSeed[q];
         const float f = static_cast<float>(i);
-        if (q > 0)
+        if (q > 0) {
             ASSERT_GE(p->agePercent[q - 1], p->agePercent[q]) << q;
+        }
         ASSERT_EQ(static_cast<float>((i * 7919u) % 1000u) * 0.1f, p->agePercent[q]) << q;
         for (int axis = 0; axis < 3; ++axis) {
             ASSERT_EQ(f, p->position[axis][q]);

@@ -208,8 +208,9 @@ TEST(MessageTables, BuiltWithoutAScriptingManager)
         ASSERT_NE(cache, nullptr);
         EXPECT_EQ(cache->scriptType, kScriptTypeScriptBehaviour);
         EXPECT_EQ(cache->methods[kSlotOnAudioFilterRead], nullptr);
-        if (klass == Derived::StaticClass())
+        if (klass == Derived::StaticClass()) {
             EXPECT_EQ(cache->methods[kSlotUpdate], MethodOf(klass, "Update"));
+        }
         cache->Release();
     }
     SetManagerInContext(ManagerContext::kScriptAssemblyManager, manager);

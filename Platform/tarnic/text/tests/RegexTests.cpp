@@ -78,8 +78,9 @@ TEST(Regex, MatchesReportValueAndPlace)
         Ref<System::Text::RegularExpressions::Match> match = Regex::Match(S(c.input), S(c.pattern));
         EXPECT_EQ(c.matches, match->get_Success());
         EXPECT_EQ(c.value, tarnic_string_to_utf8(match->get_Value().Get()));
-        if (c.matches)
+        if (c.matches) {
             EXPECT_EQ(c.index, match->get_Index());
+        }
     }
     // A NUL unit is text like any other.
     const char16_t units[] = {u'a', u'\0', u'b'};

@@ -45,6 +45,9 @@ void Release(SharedMaterialData* data)
     --data->refs;
 }
 
+// A draw callback that draws nothing: a value the later queue must not see.
+void DrawNothing(const RenderNodeQueue&, uint32_t, const ShaderPassState&, int) {}
+
 // Fills every entry of the run on the worker, deferring those whose materials cannot be
 // flattened there.
 int32_t FillOnWorker(RenderNodePrepareJob& job, int32_t list, int32_t first, int32_t end)
@@ -264,7 +267,7 @@ TEST_F(RenderNodeTest, ALaterQueueReadsNoValueOfAnEarlierQueuesNodes)
             node.typeFlags = 0xdeadu;
             node.meshSortID = 77;
             node.drawOrder = 9;
-            node.drawCallback = reinterpret_cast<RenderNodeDrawCallback>(&FillOnWorker);
+            node.drawCallback = &DrawNothing;
         }
     }
     EXPECT_EQ(gDefaultMaterial.refs, 1);

@@ -67,9 +67,10 @@ TEST(DynamicHeapCache, ACachedBlockServesEveryRequestOfItsClassOnly)
                     // A block the cache kept is nobody else's; one that went back to its pool
                     // may be split anew for anything.
                     const bool expected = blockClass >= 0 && blockClass == RequestClass(size, align);
-                    if (blockClass >= 0)
+                    if (blockClass >= 0) {
                         ASSERT_EQ(ptr == freed, expected)
                             << freedSize << "/" << freedAlign << " then " << size << "/" << align;
+                    }
                     reused += expected ? 1 : 0;
                     EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % align, 0u);
                     ASSERT_GE(heap.GetPtrSize(ptr), size);
@@ -188,8 +189,9 @@ TEST(DynamicHeapCache, AClassStraddlingTheSplitSizeIsNotCached)
         EXPECT_EQ(heap.GetCachedBlockCount(), c.cached ? 1 : 0) << c.size;
         // Kept, so that the next case starts with an empty cache.
         kept.push_back(heap.Allocate(c.size, 16));
-        if (c.cached)
+        if (c.cached) {
             EXPECT_EQ(kept.back(), ptr) << c.size;
+        }
         EXPECT_EQ(heap.GetCachedBlockCount(), 0) << c.size;
     }
     EXPECT_EQ(heap.GetPoolCount(), 2);
