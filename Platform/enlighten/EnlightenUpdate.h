@@ -319,7 +319,7 @@ public:
 
 private:
     Geo::GeoGuid m_Guid;
-    uint32_t m_PatchCount;
+    [[maybe_unused]] uint32_t m_PatchCount;
     std::vector<uint8_t> m_Albedo;
     std::vector<uint8_t> m_Emissive;
 };

@@ -37,7 +37,7 @@ public:
     uint8_t IsDirty() const { return m_Dirty; }
 
 private:
-    uint64_t m_Reserved[2] = {0, 0};
+    [[maybe_unused]] uint64_t m_Reserved[2] = {0, 0};
     PhysicsMeshHandle m_ConvexMesh = nullptr;
     PhysicsMeshHandle m_TriangleMesh = nullptr;
     uint8_t m_Dirty = 0;

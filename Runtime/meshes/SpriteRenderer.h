@@ -13,7 +13,7 @@
 
 class RenderNodeQueue;
 class ShaderPassState;
-class StaticVertexFormat;
+struct StaticVertexFormat;
 struct RenderNodeBatchDescriptor;
 struct RenderNodePrepareJob;
 

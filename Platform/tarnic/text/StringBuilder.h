@@ -57,6 +57,8 @@ class StringBuilder : public Object
     char16_t get_Chars(int32_t index) const;
     void set_Chars(int32_t index, char16_t value);
 
+    // The text, also where the builder is seen as a System.Object (formatting, concatenation).
+    Ref<String> ToString() override { return static_cast<const StringBuilder*>(this)->ToString(); }
     Ref<String> ToString() const;
     Ref<String> ToString(int32_t startIndex, int32_t length) const;
 

@@ -12,7 +12,7 @@ class CameraShadowMapCache;
 class CullResults;
 class GfxDevice;
 class Material;
-class MinMaxAABB;
+struct MinMaxAABB;
 class RenderLoopContext;
 class RenderTexture;
 class ShaderPassState;
@@ -21,7 +21,7 @@ class ActiveLights;
 struct ActiveLight;
 struct CachedShadowMap;
 struct ChannelAssigns;
-struct ShadowMapJobHeader;
+class ShadowMapJobHeader;
 struct DeviceStencilState;
 
 // Layer table: [0] the layers some light excludes, [1..32] the stencil bit of each layer

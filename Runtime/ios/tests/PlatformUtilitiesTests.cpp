@@ -138,8 +138,8 @@ TEST(StringConversions, NullAndInvalidUtf8GiveTheEmptyString)
 {
     EXPECT_EQ("", CStringToNSString(nullptr).value);
     const char* invalid[] = {"\xC3",
-                             "a\xFF"
-                             "b",
+                             ("a\xFF"
+                              "b"),
                              "\xC0\xAF", "\xED\xA0\x80"};
     for (const char* text : invalid)
         EXPECT_EQ("", CStringToNSString(text).value) << text;

@@ -301,8 +301,8 @@ TEST_F(GUICallLevel, CopyBufferRoundTripsAString)
     ASSERT_NE(nullptr, set);
     InOnGUI([&] {
         const char* const texts[] = {"copied",
-                                     "Gr\xc3\xbc\xc3\x9f"
-                                     "e \xe2\x9c\x93",
+                                     ("Gr\xc3\xbc\xc3\x9f"
+                                      "e \xe2\x9c\x93"),
                                      "", "line one\nline two"};
         for (const char* text : texts) {
             set(Text(text).Get());

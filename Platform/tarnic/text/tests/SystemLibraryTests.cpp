@@ -207,6 +207,10 @@ TEST(StringBuilder, BuildsEditsAndGrows)
     builder->set_Length(2);
     builder->set_Chars(1, u'!');
     EXPECT_EQ(U(builder->ToString()), "J!");
+    // Formatting sees a builder as any object: its text is what System.Object's ToString gives.
+    Ref<TarnicObject> asObject(builder);
+    EXPECT_EQ(U(asObject->ToString()), "J!");
+    EXPECT_EQ(U(TarnicNew<StringBuilder>()->AppendFormat(S("<{0}>"), asObject)->ToString()), "<J!>");
     builder->set_Length(3);
     EXPECT_EQ(builder->get_Chars(2), u'\0');
     builder->Append(u'-', 3);
