@@ -112,6 +112,10 @@ private:
     // An idle worker's short wait for work before it sleeps; true when some came.
     bool SpinForWork() const;
     static constexpr int kIdleSpinsPerLook = 16;
+    // The ready jobs the deque's owner may have queued before it runs one of them itself
+    // while scheduling: more than the workers can take at once, and few enough that
+    // their groups stay in the owner's cache.
+    static constexpr int kOwnerBacklog = 1024;
     bool IsRealDependency(const JobGroupHandle& dependency, int32_t flags) const;
     // A group of jobCount nodes (first in firstNode) whose list is not yet published.
     JobGroup* CreateGroup(int32_t jobCount, bool hasCombine, const JobGroupHandle& dependency, int32_t flags,
