@@ -290,7 +290,7 @@ TEST_F(JobSystemTest, WaitingMainThreadRunsTheJobsWhenNoWorkerIsFree)
 struct JobQueueAccess
 {
     static int32_t WakeCount(const JobQueue& queue) { return __atomic_load_n(&queue.m_Wake.m_Count, __ATOMIC_SEQ_CST); }
-    static constexpr int OwnerBacklog() { return JobQueue::kOwnerBacklog; }
+    static int OwnerBacklog(const JobQueue& queue) { return JobQueue::kOwnerBacklog * queue.GetWorkerCount(); }
 };
 
 namespace {
@@ -819,7 +819,7 @@ struct Parent
 TEST_F(JobSystemTest, MainThreadRunsJobsPastItsBacklogWhileScheduling)
 {
     Start(1);
-    const int backlog = JobQueueAccess::OwnerBacklog();
+    const int backlog = JobQueueAccess::OwnerBacklog(*GetJobQueue());
     Blocker blocker;
     JobGroupHandle held;
     ScheduleJob(held, Blocker::Run, &blocker, kJobScheduleImmediate);
