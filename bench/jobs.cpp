@@ -310,9 +310,11 @@ void EmptyJobsAgainstTbb(benchmark::State& state)
     };
 
     // Untimed: every worker of both pools started and held at a gate while the calling
-    // thread hands out one batch, so that all of its jobs are outstanding at once and each
-    // side's pools reach the size that a batch can ever need; then one batch of each side
-    // as timed. Neither side's timed batches pay for starting threads or growing pools.
+    // thread hands out one batch, so that as many of its jobs are outstanding at once as
+    // ever can be (all of oneTBB's; the engine's calling thread runs what passes its
+    // backlog bound itself) and each side's pools reach the size that a batch can ever
+    // need; then one batch of each side as timed. Neither side's timed batches pay for
+    // starting threads or growing pools.
     WorkerGate engineGate, tbbGate;
     {
         std::vector<JobGroupHandle> held(static_cast<size_t>(workers));

@@ -52,6 +52,8 @@ thread_local uint32_t t_PushRunLength = 0;
 constexpr uint32_t kPushRunLength = 16;
 // Its address stands for the calling thread as the owner of a queue's deque.
 thread_local char t_DequeToken = 0;
+// Set while the deque's owner runs a job of its backlog from within scheduling.
+thread_local bool t_RunningBacklog = false;
 
 // A job taken from the owner's deque that ran this briefly was cheaper for the owner to
 // run itself: fetching it and its group from the owner's cache cost the thief more than
@@ -639,6 +641,21 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
             AddPending(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
             m_Ready->owned.Push(first);
+            if (m_Ready->owned.HoldsMoreThan(static_cast<int64_t>(kOwnerBacklog) * m_WorkerCount) &&
+                !t_RunningBacklog) {
+                // More is queued than the workers keep up with: the newest job, whose lines
+                // are still in this core's cache, runs here and now. The backlog stays short,
+                // so its groups and entries stay in the caches and return to the pools hot,
+                // instead of every one of a long burst being written, stolen and recycled
+                // from memory. Jobs that this one schedules are only queued (no nesting).
+                Wake(jobCount);
+                if (AtomicNode* node = m_Ready->owned.Pop()) {
+                    t_RunningBacklog = true;
+                    RunJobNode(static_cast<JobNode*>(node), 1);
+                    t_RunningBacklog = false;
+                }
+                return handle;
+            }
         } else {
             // The stack's line is most likely with the worker that popped it last: ask for
             // it now, so that it comes while the group is marked running.

@@ -157,3 +157,12 @@ bool StealingDeque::IsEmpty() const
 {
     return (__atomic_load_n(&m_Top, __ATOMIC_RELAXED) & ~kTopLocked) >= __atomic_load_n(&m_Bottom, __ATOMIC_RELAXED);
 }
+
+bool StealingDeque::HoldsMoreThan(int64_t count)
+{
+    const int64_t bottom = __atomic_load_n(&m_Bottom, __ATOMIC_RELAXED);
+    if (bottom - m_OldTop <= count)
+        return false;
+    m_OldTop = __atomic_load_n(&m_Top, __ATOMIC_RELAXED) & ~kTopLocked;
+    return bottom - m_OldTop > count;
+}

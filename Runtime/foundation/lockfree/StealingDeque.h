@@ -43,6 +43,9 @@ public:
         kMaxStealBatch = 16,
     };
     bool IsEmpty() const;
+    // Owner only: whether more than count entries are held. The thieves' top is read
+    // only when the owner's last look at it says so.
+    bool HoldsMoreThan(int64_t count);
 
 private:
     struct Ring;

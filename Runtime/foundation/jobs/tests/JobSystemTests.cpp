@@ -290,6 +290,7 @@ TEST_F(JobSystemTest, WaitingMainThreadRunsTheJobsWhenNoWorkerIsFree)
 struct JobQueueAccess
 {
     static int32_t WakeCount(const JobQueue& queue) { return __atomic_load_n(&queue.m_Wake.m_Count, __ATOMIC_SEQ_CST); }
+    static int OwnerBacklog(const JobQueue& queue) { return JobQueue::kOwnerBacklog * queue.GetWorkerCount(); }
 };
 
 namespace {
@@ -793,6 +794,60 @@ TEST_F(JobSystemTest, ManySingleJobsFromTheMainThreadRunOnceEach)
             wrong += runs[i].load() != round || !IsJobGroupDone(handles[i]);
         EXPECT_EQ(wrong, 0) << "round " << round;
     }
+}
+
+// A job run by the main thread from within scheduling, which schedules one more job.
+struct Parent
+{
+    std::atomic<int> ran{0};
+    std::atomic<int> childRuns{0};
+    int childRunsWhenScheduled = -1;
+    JobGroupHandle child;
+
+    static void Run(void* self)
+    {
+        Parent* p = static_cast<Parent*>(self);
+        p->ran.fetch_add(1);
+        ScheduleJob(p->child, Increment, &p->childRuns, kJobScheduleImmediate);
+        p->childRunsWhenScheduled = p->childRuns.load();
+    }
+};
+
+// The main thread queues single jobs while its only worker is busy: once the backlog is
+// full it runs each newly scheduled job itself, so that the backlog never grows past the
+// bound; a job it runs so that schedules another only queues it. Every job runs once.
+TEST_F(JobSystemTest, MainThreadRunsJobsPastItsBacklogWhileScheduling)
+{
+    Start(1);
+    const int backlog = JobQueueAccess::OwnerBacklog(*GetJobQueue());
+    Blocker blocker;
+    JobGroupHandle held;
+    ScheduleJob(held, Blocker::Run, &blocker, kJobScheduleImmediate);
+    blocker.WaitStarted();
+
+    const int kJobs = backlog + 500;
+    ThreadRecord record;
+    std::vector<JobGroupHandle> handles(kJobs);
+    for (JobGroupHandle& handle : handles)
+        ScheduleJob(
+            handle, [](void* r) { RecordThread(r, 0); }, &record, kJobScheduleImmediate);
+    EXPECT_EQ(record.onMain.load(), kJobs - backlog) << "the jobs past the backlog ran while scheduling";
+    EXPECT_EQ(record.elsewhere.load(), 0);
+
+    Parent parent;
+    JobGroupHandle parentHandle;
+    ScheduleJob(parentHandle, Parent::Run, &parent, kJobScheduleImmediate);
+    EXPECT_EQ(parent.ran.load(), 1);
+    EXPECT_EQ(parent.childRunsWhenScheduled, 0) << "the job's own job was queued, not run within it";
+
+    blocker.release = 1;
+    WaitForJobGroup(held);
+    for (JobGroupHandle& handle : handles)
+        WaitForJobGroup(handle);
+    WaitForJobGroup(parentHandle);
+    WaitForJobGroup(parent.child);
+    EXPECT_EQ(record.onMain.load() + record.elsewhere.load(), kJobs);
+    EXPECT_EQ(parent.childRuns.load(), 1);
 }
 
 TEST_F(JobSystemTest, ChainsOfOneJobGroupsRunEachJobOnceInOrder)

@@ -205,7 +205,8 @@ TEST(AtomicStack, ConcurrentPopPushLosesAndDuplicatesNothing)
 }
 
 // The owner takes the newest entry, a thief the oldest; the ring grows past its first
-// size (1024) without losing or reordering entries, and an emptied deque refills.
+// size (1024) without losing or reordering entries, and an emptied deque refills. The
+// owner's count of what is held stays right while thieves take entries.
 TEST(StealingDeque, OwnerTakesTheNewestThiefTheOldestAcrossGrowth)
 {
     const int kCount = 5000;
@@ -220,6 +221,9 @@ TEST(StealingDeque, OwnerTakesTheNewestThiefTheOldestAcrossGrowth)
         EXPECT_FALSE(deque.IsEmpty());
         int oldest = 0, newest = kCount - 1;
         while (oldest <= newest) {
+            const int held = newest - oldest + 1;
+            ASSERT_TRUE(deque.HoldsMoreThan(held - 1)) << held << " held";
+            ASSERT_FALSE(deque.HoldsMoreThan(held)) << held << " held";
             ASSERT_EQ(ValueOf(deque.Steal()), oldest++);
             if (oldest <= newest) {
                 ASSERT_EQ(ValueOf(deque.Pop()), newest--);
