@@ -37,6 +37,10 @@ set_property(GLOBAL PROPERTY VORLA_SUBSYSTEMS "")
 
 option(VORLA_UNITY_BUILD "Compile each library's and test program's sources in batches" ON)
 set(VORLA_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+# The test programs' own sources (their assertions, fixtures and test support) compile
+# without optimisation: the engine they test keeps the build type's, and optimising the
+# assertion code took most of a test build (under the sanitizers more than half).
+set(VORLA_TEST_COMPILE_OPTIONS "-O0" CACHE STRING "Compile options of the test programs' own sources")
 if(VORLA_UNITY_BUILD)
     # gcc takes a batched .cpp for a header and warns of every test fixture kept in its
     # file's anonymous namespace.
@@ -177,6 +181,7 @@ function(vorla_add_all_tests)
     # fixtures: linked by every test program, never by the engine.
     file(GLOB support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Runtime/testing/*.cpp)
     add_library(vorla_test_support STATIC ${support_sources})
+    target_compile_options(vorla_test_support PRIVATE ${VORLA_TEST_COMPILE_OPTIONS})
     # The local web server of the network tests speaks TLS through OpenSSL.
     target_link_libraries(vorla_test_support PUBLIC vorla_engine GTest::gtest GTest::gmock OpenSSL::SSL OpenSSL::Crypto)
     get_property(subsystems GLOBAL PROPERTY VORLA_SUBSYSTEMS)
@@ -204,6 +209,7 @@ function(vorla_add_all_tests)
             add_executable(${exe} ${srcs})
             target_link_libraries(${exe} PRIVATE vorla_test_support)
             target_compile_definitions(${exe} PRIVATE VORLA_TEST_SOURCE_DIR="${tdir}")
+            target_compile_options(${exe} PRIVATE ${VORLA_TEST_COMPILE_OPTIONS})
             if(EXISTS ${tdir}/tests.cmake)
                 set(VORLA_TEST_TARGET ${exe})
                 include(${tdir}/tests.cmake)
