@@ -2,12 +2,13 @@
 // pair interleaved in one benchmark loop (bench/Interleaved.h): every ratio is engine time /
 // baseline time, so below 1 means the engine is faster.
 //
-// EmptyJobsAgainstTbb/N/J: J empty jobs (1,000, 10,000 and 100,000) handed out by the
+// EmptyJobsAgainstTbb/N: batches of 1,000, 10,000 and 100,000 empty jobs handed out by the
 // engine's queue against oneTBB's task group, both with N workers and the calling thread
 // (which schedules, then helps while it waits), both pools' threads running and warmed
-// before timing. Goal: at most 1 at every N, and a cost per job that stays flat as J grows
-// (the growth series is printed per worker count). engine_workers and tbb_workers count
-// the workers that took part on each side.
+// before timing; every job count runs in every iteration, interleaved. Goal: at most 1 at
+// every N and job count, and a cost per job that stays flat as the count grows (printed
+// per worker count as min/median/max over all batches). engine_workers and tbb_workers
+// count the workers that took part on each side.
 // ParallelFor1M*: one function over 1M floats in blocks against oneTBB's parallel_for, a
 // standard-library pool with the same split, and the same loop on one thread.
 // QueueHandOff: 2 producers and 2 consumers passing 200,000 items through the lock-free
@@ -22,6 +23,7 @@
 
 #include "bench/Interleaved.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -145,12 +147,12 @@ void EngineParallelFor(FloatWork& work)
 }
 
 // The engine's single jobs, one group each, then a wait on every handle.
-void EngineEmptyJobs(std::vector<JobGroupHandle>& handles)
+void EngineEmptyJobs(JobGroupHandle* handles, int count)
 {
-    for (JobGroupHandle& h : handles)
-        ScheduleJob(h, EmptyJob, nullptr, kJobScheduleImmediate);
-    for (JobGroupHandle& h : handles)
-        WaitForJobGroup(h);
+    for (int i = 0; i < count; ++i)
+        ScheduleJob(handles[i], EmptyJob, nullptr, kJobScheduleImmediate);
+    for (int i = 0; i < count; ++i)
+        WaitForJobGroup(handles[i]);
 }
 
 void EmptyJobsAgainstStdPool(benchmark::State& state)
@@ -160,7 +162,7 @@ void EmptyJobsAgainstStdPool(benchmark::State& state)
     StdThreadPool pool(WorkerCount());
     std::vector<JobGroupHandle> handles(jobs);
     BenchInterleaved::Run(
-        state, "100,000 empty jobs vs a mutex pool", [&] { EngineEmptyJobs(handles); },
+        state, "100,000 empty jobs vs a mutex pool", [&] { EngineEmptyJobs(handles.data(), jobs); },
         [&] {
             for (int i = 0; i < jobs; ++i)
                 pool.Submit([] {});
@@ -267,25 +269,20 @@ void ParallelFor1MAgainstTbb(benchmark::State& state)
 }
 BENCHMARK(ParallelFor1MAgainstTbb)->Iterations(200)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// The cost per job of each side by worker count and job count, printed as one growth line
-// per worker count when the program ends.
-std::map<int, std::map<int, std::pair<double, double>>>& PerJobCosts()
+// One side's cost per job at one job count over every timed batch, and the ratio
+// engine / oneTBB of each pair.
+struct PerJobSamples
 {
-    static std::map<int, std::map<int, std::pair<double, double>>> costs;
-    return costs;
-}
+    std::vector<double> engine, tbb, ratio;
+};
 
-void RecordPerJobCost(int workers, int jobs, double engineUs, double tbbUs)
+std::string MinMedianMax(const std::vector<double>& values, const char* format)
 {
-    PerJobCosts()[workers][jobs] = {engineUs * 1000.0 / jobs, tbbUs * 1000.0 / jobs};
-    std::string line = "empty jobs per job, workers " + std::to_string(workers) + ":";
-    for (const auto& entry : PerJobCosts()[workers]) {
-        char part[96];
-        std::snprintf(part, sizeof(part), " %d jobs engine %.1f ns tbb %.1f ns;", entry.first, entry.second.first,
-                      entry.second.second);
-        line += part;
-    }
-    BenchInterleaved::SetSummaryLine("growth " + std::to_string(workers), line);
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    char text[128];
+    std::snprintf(text, sizeof(text), format, sorted.front(), sorted[sorted.size() / 2], sorted.back());
+    return text;
 }
 
 void EmptyJobsAgainstTbb(benchmark::State& state)
@@ -294,13 +291,22 @@ void EmptyJobsAgainstTbb(benchmark::State& state)
     // some itself while it waits (oneTBB: an arena of concurrency N + 1 with one slot for
     // the calling thread).
     const int workers = static_cast<int>(state.range(0));
-    const int jobs = static_cast<int>(state.range(1));
+    // Every iteration times 100,000 jobs at each job count (100 batches of 1,000, 10 of
+    // 10,000, one of 100,000), the counts in turn (the first one rotates) and the two sides
+    // alternating batch by batch, so that every sample spans the same number of jobs and
+    // about the same time: load that comes and goes on a shared machine, and the thread
+    // being interrupted, fall on all counts and both sides alike instead of reading as
+    // growth (a median of short batches leaves the interrupted ones out, a long batch
+    // always has some).
+    const int kJobCounts[] = {1000, 10000, 100000};
+    const int kCounts = 3;
+    const int maxJobs = kJobCounts[kCounts - 1];
     tbb::global_control control(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(workers + 1));
     CreateJobQueue("Vorla Job System", "Worker Thread", workers);
     tbb::task_arena arena(workers + 1, 1);
-    std::vector<JobGroupHandle> handles(static_cast<size_t>(jobs));
-    auto engineBatch = [&] { EngineEmptyJobs(handles); };
-    auto tbbBatch = [&] {
+    std::vector<JobGroupHandle> handles(static_cast<size_t>(maxJobs));
+    auto engineBatch = [&](int jobs) { EngineEmptyJobs(handles.data(), jobs); };
+    auto tbbBatch = [&](int jobs) {
         arena.execute([jobs] {
             tbb::task_group group;
             for (int i = 0; i < jobs; ++i)
@@ -310,11 +316,11 @@ void EmptyJobsAgainstTbb(benchmark::State& state)
     };
 
     // Untimed: every worker of both pools started and held at a gate while the calling
-    // thread hands out one batch, so that as many of its jobs are outstanding at once as
-    // ever can be (all of oneTBB's; the engine's calling thread runs what passes its
-    // backlog bound itself) and each side's pools reach the size that a batch can ever
-    // need; then one batch of each side as timed. Neither side's timed batches pay for
-    // starting threads or growing pools.
+    // thread hands out the largest batch, so that as many of its jobs are outstanding at
+    // once as ever can be (all of oneTBB's; the engine's calling thread runs what passes
+    // its backlog bound itself) and each side's pools reach the size that a batch can
+    // ever need; then one batch of each size and side as timed. Neither side's timed
+    // batches pay for starting threads or growing pools.
     WorkerGate engineGate, tbbGate;
     {
         std::vector<JobGroupHandle> held(static_cast<size_t>(workers));
@@ -334,39 +340,75 @@ void EmptyJobsAgainstTbb(benchmark::State& state)
         for (int i = 0; i < workers; ++i)
             group.run([&] { tbbGate.Hold(); });
         tbbGate.WaitForArrivals(workers);
-        for (int i = 0; i < jobs; ++i)
+        for (int i = 0; i < maxJobs; ++i)
             group.run([] {});
         tbbGate.open.store(true);
         group.wait();
     });
-    engineBatch();
-    tbbBatch();
+    for (int jobs : kJobCounts) {
+        engineBatch(jobs);
+        tbbBatch(jobs);
+    }
 
-    BenchInterleaved::Run(state, std::to_string(jobs) + " empty jobs vs oneTBB, workers " + std::to_string(workers),
-                          engineBatch, tbbBatch);
+    PerJobSamples samples[kCounts];
+    int rotation = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < kCounts; ++k) {
+            const int c = (k + rotation) % kCounts;
+            const int jobs = kJobCounts[c];
+            auto engine = [&] { engineBatch(jobs); };
+            auto baseline = [&] { tbbBatch(jobs); };
+            double engineUs = 0, tbbUs = 0;
+            for (int b = 0; b < maxJobs / jobs; ++b) {
+                if (((rotation + b) & 1) == 0) {
+                    engineUs += BenchInterleaved::TimeBatch(engine);
+                    tbbUs += BenchInterleaved::TimeBatch(baseline);
+                } else {
+                    tbbUs += BenchInterleaved::TimeBatch(baseline);
+                    engineUs += BenchInterleaved::TimeBatch(engine);
+                }
+            }
+            samples[c].engine.push_back(engineUs * 1000.0 / maxJobs);
+            samples[c].tbb.push_back(tbbUs * 1000.0 / maxJobs);
+            samples[c].ratio.push_back(tbbUs > 0 ? engineUs / tbbUs : 0);
+        }
+        ++rotation;
+    }
     state.counters["engine_workers"] = engineGate.arrived.load();
     state.counters["tbb_workers"] = tbbGate.arrived.load();
-    if (state.counters.count("contender_us") != 0)
-        RecordPerJobCost(workers, jobs, state.counters["contender_us"], state.counters["baseline_us"]);
     DestroyJobQueue();
+    if (samples[0].ratio.empty())
+        return;
+
+    // A ratio line per job count, and one line per worker count with each side's cost per
+    // job (min, median, max) at every job count.
+    std::string growth = "empty jobs per job, workers " + std::to_string(workers) + ":";
+    for (int c = 0; c < kCounts; ++c) {
+        const std::string count = std::to_string(kJobCounts[c]);
+        const double engineMedian = BenchInterleaved::Median(samples[c].engine);
+        const double tbbMedian = BenchInterleaved::Median(samples[c].tbb);
+        state.counters["engine_ns_" + count] = engineMedian;
+        state.counters["tbb_ns_" + count] = tbbMedian;
+        state.counters["ratio_median_" + count] = BenchInterleaved::Median(samples[c].ratio);
+        const std::string label = count + " empty jobs vs oneTBB, workers " + std::to_string(workers);
+        BenchInterleaved::SetSummaryLine(
+            label, label + ": " + MinMedianMax(samples[c].ratio, "ratio min %.2f median %.2f max %.2f") + " (" +
+                       std::to_string(samples[c].ratio.size()) + " samples)");
+        growth += " " + count + " jobs engine " + MinMedianMax(samples[c].engine, "%.1f/%.1f/%.1f ns") + " tbb " +
+                  MinMedianMax(samples[c].tbb, "%.1f/%.1f/%.1f ns") + ";";
+    }
+    BenchInterleaved::SetSummaryLine("growth " + std::to_string(workers), growth + " (min/median/max)");
 }
-// The same workers for each job count, with more iterations for the smaller batches: on a
-// shared machine a median needs some sixty pairs to settle.
+// The same workers and queue for every job count; 60 samples of 100,000 jobs per job count,
+// side and worker count.
 BENCHMARK(EmptyJobsAgainstTbb)
-    ->ArgsProduct({{1, 2, 4, 8}, {1000}})
-    ->Iterations(3000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(EmptyJobsAgainstTbb)
-    ->ArgsProduct({{1, 2, 4, 8}, {10000}})
-    ->Iterations(300)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(EmptyJobsAgainstTbb)
-    ->ArgsProduct({{1, 2, 4, 8}, {100000}})
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
     ->Iterations(60)
     ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 const int kQueueItems = 200000;
