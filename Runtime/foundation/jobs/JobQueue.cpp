@@ -60,13 +60,20 @@ thread_local bool t_RunningBacklog = false;
 // the job, and the owner must fetch the group back afterwards. An idle worker that took
 // such a job steps back from the deque for a while, sleeping (and doubling the pause on
 // every further short job, up to the limit) rather than spinning on a processor that the
-// owner may need; a longer job ends the pause.
+// owner may need; a longer job ends the pause. A lone job is timed against the first
+// bound; the first job of a batch against the second, lower one, since the batch's lines
+// were asked for together and a job of the batch comes cheaper. A batch of such jobs
+// still cost the owner every line it took, and a worker that kept taking them slowed the
+// owner's scheduling more than it helped (with one worker, a burst of empty jobs ran at
+// half the rate the owner alone reaches); with the workers stepping back, the owner runs
+// the jobs past its backlog bound from its cache.
 constexpr std::chrono::nanoseconds kShortStolenJob(2000);
+constexpr std::chrono::nanoseconds kShortStolenBatchJob(500);
 constexpr std::chrono::microseconds kFirstStealPause(20);
 constexpr std::chrono::microseconds kLongestStealPause(200);
 // Whether the calling worker's last job came from the owner's deque, when it may steal
 // from there again, and its current pause.
-thread_local bool t_StoleFromOwner = false;
+thread_local int t_StoleFromOwner = 0; // the batch's size, 0 when not from there
 thread_local std::chrono::steady_clock::time_point t_OwnerStealsFrom;
 thread_local std::chrono::steady_clock::duration t_OwnerStealPause{};
 
@@ -253,8 +260,8 @@ AtomicNode* JobQueue::PopReady(bool patient)
                     batch[i]->SetNext(batch[i + 1]);
                 ownStack.PushAll(batch[1], batch[taken - 1], kReadyBackoff);
             }
-            // A lone short job is the one that was cheaper for the owner to run itself.
-            t_StoleFromOwner = patient && taken == 1;
+            // Timed to see whether the owner would have run it cheaper (see kShortStolenJob).
+            t_StoleFromOwner = patient ? taken : 0;
             return batch[0];
         }
     }
@@ -990,15 +997,16 @@ bool JobQueue::ExecuteOneJob()
 bool JobQueue::ExecuteOneJob(bool patient)
 {
     if (AtomicNode* ready = PopReady(patient)) {
-        if (!t_StoleFromOwner) {
+        if (t_StoleFromOwner == 0) {
             RunJobNode(static_cast<JobNode*>(ready), 1);
             return true;
         }
-        t_StoleFromOwner = false;
+        const std::chrono::nanoseconds shortJob = t_StoleFromOwner == 1 ? kShortStolenJob : kShortStolenBatchJob;
+        t_StoleFromOwner = 0;
         const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
         RunJobNode(static_cast<JobNode*>(ready), 1);
         const std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now();
-        if (end - start < kShortStolenJob) {
+        if (end - start < shortJob) {
             // Doubling while short jobs follow each other; after a quiet spell it starts over.
             std::chrono::steady_clock::duration pause = t_OwnerStealPause + t_OwnerStealPause;
             if (pause < kFirstStealPause || end - t_OwnerStealsFrom > t_OwnerStealPause)
