@@ -891,21 +891,6 @@ TEST(JobQueue, SecondQueueCoexistsWithTheMainOne)
     DestroyJobQueue();
     DestroyJobQueue(); // a second shut-down does nothing
 }
-// A job of a burst that may depend on the one scheduled before it.
-struct BurstJob
-{
-    std::atomic<int> runs{0};
-    const BurstJob* previous = nullptr;
-    std::atomic<int>* faults = nullptr;
-    static void Run(void* data)
-    {
-        BurstJob* job = static_cast<BurstJob*>(data);
-        if (job->previous != nullptr && job->previous->runs.load() != 1)
-            job->faults->fetch_add(1);
-        job->runs.fetch_add(1);
-    }
-};
-
 // 100,000 empty single jobs from the main thread, every eighth depending on the one just
 // before it, at one, two and four workers: the workers take batches of them from the main
 // thread's deque and step back when the jobs prove shorter than taking them cost, and the
@@ -919,13 +904,13 @@ TEST(JobQueue, BurstsOfShortSingleJobsRunOnceEachAtEveryWorkerCount)
     for (int workers : {1, 2, 4}) {
         CreateJobQueue("Vorla Job System", "Worker Thread", workers);
         std::atomic<int> faults{0};
-        std::vector<BurstJob> jobs(kJobs);
+        std::vector<ChainLink> jobs(kJobs);
         std::vector<JobGroupHandle> handles(kJobs);
         for (int i = 0; i < kJobs; ++i) {
             const bool dependent = i % 8 == 7;
             jobs[i].previous = dependent ? &jobs[i - 1] : nullptr;
             jobs[i].faults = &faults;
-            ScheduleJob(handles[i], BurstJob::Run, &jobs[i], dependent ? handles[i - 1] : JobGroupHandle(),
+            ScheduleJob(handles[i], ChainLink::Run, &jobs[i], dependent ? handles[i - 1] : JobGroupHandle(),
                         kJobScheduleImmediate);
         }
         for (JobGroupHandle& handle : handles)
