@@ -648,8 +648,7 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
             AddPending(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
             m_Ready->owned.Push(first);
-            if (m_Ready->owned.HoldsMoreThan(static_cast<int64_t>(kOwnerBacklog) * m_WorkerCount) &&
-                !t_RunningBacklog) {
+            if (m_Ready->owned.HoldsMoreThan(kOwnerBacklog) && !t_RunningBacklog) {
                 // More is queued than the workers keep up with: the newest job, whose lines
                 // are still in this core's cache, runs here and now. The backlog stays short,
                 // so its groups and entries stay in the caches and return to the pools hot,

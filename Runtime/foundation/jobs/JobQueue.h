@@ -93,8 +93,7 @@ private:
     // Whether the calling thread owns the queue's deque: the main thread takes it on its
     // first look, and from then on pushes its ready jobs there without a locked
     // operation, pops them back while it waits, and the workers steal from it. Past
-    // kOwnerBacklog of them per worker it runs each new single job itself as it
-    // schedules it.
+    // kOwnerBacklog of them it runs each new single job itself as it schedules it.
     bool OwnsDeque();
     void PushReady(AtomicNode* first, AtomicNode* last);
     // Deals a group's fresh list of count jobs out over all stacks, starting at the
@@ -114,11 +113,12 @@ private:
     // An idle worker's short wait for work before it sleeps; true when some came.
     bool SpinForWork() const;
     static constexpr int kIdleSpinsPerLook = 16;
-    // The ready jobs per worker that the deque's owner may have queued before it runs one
-    // of them itself while scheduling: more than a burst piles up while idle workers wake
-    // and take their first batches (the more workers, the sooner they drain it), and for
-    // one worker few enough that their groups' lines (64 bytes each) stay in the owner's
-    // second-level cache.
+    // The ready jobs that the deque's owner may have queued before it runs one of them
+    // itself while scheduling: more than a burst piles up while idle workers wake and take
+    // their first batches, and few enough that their groups' lines (64 bytes each) stay in
+    // the owner's second-level cache. Not more for more workers: what piles up past a
+    // burst is mostly what the workers step back from (jobs too short to be worth taking),
+    // which the owner writes once and reads back from further out the larger the bound.
     static constexpr int kOwnerBacklog = 4096;
     bool IsRealDependency(const JobGroupHandle& dependency, int32_t flags) const;
     // A group of jobCount nodes (first in firstNode) whose list is not yet published.

@@ -290,7 +290,7 @@ TEST_F(JobSystemTest, WaitingMainThreadRunsTheJobsWhenNoWorkerIsFree)
 struct JobQueueAccess
 {
     static int32_t WakeCount(const JobQueue& queue) { return __atomic_load_n(&queue.m_Wake.m_Count, __ATOMIC_SEQ_CST); }
-    static int OwnerBacklog(const JobQueue& queue) { return JobQueue::kOwnerBacklog * queue.GetWorkerCount(); }
+    static int OwnerBacklog() { return JobQueue::kOwnerBacklog; }
 };
 
 namespace {
@@ -813,41 +813,49 @@ struct Parent
     }
 };
 
-// The main thread queues single jobs while its only worker is busy: once the backlog is
-// full it runs each newly scheduled job itself, so that the backlog never grows past the
-// bound; a job it runs so that schedules another only queues it. Every job runs once.
-TEST_F(JobSystemTest, MainThreadRunsJobsPastItsBacklogWhileScheduling)
+// The main thread queues single jobs while every worker is busy: once the backlog is
+// full (the same bound for any number of workers) it runs each newly scheduled job
+// itself, so that the backlog never grows past the bound; a job it runs so that schedules
+// another only queues it. Every job runs once.
+TEST(JobQueue, MainThreadRunsJobsPastItsBacklogWhileScheduling)
 {
-    Start(1);
-    const int backlog = JobQueueAccess::OwnerBacklog(*GetJobQueue());
-    Blocker blocker;
-    JobGroupHandle held;
-    ScheduleJob(held, Blocker::Run, &blocker, kJobScheduleImmediate);
-    blocker.WaitStarted();
+    const int backlog = JobQueueAccess::OwnerBacklog();
+    for (int workers : {1, 3}) {
+        CreateJobQueue("Vorla Job System", "Worker Thread", workers);
+        std::vector<Blocker> blockers(static_cast<size_t>(workers));
+        std::vector<JobGroupHandle> held(static_cast<size_t>(workers));
+        for (int i = 0; i < workers; ++i)
+            ScheduleJob(held[i], Blocker::Run, &blockers[i], kJobScheduleImmediate);
+        for (const Blocker& blocker : blockers)
+            blocker.WaitStarted();
 
-    const int kJobs = backlog + 500;
-    ThreadRecord record;
-    std::vector<JobGroupHandle> handles(kJobs);
-    for (JobGroupHandle& handle : handles)
-        ScheduleJob(
-            handle, [](void* r) { RecordThread(r, 0); }, &record, kJobScheduleImmediate);
-    EXPECT_EQ(record.onMain.load(), kJobs - backlog) << "the jobs past the backlog ran while scheduling";
-    EXPECT_EQ(record.elsewhere.load(), 0);
+        const int kJobs = backlog + 500;
+        ThreadRecord record;
+        std::vector<JobGroupHandle> handles(kJobs);
+        for (JobGroupHandle& handle : handles)
+            ScheduleJob(
+                handle, [](void* r) { RecordThread(r, 0); }, &record, kJobScheduleImmediate);
+        EXPECT_EQ(record.onMain.load(), kJobs - backlog) << workers << " workers: the jobs past the backlog ran";
+        EXPECT_EQ(record.elsewhere.load(), 0) << workers << " workers";
 
-    Parent parent;
-    JobGroupHandle parentHandle;
-    ScheduleJob(parentHandle, Parent::Run, &parent, kJobScheduleImmediate);
-    EXPECT_EQ(parent.ran.load(), 1);
-    EXPECT_EQ(parent.childRunsWhenScheduled, 0) << "the job's own job was queued, not run within it";
+        Parent parent;
+        JobGroupHandle parentHandle;
+        ScheduleJob(parentHandle, Parent::Run, &parent, kJobScheduleImmediate);
+        EXPECT_EQ(parent.ran.load(), 1);
+        EXPECT_EQ(parent.childRunsWhenScheduled, 0) << "the job's own job was queued, not run within it";
 
-    blocker.release = 1;
-    WaitForJobGroup(held);
-    for (JobGroupHandle& handle : handles)
-        WaitForJobGroup(handle);
-    WaitForJobGroup(parentHandle);
-    WaitForJobGroup(parent.child);
-    EXPECT_EQ(record.onMain.load() + record.elsewhere.load(), kJobs);
-    EXPECT_EQ(parent.childRuns.load(), 1);
+        for (Blocker& blocker : blockers)
+            blocker.release = 1;
+        for (JobGroupHandle& handle : held)
+            WaitForJobGroup(handle);
+        for (JobGroupHandle& handle : handles)
+            WaitForJobGroup(handle);
+        WaitForJobGroup(parentHandle);
+        WaitForJobGroup(parent.child);
+        EXPECT_EQ(record.onMain.load() + record.elsewhere.load(), kJobs);
+        EXPECT_EQ(parent.childRuns.load(), 1);
+        DestroyJobQueue();
+    }
 }
 
 TEST_F(JobSystemTest, ChainsOfOneJobGroupsRunEachJobOnceInOrder)
