@@ -7,8 +7,8 @@
 // (which schedules, then helps while it waits), both pools' threads running and warmed
 // before timing; every job count runs in every iteration, interleaved. Goal: at most 1 at
 // every N and job count, and a cost per job that stays flat as the count grows (printed
-// per worker count as min/median/max over all batches). engine_workers and tbb_workers
-// count the workers that took part on each side.
+// per worker count as min/median/max over samples of 100,000 jobs each). engine_workers
+// and tbb_workers count the workers that took part on each side.
 // ParallelFor1M*: one function over 1M floats in blocks against oneTBB's parallel_for, a
 // standard-library pool with the same split, and the same loop on one thread.
 // QueueHandOff: 2 producers and 2 consumers passing 200,000 items through the lock-free
@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -269,8 +268,8 @@ void ParallelFor1MAgainstTbb(benchmark::State& state)
 }
 BENCHMARK(ParallelFor1MAgainstTbb)->Iterations(200)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// One side's cost per job at one job count over every timed batch, and the ratio
-// engine / oneTBB of each pair.
+// At one job count, each side's cost per job in every sample and the ratio engine /
+// oneTBB of each sample.
 struct PerJobSamples
 {
     std::vector<double> engine, tbb, ratio;
