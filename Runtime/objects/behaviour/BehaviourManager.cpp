@@ -103,18 +103,22 @@ void BaseBehaviourManager::RunBehaviourList(BehaviourSlot slot)
         SpliceBack(remaining, live);
         while (remaining.next != &remaining) {
             BehaviourListNode* node = remaining.next;
-            // The next behaviour's turn comes after this call: ask now for the node after it
-            // and, for a behaviour with a managed object (a script), for that object's first
-            // lines and its GameObject, which a script's call reads first. The following node
-            // is still linked here, so reading it is safe; a prefetch never faults.
+            // The turn of the behaviour after the next comes two calls later: ask now for the
+            // node after it and, for a behaviour with a managed object (a script), for that
+            // object's first lines and its GameObject, which a script's call reads first (one
+            // call ahead is too late for memory the caches no longer hold). Both nodes are
+            // still linked here, so reading them is safe; a prefetch never faults.
             BehaviourListNode* following = node->next;
             if (following != &remaining) {
-                const Behaviour* owner = following->owner;
-                __builtin_prefetch(following->next);
-                if (ScriptingObjectPtr wrapper = owner->GetManagedWrapper()) {
-                    __builtin_prefetch(wrapper);
-                    __builtin_prefetch(reinterpret_cast<const char*>(wrapper) + 64);
-                    __builtin_prefetch(owner->GetGameObjectPtr());
+                BehaviourListNode* later = following->next;
+                if (later != &remaining) {
+                    const Behaviour* owner = later->owner;
+                    __builtin_prefetch(later->next);
+                    if (ScriptingObjectPtr wrapper = owner->GetManagedWrapper()) {
+                        __builtin_prefetch(wrapper);
+                        __builtin_prefetch(reinterpret_cast<const char*>(wrapper) + 64);
+                        __builtin_prefetch(owner->GetGameObjectPtr());
+                    }
                 }
             }
             node->RemoveFromList();
