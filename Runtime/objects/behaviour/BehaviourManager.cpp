@@ -105,9 +105,10 @@ void BaseBehaviourManager::RunBehaviourList(BehaviourSlot slot)
             BehaviourListNode* node = remaining.next;
             // The turn of the behaviour after the next comes two calls later: ask now for the
             // node after it and, for a behaviour with a managed object (a script), for that
-            // object's first lines and its GameObject, which a script's call reads first (one
-            // call ahead is too late for memory the caches no longer hold). Both nodes are
-            // still linked here, so reading them is safe; a prefetch never faults.
+            // object's first lines, which a script's call reads first (one call ahead is too
+            // late for memory the caches no longer hold; its GameObject's line, read too, was
+            // measured to gain nothing). Both nodes are still linked here, so reading them is
+            // safe; a prefetch never faults.
             BehaviourListNode* following = node->next;
             if (following != &remaining) {
                 BehaviourListNode* later = following->next;
@@ -117,7 +118,6 @@ void BaseBehaviourManager::RunBehaviourList(BehaviourSlot slot)
                     if (ScriptingObjectPtr wrapper = owner->GetManagedWrapper()) {
                         __builtin_prefetch(wrapper);
                         __builtin_prefetch(reinterpret_cast<const char*>(wrapper) + 64);
-                        __builtin_prefetch(owner->GetGameObjectPtr());
                     }
                 }
             }
