@@ -103,6 +103,24 @@ void BaseBehaviourManager::RunBehaviourList(BehaviourSlot slot)
         SpliceBack(remaining, live);
         while (remaining.next != &remaining) {
             BehaviourListNode* node = remaining.next;
+            // The turn of the behaviour after the next comes two calls later: ask now for the
+            // node after it and, for a behaviour with a managed object (a script), for that
+            // object's first lines, which a script's call reads first (one call ahead is too
+            // late for memory the caches no longer hold; its GameObject's line, read too, was
+            // measured to gain nothing). Both nodes are still linked here, so reading them is
+            // safe; a prefetch never faults.
+            BehaviourListNode* following = node->next;
+            if (following != &remaining) {
+                BehaviourListNode* later = following->next;
+                if (later != &remaining) {
+                    const Behaviour* owner = later->owner;
+                    __builtin_prefetch(later->next);
+                    if (ScriptingObjectPtr wrapper = owner->GetManagedWrapper()) {
+                        __builtin_prefetch(wrapper);
+                        __builtin_prefetch(reinterpret_cast<const char*>(wrapper) + 64);
+                    }
+                }
+            }
             node->RemoveFromList();
             PushBack(live, *node);
             (node->owner->*slot)();

@@ -29,6 +29,7 @@
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/serialization/TransferCommandTable.h"
+#include "Runtime/scripting/storage/ObjectSlotPool.h"
 #include "Runtime/serialization/transfer/CheckedReadTransfer.h"
 #include "Runtime/serialization/transfer/PPtrRemapTransfer.h"
 #include "Runtime/serialization/transfer/StreamReadTransfer.h"
@@ -37,7 +38,42 @@
 #include "Runtime/text-and-ui/imgui/GUIState.h"
 #include "Runtime/text-and-ui/imgui/IIMGUI.h"
 
-VORLA_IMPLEMENT_OBJECT_CLASS(ScriptBehaviour)
+namespace {
+
+// Script components made one after another lie one slot apart, in the order they join the
+// update lists, and each starts on a cache line (what a frame's call reads is at the
+// front). Never destroyed: behaviours may still be freed while the program exits.
+ObjectSlotPool& GetScriptBehaviourPool()
+{
+    alignas(ObjectSlotPool) static unsigned char storage[sizeof(ObjectSlotPool)];
+    static ObjectSlotPool* pool = new (storage)
+        ObjectSlotPool(sizeof(ScriptBehaviour), alignof(ScriptBehaviour), kMemLabelBaseObject, "ScriptBehaviour");
+    return *pool;
+}
+
+void* AllocateScriptBehaviourStorage(size_t size, MemoryLabel label)
+{
+    return GetScriptBehaviourPool().Allocate(size, label);
+}
+
+void FreeScriptBehaviourStorage(void* memory, MemoryLabel label)
+{
+    GetScriptBehaviourPool().Free(memory, label);
+}
+
+} // namespace
+
+VORLA_IMPLEMENT_OBJECT_CLASS_WITH_STORAGE(ScriptBehaviour, AllocateScriptBehaviourStorage, FreeScriptBehaviourStorage)
+
+void ReportBehaviourMessage(const char* message, int32_t mode, int32_t instanceID)
+{
+    ReportLogMessage(message, 0, "", 0, mode, instanceID, 0, 0);
+}
+
+ObjectSlotPool::Counts GetScriptBehaviourStorageCounts()
+{
+    return GetScriptBehaviourPool().GetCounts();
+}
 
 namespace {
 
@@ -46,11 +82,6 @@ const int32_t kErrorMode = 1;
 const int kStartDelayedMode = kDelayedCallFixedStep | kDelayedCallFrame | kDelayedCallFrameStart;
 
 BehaviourListNode* gRenderObjectList = nullptr;
-
-void Report(const char* message, int32_t mode, int32_t instanceID)
-{
-    ReportLogMessage(message, 0, "", 0, mode, instanceID, 0, 0);
-}
 
 // The live script object; with allowLoad (main thread, outside reads) a stored one is loaded.
 ScriptAsset* ResolveScript(int32_t instanceID, bool allowLoad = false)
@@ -350,7 +381,7 @@ bool ScriptBehaviour::SetScriptAndCreateInstance(ScriptingClassPtr klass, Script
         const EngineString name = GetFullScriptClassName();
         const EngineString text = DescribeScriptTypeError(type, name.c_str());
         if (!text.empty())
-            Report(text.c_str(), kWarningMode, GetInstanceID());
+            ReportBehaviourMessage(text.c_str(), kWarningMode, GetInstanceID());
         return false;
     }
     m_Methods = m_Cache->methods.data();
@@ -374,7 +405,7 @@ bool ScriptBehaviour::SetScriptAndCreateInstance(ScriptingClassPtr klass, Script
         char text[512];
         std::snprintf(text, sizeof(text), "The script behaviour '%s' could not be instantiated!",
                       GetFullScriptClassName().c_str());
-        Report(text, kWarningMode, GetInstanceID());
+        ReportBehaviourMessage(text, kWarningMode, GetInstanceID());
         return false;
     }
     if (GetManagedWrapper() == nullptr)
@@ -390,7 +421,7 @@ void ScriptBehaviour::CheckScriptPresent()
     char text[512];
     std::snprintf(text, sizeof(text), "The referenced script on this Behaviour (Game Object '%s') is missing!",
                   name != nullptr && name[0] != '\0' ? name : "<null>");
-    Report(text, kWarningMode, GetInstanceID());
+    ReportBehaviourMessage(text, kWarningMode, GetInstanceID());
 }
 
 void ScriptBehaviour::CopyScriptFrom(ScriptBehaviour& other)
@@ -419,7 +450,7 @@ void CreateManagedAssetInstanceChecked(ScriptBehaviour& behaviour, ScriptingClas
         std::snprintf(text, sizeof(text),
                       "Instance of %s couldn't be created. The the script class needs to derive from ManagedAsset.",
                       ManagedClassGetName(klass));
-        Report(text, kErrorMode, 0);
+        ReportBehaviourMessage(text, kErrorMode, 0);
         behaviour.RebuildScript(klass, existingInstance);
     } else if (script->GetClass() != nullptr) {
         behaviour.SetScript(script->GetInstanceID(), existingInstance);
@@ -427,7 +458,7 @@ void CreateManagedAssetInstanceChecked(ScriptBehaviour& behaviour, ScriptingClas
         std::snprintf(text, sizeof(text),
                       "Instance of %s couldn't be created. All script needs to successfully compile first!",
                       ManagedClassGetName(klass));
-        Report(text, kErrorMode, 0);
+        ReportBehaviourMessage(text, kErrorMode, 0);
         behaviour.RebuildScript(klass, existingInstance);
     }
 }
@@ -463,7 +494,7 @@ ScriptBehaviour* CreateManagedAssetForWrapper(ScriptingObjectPtr wrapper)
                   "%s%s%s must be instantiated using the ManagedAsset.CreateInstance method instead of new %s.",
                   hasNameSpace ? nameSpace : "", hasNameSpace ? "." : "", ManagedClassGetName(klass),
                   ManagedClassGetName(klass));
-    Report(text, kWarningMode, 0);
+    ReportBehaviourMessage(text, kWarningMode, 0);
     ScriptBehaviour* behaviour = NewManagedAssetObject();
     if (behaviour == nullptr)
         return nullptr;
@@ -560,7 +591,7 @@ ScriptingObjectPtr ScriptBehaviour::CallMethodByName(ScriptingMethodPtr method, 
         else
             std::snprintf(text + used, sizeof(text) - used,
                           "Calling function %s with 1 parameter but the function requires %d.", methodName, count);
-        Report(text, kErrorMode, GetInstanceID());
+        ReportBehaviourMessage(text, kErrorMode, GetInstanceID());
         return nullptr;
     }
 
@@ -965,7 +996,7 @@ bool PushObjectArgument(ScriptingInvocation& invocation, ScriptingMethodPtr meth
         std::snprintf(text, sizeof(text), "%s couldn't be called because the expected parameter %s doesn't match %s.",
                       ManagedMethodGetName(method), ManagedClassGetName(expected),
                       ManagedClassGetName(ManagedObjectGetClass(object)));
-        Report(text, kErrorMode, instanceID);
+        ReportBehaviourMessage(text, kErrorMode, instanceID);
         return false;
     }
     invocation.m_Arguments.PushObject(object);

@@ -11,13 +11,15 @@
 #include "Runtime/objects/behaviour/Behaviour.h"
 #include "Runtime/objects/behaviour/BehaviourListNode.h"
 #include "Runtime/scripting/managed/ManagedTypes.h"
+#include "Runtime/scripting/storage/ObjectSlotPool.h"
 
 struct ScriptAssetCache;
 struct MessagePayload;
 struct ScriptCoroutine;
 class IDList;
 
-class ScriptBehaviour : public Behaviour
+// On a cache line of its own, in slots of its own storage (GetScriptBehaviourStorageCounts).
+class alignas(64) ScriptBehaviour : public Behaviour
 {
     VORLA_OBJECT_CLASS(ScriptBehaviour, Behaviour, 114)
     VORLA_DECLARE_OBJECT_TRANSFER
@@ -129,8 +131,8 @@ private:
     void UnlinkNodes();
 
     // What every per-frame call reads comes first, next to the base's fields, so that a call
-    // touches as few cache lines of the behaviour as it can (the checked slots' byte fits
-    // in the room after the base's flags).
+    // reads the behaviour's first cache line only (the checked slots' byte fits in the room
+    // after the base's flags; the update node and the method table end before byte 64).
     //
     // Bit 1 << slot for each per-frame slot whose call passed every check under the current
     // binding (not a state machine asset, started, a method that needs no full invoke
@@ -155,6 +157,13 @@ private:
     int32_t m_GUIRegistration;
     IDList* m_ObjectGUIState;
 };
+
+// A log entry of the script components and their coroutines: the message with its mode,
+// for the object of that instance id.
+void ReportBehaviourMessage(const char* message, int32_t mode, int32_t instanceID);
+
+// The chunks of the script components' storage and the components in them.
+ObjectSlotPool::Counts GetScriptBehaviourStorageCounts();
 
 // Behaviours that have OnRenderObject, for the render manager (in joining order).
 BehaviourListNode& GetRenderObjectBehaviourList();

@@ -30,11 +30,6 @@ std::atomic<int32_t> gLiveRecords{0};
 std::mutex gQueueMutex;
 std::vector<ScriptCoroutine*>* gQueued = nullptr;
 
-void Report(const char* message, int32_t mode, int32_t instanceID)
-{
-    ReportLogMessage(message, 0, "", 0, mode, instanceID, 0, 0);
-}
-
 int32_t OwnerID(const ScriptCoroutine& coroutine)
 {
     return coroutine.owner != nullptr ? coroutine.owner->GetInstanceID() : 0;
@@ -215,9 +210,10 @@ void ScriptCoroutine::HandleYieldedValue(ScriptingObjectPtr value)
             return;
         }
         if (other->waiter != nullptr) {
-            Report("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait "
-                   "for another coroutine!",
-                   kCoroutineLogMode, OwnerID(*this));
+            ReportBehaviourMessage(
+                "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait "
+                "for another coroutine!",
+                kCoroutineLogMode, OwnerID(*this));
             return;
         }
         ++refCount;
@@ -370,7 +366,7 @@ ScriptCoroutine* ScriptBehaviour::StartCoroutineFromEnumerator(ScriptingObjectPt
             std::snprintf(text, sizeof(text), "Coroutine '%s' couldn't be started!", ManagedMethodGetName(method));
         else
             std::snprintf(text, sizeof(text), "Coroutine couldn't be started!");
-        Report(text, kCoroutineLogMode, GetInstanceID());
+        ReportBehaviourMessage(text, kCoroutineLogMode, GetInstanceID());
         return nullptr;
     }
     ScriptCoroutine* coroutine = new ScriptCoroutine();
@@ -414,7 +410,7 @@ ScriptingObjectPtr ScriptBehaviour::StartCoroutineChecked(ScriptingObjectPtr enu
     char text[512];
     std::snprintf(text, sizeof(text), "Coroutine couldn't be started because the the game object '%s' is inactive!",
                   GetName());
-    Report(text, kCoroutineErrorMode, GetInstanceID());
+    ReportBehaviourMessage(text, kCoroutineErrorMode, GetInstanceID());
     return nullptr;
 }
 
@@ -425,13 +421,13 @@ ScriptCoroutine* ScriptBehaviour::StartCoroutineByName(const char* name, Scripti
         std::snprintf(text, sizeof(text),
                       "Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name,
                       GetName());
-        Report(text, kCoroutineErrorMode, GetInstanceID());
+        ReportBehaviourMessage(text, kCoroutineErrorMode, GetInstanceID());
         return nullptr;
     }
     ScriptingMethodPtr method = ManagedClassFindMethodByNameAndCount(GetClass(), name, -1, kManagedSearchInstanceOnly);
     if (method == nullptr || GetManagedWrapper() == nullptr) {
         std::snprintf(text, sizeof(text), "Coroutine '%s' couldn't be started!", name);
-        Report(text, kCoroutineErrorMode, GetInstanceID());
+        ReportBehaviourMessage(text, kCoroutineErrorMode, GetInstanceID());
         return nullptr;
     }
     // The called method may destroy this behaviour: its id is taken first, and the coroutine

@@ -643,6 +643,46 @@ TEST_F(ScriptBehaviourTest, AnUpdateThatRanBeforeFollowsTheBindingTheGameObjectA
     EXPECT_EQ(Calls{}, Frame());
 }
 
+// Script components live in storage of their own: made one after another they lie one
+// object apart on cache lines, in the order they run in the update list; a frame updates
+// every one, and the storage of the destroyed ones is taken again.
+TEST_F(ScriptBehaviourTest, ScriptComponentsMadeInTurnLieOneObjectApartAndRunInThatOrder)
+{
+    // Without the deletion thread, what earlier tests destroyed is freed by now, and what
+    // this one destroys is freed at once.
+    CleanupBatchDelete();
+    const ObjectSlotPool::Counts before = GetScriptBehaviourStorageCounts();
+    const uint64_t holes = uint64_t(before.chunks) * before.slotsPerChunk - before.objects;
+    const size_t count = 2 * before.slotsPerChunk + 3;
+    std::vector<::ScriptBehaviour*> behaviours;
+    for (size_t i = 0; i < count; ++i) {
+        behaviours.push_back(Add("Recorder"));
+        ASSERT_NE(nullptr, behaviours.back());
+    }
+    const ObjectSlotPool::Counts after = GetScriptBehaviourStorageCounts();
+    EXPECT_EQ(after.objects, before.objects + count);
+    size_t breaks = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(behaviours[i]);
+        EXPECT_EQ(address % 64, 0u);
+        if (i > 0)
+            breaks += address - reinterpret_cast<uintptr_t>(behaviours[i - 1]) != sizeof(::ScriptBehaviour);
+    }
+    EXPECT_LE(breaks, holes + (after.chunks - before.chunks));
+    std::vector<const ::ScriptBehaviour*> order;
+    gOnCall = [&](::ScriptBehaviour& b, const char* what) {
+        if (std::string(what) == "Update")
+            order.push_back(&b);
+    };
+    Frame();
+    EXPECT_EQ(std::vector<const ::ScriptBehaviour*>(behaviours.begin(), behaviours.end()), order);
+    gOnCall = nullptr;
+    for (::ScriptBehaviour* behaviour : behaviours)
+        DestroyObjectImmediate(behaviour->GetGameObjectPtr());
+    InitializeBatchDelete();
+    EXPECT_EQ(GetScriptBehaviourStorageCounts().objects, before.objects);
+}
+
 TEST_F(ScriptBehaviourTest, CallsByNameConvertTheirOneArgumentOrGoThroughInvokeMember)
 {
     ::ScriptBehaviour* callee = Add("Callee");
