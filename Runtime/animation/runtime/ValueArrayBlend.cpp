@@ -153,6 +153,110 @@ void ValueArrayBlendComplete(ValueArray& accumulator, const ValueArrayMask& mask
             accumulator.m_QuaternionValues[i] = math::quatNormalize(accumulator.m_QuaternionValues[i]);
 }
 
+namespace {
+
+// One linear part of ValueArrayBlendInputs: accumulate as AccumulateLinear does from a
+// cleared mask, then complete as CompleteLinear does.
+template <class T, class Part>
+void BlendInputsLinear(uint32_t n, const OffsetPtr<T>& sum, const OffsetPtr<uint8_t>& touched,
+                       const ValueArray* const* inputs, const ValueArrayMask* const* masks, const float* weights,
+                       uint32_t count, const ValueArray* defaults, Part part)
+{
+    for (uint32_t i = 0; i < n; ++i) {
+        bool hit = false;
+        float total = 0.0f;
+        T value{};
+        for (uint32_t k = 0; k < count; ++k) {
+            if (!part(*masks[k])[i])
+                continue;
+            if (!hit) {
+                total = 0.0f;
+                value = T{};
+                hit = true;
+            }
+            const float w = weights[k];
+            total += w;
+            value = value + w * part(*inputs[k])[i];
+        }
+        touched[i] = hit ? 1 : 0;
+        if (!hit)
+            continue;
+        if (defaults != nullptr && total < 1.0f)
+            value = value + (1.0f - total) * part(*defaults)[i];
+        sum[i] = value;
+    }
+}
+
+} // namespace
+
+void ValueArrayBlendInputs(ValueArray& accumulator, ValueArrayMask& touched, const ValueArray* const* inputs,
+                           const ValueArrayMask* const* masks, const float* weights, uint32_t count,
+                           const ValueArray* defaults)
+{
+    auto positions = [](const auto& a) -> const auto&
+    {
+        return a.m_PositionValues;
+    };
+    auto scales = [](const auto& a) -> const auto&
+    {
+        return a.m_ScaleValues;
+    };
+    auto floats = [](const auto& a) -> const auto&
+    {
+        return a.m_FloatValues;
+    };
+    BlendInputsLinear(accumulator.m_PositionCount, accumulator.m_PositionValues, touched.m_PositionValues, inputs,
+                      masks, weights, count, defaults, positions);
+    for (uint32_t i = 0; i < accumulator.m_QuaternionCount; ++i) {
+        bool hit = false;
+        float total = 0.0f;
+        float4 sum{0.0f, 0.0f, 0.0f, 0.0f};
+        for (uint32_t k = 0; k < count; ++k) {
+            if (!masks[k]->m_QuaternionValues[i])
+                continue;
+            if (!hit) {
+                total = 0.0f;
+                sum = float4{0.0f, 0.0f, 0.0f, 0.0f};
+                hit = true;
+            }
+            const float w = weights[k];
+            const float4& q = inputs[k]->m_QuaternionValues[i];
+            total += w;
+            sum = sum + math::negateBySign(w * q, math::dot(sum, q));
+        }
+        touched.m_QuaternionValues[i] = hit ? 1 : 0;
+        if (!hit)
+            continue;
+        if (defaults != nullptr && total < 1.0f) {
+            const float4& q = defaults->m_QuaternionValues[i];
+            sum = sum + math::negateBySign((1.0f - total) * q, math::dot(sum, q));
+        }
+        accumulator.m_QuaternionValues[i] = math::quatNormalize(sum);
+    }
+    BlendInputsLinear(accumulator.m_ScaleCount, accumulator.m_ScaleValues, touched.m_ScaleValues, inputs, masks,
+                      weights, count, defaults, scales);
+    BlendInputsLinear(accumulator.m_FloatCount, accumulator.m_FloatValues, touched.m_FloatValues, inputs, masks,
+                      weights, count, defaults, floats);
+    for (uint32_t i = 0; i < accumulator.m_IntCount; ++i) {
+        bool hit = false;
+        float heaviest = -1.0f;
+        for (uint32_t k = 0; k < count; ++k) {
+            if (!masks[k]->m_IntValues[i])
+                continue;
+            if (!hit) {
+                heaviest = -1.0f;
+                accumulator.m_IntValues[i] = 0;
+                hit = true;
+            }
+            if (weights[k] > heaviest) {
+                heaviest = weights[k];
+                accumulator.m_IntValues[i] = inputs[k]->m_IntValues[i];
+            }
+        }
+        touched.m_IntValues[i] = hit ? 1 : 0;
+    }
+}
+
 void ValueArrayBlendLayer(const ValueArray& base, const ValueArray& input, const ValueArrayMask& inputMask,
                           bool additive, ValueArray& output, ValueArrayMask& pending, float weight)
 {

@@ -280,3 +280,58 @@ TEST_F(Blend, APoseMinusItselfIsZeroAndDifferencesAddBackWeighted)
     ValueArrayAddWeightedDifference(*a, *b, *full, *FirstSlots(), 1.0f);
     ExpectBlendNear(full->m_QuaternionValues[0], q);
 }
+
+// The one-pass blend of several inputs gives, bit for bit, what clearing the mask,
+// accumulating the inputs in turn and completing gives: sums above and below 1, opposite
+// quaternions, equal int weights, slots no input reaches, with and without defaults.
+TEST_F(Blend, BlendingInputsInOnePassMatchesAccumulatingThemInTurn)
+{
+    const float4 q{kHalfSqrt2, 0, 0, kHalfSqrt2};
+    const float4 far{-0.6f, 0.0f, -0.8f, -0.1f};
+    const ValueArray* inputs[3] = {Values({10, 20, 30, 0}, q, {2, 2, 2, 0}, 5.0f, 7),
+                                   Values({-1, 0.5f, 3, 0}, far, {1, 3, 1, 0}, -2.0f, 9),
+                                   Values({0.25f, 4, -8, 0}, {0, 0, 0, 1}, {0.5f, 1, 4, 0}, 0.125f, 11)};
+    const ValueArrayMask* all = AllSlots();
+    const ValueArrayMask* first = FirstSlots();
+    ValueArrayMask* none = CreateValueArrayMask(constant, gValueArrayBlendAlloc);
+    masks.push_back(none);
+    ValueArrayMaskClear(*none);
+    const ValueArray* defaults = Values({1, 1, 1, 1}, {0, 0.6f, 0, 0.8f}, {1, 1, 1, 1}, 1.0f, 3);
+    const struct
+    {
+        float weights[3];
+        const ValueArrayMask* masks[3];
+    } cases[] = {
+        {{0.3f, 0.2f, 0.1f}, {all, first, all}},  {{0.5f, 0.5f, 0.25f}, {first, all, first}},
+        {{0.4f, 0.4f, 0.2f}, {all, all, all}},    {{0.25f, 0.25f, 0.5f}, {none, first, none}},
+        {{0.7f, 0.7f, 0.1f}, {none, none, none}},
+    };
+    for (const auto& c : cases)
+        for (bool withDefaults : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << c.weights[0] << " " << c.weights[1] << " " << withDefaults);
+            const ValueArray* d = withDefaults ? defaults : nullptr;
+            ValueArray* turn = Values({-1, -1, -1, -1}, {0, 0, 0, 1}, {9, 9, 9, 9}, -3.0f, -4);
+            ValueArray* once = Values({-1, -1, -1, -1}, {0, 0, 0, 1}, {9, 9, 9, 9}, -3.0f, -4);
+            ValueArrayMask* turnMask = AllSlots();
+            ValueArrayMask* onceMask = AllSlots();
+            ValueArrayWeight* w = Weights();
+            ValueArrayMaskClear(*turnMask);
+            for (int k = 0; k < 3; ++k)
+                ValueArrayBlendAccumulate(*turn, *w, *turnMask, *inputs[k], *c.masks[k], c.weights[k]);
+            ValueArrayBlendComplete(*turn, *turnMask, *w, d);
+            ValueArrayBlendInputs(*once, *onceMask, inputs, c.masks, c.weights, 3, d);
+            for (uint32_t slot = 0; slot < 2; ++slot) {
+                EXPECT_EQ(std::memcmp(&turn->m_PositionValues[slot], &once->m_PositionValues[slot], sizeof(float4)), 0);
+                EXPECT_EQ(std::memcmp(&turn->m_QuaternionValues[slot], &once->m_QuaternionValues[slot], sizeof(float4)),
+                          0);
+                EXPECT_EQ(std::memcmp(&turn->m_ScaleValues[slot], &once->m_ScaleValues[slot], sizeof(float4)), 0);
+                EXPECT_EQ(std::memcmp(&turn->m_FloatValues[slot], &once->m_FloatValues[slot], sizeof(float)), 0);
+                EXPECT_EQ(turn->m_IntValues[slot], once->m_IntValues[slot]);
+                EXPECT_EQ(turnMask->m_PositionValues[slot], onceMask->m_PositionValues[slot]);
+                EXPECT_EQ(turnMask->m_QuaternionValues[slot], onceMask->m_QuaternionValues[slot]);
+                EXPECT_EQ(turnMask->m_ScaleValues[slot], onceMask->m_ScaleValues[slot]);
+                EXPECT_EQ(turnMask->m_FloatValues[slot], onceMask->m_FloatValues[slot]);
+                EXPECT_EQ(turnMask->m_IntValues[slot], onceMask->m_IntValues[slot]);
+            }
+        }
+}
