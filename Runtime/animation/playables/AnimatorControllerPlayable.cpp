@@ -610,13 +610,8 @@ std::atomic<uint64_t> s_FlatEvaluations{0};
 // At most this many clips blended in one layer take the flat path.
 constexpr uint32_t kMaxFlatLayerClips = 16;
 
-bool SameCounts(const ValueArray& a, const ValueArray& b)
-{
-    return a.m_PositionCount == b.m_PositionCount && a.m_QuaternionCount == b.m_QuaternionCount &&
-           a.m_ScaleCount == b.m_ScaleCount && a.m_FloatCount == b.m_FloatCount && a.m_IntCount == b.m_IntCount;
-}
-
-bool SameCounts(const ValueArray& a, const ValueArrayMask& b)
+// Whether two arrays (values or flags) that should follow one constant have its counts.
+template <class A, class B> bool SameCounts(const A& a, const B& b)
 {
     return a.m_PositionCount == b.m_PositionCount && a.m_QuaternionCount == b.m_QuaternionCount &&
            a.m_ScaleCount == b.m_ScaleCount && a.m_FloatCount == b.m_FloatCount && a.m_IntCount == b.m_IntCount;
@@ -628,23 +623,32 @@ struct FlatLayer
 {
     AnimationClipPlayable* clips[kMaxFlatLayerClips];
     float weights[kMaxFlatLayerClips];
-    uint32_t count = 0;
-    bool direct = false;
+    uint32_t count;
+    bool direct;
 };
 
-// The inputs of node with a weight above 0 (and a peer), or -1 past max.
-int32_t WeightedInputs(const Playable& node, int32_t max, int32_t* indices)
+// The clip playables node's inputs with a weight above 0 lead to, in port order, into layer;
+// false when one leads elsewhere or there are too many.
+bool WeightedClips(const Playable& node, FlatLayer& layer)
 {
-    int32_t count = 0;
-    const dynamic_array<PlayablePort>& ports = node.GetNode().m_Inputs;
-    for (size_t i = 0; i < ports.size(); ++i) {
-        if (ports[i].peer == nullptr || !(ports[i].weight > 0.0f))
+    layer.count = 0;
+    for (const PlayablePort& port : node.GetNode().m_Inputs) {
+        if (port.peer == nullptr || !(port.weight > 0.0f))
             continue;
-        if (count == max)
-            return -1;
-        indices[count++] = static_cast<int32_t>(i);
+        AnimationClipPlayable* clip = AnimationClipPlayable::FromPlayable(port.peer);
+        if (clip == nullptr || layer.count == kMaxFlatLayerClips)
+            return false;
+        layer.clips[layer.count] = clip;
+        layer.weights[layer.count] = port.weight;
+        ++layer.count;
     }
-    return count;
+    layer.direct = layer.count == 1 && layer.weights[0] == 1.0f;
+    // A clip without its runtime records writes no values into its state: blended, its
+    // scratch state would carry another clip's.
+    for (uint32_t c = 0; !layer.direct && c < layer.count; ++c)
+        if (layer.clips[c]->GetHeldConstant() == nullptr)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -669,154 +673,129 @@ void AnimatorControllerPlayable::ReleaseFlatScratch()
 bool AnimatorControllerPlayable::EvaluateFlat(const EvaluationConstant& constant, const EvaluationInput& input,
                                               EvaluationOutput& output)
 {
+    constexpr int32_t kMaxFlatLayers = 8;
     NodeState* out = output.state;
     if (!m_FlatAllowed || constant.human || constant.genericWithRootMotion || input.additive != 0 || out == nullptr ||
         out->m_Values == nullptr || out->m_Mask == nullptr || !IsValid() || !HasBuiltSubGraph() ||
         GetDirtySubGraphNodeCount() != 0)
         return false;
     AnimationLayerMixerPlayable& layers = *m_BuiltLayerMixer;
-    const int32_t layerCount = layers.GetInputCount();
-    if (layerCount < 1 || m_LayerNodeStart.size() != static_cast<size_t>(layerCount) + 1 ||
-        !layers.RetainsLayerOutputs() || layers.GetLayerOutputCount() != static_cast<size_t>(layerCount) ||
+    const dynamic_array<PlayablePort>& layerPorts = layers.GetNode().m_Inputs;
+    const int32_t layerCount = static_cast<int32_t>(layerPorts.size());
+    if (layerCount < 1 || layerCount > kMaxFlatLayers ||
+        m_LayerNodeStart.size() != static_cast<size_t>(layerCount) + 1 || !layers.RetainsLayerOutputs() ||
+        layers.GetLayerOutputCount() != static_cast<size_t>(layerCount) ||
         layers.GetLayerRecordCount() < static_cast<size_t>(layerCount))
+        return false;
+    const ValueArray& values = *out->m_Values;
+    if (!SameCounts(values, *out->m_Mask))
         return false;
 
     // The plan, from the weights as the state machine step left them. A layer the layer
     // mixer passes over (no weight) is left out as it would be.
-    FlatLayer plan[8];
-    float layerWeights[8];
-    bool used[8];
-    if (layerCount > 8)
-        return false;
+    FlatLayer plan[kMaxFlatLayers];
+    const AnimationLayerRecord* records[kMaxFlatLayers];
     uint32_t blended = 0;
     for (int32_t i = 0; i < layerCount; ++i) {
-        const float weight = layers.GetInputWeight(i);
-        AnimationPlayable* child = FindAnimationInput(&layers, i);
-        used[i] = child != nullptr && (layerCount == 1 || weight > 0.0f);
-        layerWeights[i] = weight;
-        if (!used[i]) {
-            if (layerCount == 1)
-                return false;
-            continue;
-        }
-        const AnimationLayerRecord& record = layers.GetLayerRecord(i);
-        const size_t start = m_LayerNodeStart[static_cast<size_t>(i)];
-        if (record.additive != 0 || record.valueMask != nullptr || child != m_LayerNodes[start] ||
-            m_LayerNodeStart[static_cast<size_t>(i) + 1] < start + 3)
-            return false;
-        // The layer's mixer: nothing weighted, or one state mixer at weight 1 (no transition).
         FlatLayer& layer = plan[i];
-        int32_t picked[2];
-        const int32_t states = WeightedInputs(*child, 1, picked);
-        if (states < 0)
+        layer.count = 0;
+        layer.direct = false;
+        records[i] = nullptr;
+        const size_t start = m_LayerNodeStart[static_cast<size_t>(i)];
+        Playable* child = layerPorts[static_cast<size_t>(i)].peer;
+        if (child == nullptr && layerCount == 1)
             return false;
-        if (states == 0)
+        if (child == nullptr || (layerCount > 1 && !(layerPorts[static_cast<size_t>(i)].weight > 0.0f)))
             continue;
-        Playable* state = child->GetInput(picked[0]);
-        if (child->GetInputWeight(picked[0]) != 1.0f ||
-            (state != m_LayerNodes[start + 1] && state != m_LayerNodes[start + 2]))
+        if (child != m_LayerNodes[start] || m_LayerNodeStart[static_cast<size_t>(i) + 1] < start + 3)
             return false;
-        // The state mixer: clips only, in port order.
-        int32_t inputs[kMaxFlatLayerClips];
-        const int32_t clips = WeightedInputs(*state, static_cast<int32_t>(kMaxFlatLayerClips), inputs);
-        if (clips < 0)
+        const AnimationLayerRecord& record = layers.GetLayerRecord(i);
+        const NodeState& state = layerCount == 1 ? *out : *layers.GetLayerOutput(i);
+        if (record.additive != 0 || record.valueMask != nullptr || !SameCounts(values, *state.m_Values) ||
+            !SameCounts(values, *state.m_Mask))
             return false;
-        for (int32_t c = 0; c < clips; ++c) {
-            AnimationClipPlayable* clip = AnimationClipPlayable::FromPlayable(state->GetInput(inputs[c]));
-            if (clip == nullptr)
+        records[i] = &record;
+        // The layer's mixer: nothing weighted, or one state mixer at weight 1 (no transition).
+        Playable* picked = nullptr;
+        for (const PlayablePort& port : child->GetNode().m_Inputs) {
+            if (port.peer == nullptr || !(port.weight > 0.0f))
+                continue;
+            if (picked != nullptr || port.weight != 1.0f)
                 return false;
-            layer.clips[c] = clip;
-            layer.weights[c] = state->GetInputWeight(inputs[c]);
+            picked = port.peer;
         }
-        layer.count = static_cast<uint32_t>(clips);
-        layer.direct = clips == 1 && layer.weights[0] == 1.0f;
-        if (!layer.direct) {
-            // A clip without its runtime records writes no values: its scratch state would
-            // carry another's.
-            for (uint32_t c = 0; c < layer.count; ++c)
-                if (layer.clips[c]->GetHeldConstant() == nullptr)
-                    return false;
+        if (picked == nullptr)
+            continue;
+        if ((picked != m_LayerNodes[start + 1] && picked != m_LayerNodes[start + 2]) || !WeightedClips(*picked, layer))
+            return false;
+        if (!layer.direct)
             blended = layer.count > blended ? layer.count : blended;
-        }
     }
 
     velmora::memory::VelmoraAllocator& alloc = GetAllocator();
     if (m_FlatValues != constant.valuesConstant)
         ReleaseFlatScratch();
     m_FlatValues = constant.valuesConstant;
-    while (m_FlatStates.size() < blended)
-        m_FlatStates.push_back(CreateAnimationNodeState(constant.valuesConstant, false, false, true, alloc));
-    for (uint32_t c = 0; c < blended; ++c)
-        if (!SameCounts(*out->m_Values, *m_FlatStates[c]->m_Values))
+    while (m_FlatStates.size() < blended) {
+        AnimationNodeState* state = CreateAnimationNodeState(constant.valuesConstant, false, false, true, alloc);
+        m_FlatStates.push_back(state);
+        if (!SameCounts(values, *state->m_Values) || !SameCounts(values, *state->m_Mask))
             return false;
+    }
+    const ValueArray* base = constant.defaultValues;
+    if (layerCount > 1 && base == nullptr) {
+        if (m_FlatBase == nullptr)
+            m_FlatBase = CreateValueArray(constant.valuesConstant, alloc);
+        base = m_FlatBase;
+    }
+    if (layerCount > 1 && !SameCounts(values, *base))
+        return false;
 
     const velmora::human::HumanPoseMask full = velmora::human::FullHumanPoseMask();
     const ValueArray* layerDefaults = layers.GetLayerOutput(0)->m_Values;
-    // One layer's mixer into target, as its mixers would.
-    auto evaluateLayer = [&](const FlatLayer& layer, const EvaluationInput& layerInput, NodeState& target) {
+    if (layerCount > 1)
+        ValueArrayMaskFill(*out->m_Mask, true);
+    for (int32_t i = 0; i < layerCount; ++i) {
+        if (records[i] == nullptr)
+            continue;
+        const FlatLayer& layer = plan[i];
+        NodeState& target = layerCount == 1 ? *out : *layers.GetLayerOutput(i);
+        const float layerWeight = layerPorts[static_cast<size_t>(i)].weight;
         if (layer.count == 0) {
             ValueArrayMaskFill(*target.m_Mask, false);
-            return true;
+            continue;
         }
+        const velmora::human::HumanPoseMask* mask =
+            records[i]->humanPoseMask != nullptr ? records[i]->humanPoseMask
+                                                 : (input.humanPoseMask != nullptr ? input.humanPoseMask : &full);
+        const EvaluationInput layerInput{input.avatarInput, 0, mask, layerDefaults};
         if (layer.direct) {
             EvaluationOutput clipOutput{&target, 0};
             layer.clips[0]->Evaluate(constant, layerInput, clipOutput);
             output.footIK |= clipOutput.footIK;
-            return true;
+            if (layerCount > 1)
+                ValueArrayBlendLayer(*base, *target.m_Values, *target.m_Mask, false, *out->m_Values, *out->m_Mask,
+                                     layerWeight);
+            continue;
         }
-        if (!SameCounts(*target.m_Values, *target.m_Mask) || !SameCounts(*target.m_Values, *out->m_Values))
-            return false;
-        const ValueArray* values[kMaxFlatLayerClips];
+        const ValueArray* inputs[kMaxFlatLayerClips];
         const ValueArrayMask* masks[kMaxFlatLayerClips];
         for (uint32_t c = 0; c < layer.count; ++c) {
             AnimationNodeState& state = *m_FlatStates[c];
             EvaluationOutput clipOutput{&state, 0};
             layer.clips[c]->Evaluate(constant, layerInput, clipOutput);
             output.footIK |= clipOutput.footIK;
-            values[c] = state.m_Values;
+            inputs[c] = state.m_Values;
             masks[c] = state.m_Mask;
         }
-        ValueArrayBlendInputs(*target.m_Values, *target.m_Mask, values, masks, layer.weights, layer.count,
-                              constant.defaultValues);
-        return true;
-    };
-    auto layerInput = [&](int32_t i) {
-        const AnimationLayerRecord& record = layers.GetLayerRecord(i);
-        const velmora::human::HumanPoseMask* mask =
-            record.humanPoseMask != nullptr ? record.humanPoseMask
-                                            : (input.humanPoseMask != nullptr ? input.humanPoseMask : &full);
-        return EvaluationInput{input.avatarInput, record.additive, mask, layerDefaults};
-    };
-    // The layer's node states are checked before any is written, so that a fallback finds
-    // everything as it was.
-    for (int32_t i = 0; i < layerCount; ++i) {
-        const NodeState& state = layerCount == 1 ? *out : *layers.GetLayerOutput(i);
-        if (used[i] && (!SameCounts(*state.m_Values, *state.m_Mask) || !SameCounts(*state.m_Values, *out->m_Values)))
-            return false;
+        const ValueArrayLayerTarget over{base, out->m_Values, out->m_Mask, layerWeight};
+        ValueArrayBlendInputs(*target.m_Values, *target.m_Mask, inputs, masks, layer.weights, layer.count,
+                              constant.defaultValues, layerCount > 1 ? &over : nullptr);
     }
-
-    if (layerCount == 1) {
-        evaluateLayer(plan[0], layerInput(0), *out);
+    if (layerCount > 1)
+        ValueArrayMaskInvert(*out->m_Mask);
+    else
         CopyAnimationNodeState(*out, *layers.GetLayerOutput(0), false, false, full);
-        s_FlatEvaluations.fetch_add(1, std::memory_order_relaxed);
-        return true;
-    }
-    const ValueArray* base = constant.defaultValues;
-    if (base == nullptr) {
-        if (m_FlatBase == nullptr)
-            m_FlatBase = CreateValueArray(constant.valuesConstant, alloc);
-        base = m_FlatBase;
-    }
-    ValueArrayMaskFill(*out->m_Mask, true);
-    for (int32_t i = 0; i < layerCount; ++i) {
-        if (!used[i])
-            continue;
-        NodeState& layer = *layers.GetLayerOutput(i);
-        evaluateLayer(plan[i], layerInput(i), layer);
-        ValueArrayBlendLayer(*base, *layer.m_Values, *layer.m_Mask, false, *out->m_Values, *out->m_Mask,
-                             layerWeights[i]);
-    }
-    ValueArrayMaskInvert(*out->m_Mask);
     s_FlatEvaluations.fetch_add(1, std::memory_order_relaxed);
     return true;
 }

@@ -283,7 +283,8 @@ TEST_F(Blend, APoseMinusItselfIsZeroAndDifferencesAddBackWeighted)
 
 // The one-pass blend of several inputs gives, bit for bit, what clearing the mask,
 // accumulating the inputs in turn and completing gives: sums above and below 1, opposite
-// quaternions, equal int weights, slots no input reaches, with and without defaults.
+// quaternions, equal int weights, slots no input reaches, with and without defaults; and
+// with an override layer to go on to, what layering the blend over the layers below gives.
 TEST_F(Blend, BlendingInputsInOnePassMatchesAccumulatingThemInTurn)
 {
     const float4 q{kHalfSqrt2, 0, 0, kHalfSqrt2};
@@ -319,7 +320,32 @@ TEST_F(Blend, BlendingInputsInOnePassMatchesAccumulatingThemInTurn)
             for (int k = 0; k < 3; ++k)
                 ValueArrayBlendAccumulate(*turn, *w, *turnMask, *inputs[k], *c.masks[k], c.weights[k]);
             ValueArrayBlendComplete(*turn, *turnMask, *w, d);
-            ValueArrayBlendInputs(*once, *onceMask, inputs, c.masks, c.weights, 3, d);
+            // With a layer over output: what the accumulated blend then layered over it gives,
+            // over a slot a lower layer wrote (slot 0) and one it did not (slot 1).
+            ValueArray* layered = Values({2, 2, 2, 2}, far, {3, 3, 3, 3}, 8.0f, 5);
+            ValueArray* fused = Values({2, 2, 2, 2}, far, {3, 3, 3, 3}, 8.0f, 5);
+            ValueArrayMask* layeredPending = AllSlots();
+            ValueArrayMask* fusedPending = AllSlots();
+            for (ValueArrayMask* m : {layeredPending, fusedPending})
+                m->m_PositionValues[0] = m->m_QuaternionValues[0] = m->m_ScaleValues[0] = m->m_FloatValues[0] =
+                    m->m_IntValues[0] = 0;
+            const float layerWeight = c.weights[2] < 0.2f ? 1.0f : 0.4f;
+            const ValueArrayLayerTarget over{defaults, fused, fusedPending, layerWeight};
+            ValueArrayBlendInputs(*once, *onceMask, inputs, c.masks, c.weights, 3, d, &over);
+            ValueArrayBlendLayer(*defaults, *turn, *turnMask, false, *layered, *layeredPending, layerWeight);
+            for (uint32_t slot = 0; slot < 2; ++slot) {
+                EXPECT_EQ(std::memcmp(&layered->m_PositionValues[slot], &fused->m_PositionValues[slot], sizeof(float4)),
+                          0);
+                EXPECT_EQ(
+                    std::memcmp(&layered->m_QuaternionValues[slot], &fused->m_QuaternionValues[slot], sizeof(float4)),
+                    0);
+                EXPECT_EQ(std::memcmp(&layered->m_ScaleValues[slot], &fused->m_ScaleValues[slot], sizeof(float4)), 0);
+                EXPECT_EQ(std::memcmp(&layered->m_FloatValues[slot], &fused->m_FloatValues[slot], sizeof(float)), 0);
+                EXPECT_EQ(layered->m_IntValues[slot], fused->m_IntValues[slot]);
+                EXPECT_EQ(layeredPending->m_PositionValues[slot], fusedPending->m_PositionValues[slot]);
+                EXPECT_EQ(layeredPending->m_QuaternionValues[slot], fusedPending->m_QuaternionValues[slot]);
+                EXPECT_EQ(layeredPending->m_IntValues[slot], fusedPending->m_IntValues[slot]);
+            }
             for (uint32_t slot = 0; slot < 2; ++slot) {
                 EXPECT_EQ(std::memcmp(&turn->m_PositionValues[slot], &once->m_PositionValues[slot], sizeof(float4)), 0);
                 EXPECT_EQ(std::memcmp(&turn->m_QuaternionValues[slot], &once->m_QuaternionValues[slot], sizeof(float4)),
