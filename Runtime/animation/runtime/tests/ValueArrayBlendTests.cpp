@@ -281,6 +281,28 @@ TEST_F(Blend, APoseMinusItselfIsZeroAndDifferencesAddBackWeighted)
     ExpectBlendNear(full->m_QuaternionValues[0], q);
 }
 
+namespace {
+
+// Both slots of every part, and their flags, alike bit for bit.
+void ExpectSameSlots(const ValueArray& a, const ValueArrayMask& aMask, const ValueArray& b, const ValueArrayMask& bMask)
+{
+    for (uint32_t slot = 0; slot < 2; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(std::memcmp(&a.m_PositionValues[slot], &b.m_PositionValues[slot], sizeof(float4)), 0);
+        EXPECT_EQ(std::memcmp(&a.m_QuaternionValues[slot], &b.m_QuaternionValues[slot], sizeof(float4)), 0);
+        EXPECT_EQ(std::memcmp(&a.m_ScaleValues[slot], &b.m_ScaleValues[slot], sizeof(float4)), 0);
+        EXPECT_EQ(std::memcmp(&a.m_FloatValues[slot], &b.m_FloatValues[slot], sizeof(float)), 0);
+        EXPECT_EQ(a.m_IntValues[slot], b.m_IntValues[slot]);
+        EXPECT_EQ(aMask.m_PositionValues[slot], bMask.m_PositionValues[slot]);
+        EXPECT_EQ(aMask.m_QuaternionValues[slot], bMask.m_QuaternionValues[slot]);
+        EXPECT_EQ(aMask.m_ScaleValues[slot], bMask.m_ScaleValues[slot]);
+        EXPECT_EQ(aMask.m_FloatValues[slot], bMask.m_FloatValues[slot]);
+        EXPECT_EQ(aMask.m_IntValues[slot], bMask.m_IntValues[slot]);
+    }
+}
+
+} // namespace
+
 // The one-pass blend of several inputs gives, bit for bit, what clearing the mask,
 // accumulating the inputs in turn and completing gives: sums above and below 1, opposite
 // quaternions, equal int weights, slots no input reaches, with and without defaults; and
@@ -333,31 +355,7 @@ TEST_F(Blend, BlendingInputsInOnePassMatchesAccumulatingThemInTurn)
             const ValueArrayLayerTarget over{defaults, fused, fusedPending, layerWeight};
             ValueArrayBlendInputs(*once, *onceMask, inputs, c.masks, c.weights, 3, d, &over);
             ValueArrayBlendLayer(*defaults, *turn, *turnMask, false, *layered, *layeredPending, layerWeight);
-            for (uint32_t slot = 0; slot < 2; ++slot) {
-                EXPECT_EQ(std::memcmp(&layered->m_PositionValues[slot], &fused->m_PositionValues[slot], sizeof(float4)),
-                          0);
-                EXPECT_EQ(
-                    std::memcmp(&layered->m_QuaternionValues[slot], &fused->m_QuaternionValues[slot], sizeof(float4)),
-                    0);
-                EXPECT_EQ(std::memcmp(&layered->m_ScaleValues[slot], &fused->m_ScaleValues[slot], sizeof(float4)), 0);
-                EXPECT_EQ(std::memcmp(&layered->m_FloatValues[slot], &fused->m_FloatValues[slot], sizeof(float)), 0);
-                EXPECT_EQ(layered->m_IntValues[slot], fused->m_IntValues[slot]);
-                EXPECT_EQ(layeredPending->m_PositionValues[slot], fusedPending->m_PositionValues[slot]);
-                EXPECT_EQ(layeredPending->m_QuaternionValues[slot], fusedPending->m_QuaternionValues[slot]);
-                EXPECT_EQ(layeredPending->m_IntValues[slot], fusedPending->m_IntValues[slot]);
-            }
-            for (uint32_t slot = 0; slot < 2; ++slot) {
-                EXPECT_EQ(std::memcmp(&turn->m_PositionValues[slot], &once->m_PositionValues[slot], sizeof(float4)), 0);
-                EXPECT_EQ(std::memcmp(&turn->m_QuaternionValues[slot], &once->m_QuaternionValues[slot], sizeof(float4)),
-                          0);
-                EXPECT_EQ(std::memcmp(&turn->m_ScaleValues[slot], &once->m_ScaleValues[slot], sizeof(float4)), 0);
-                EXPECT_EQ(std::memcmp(&turn->m_FloatValues[slot], &once->m_FloatValues[slot], sizeof(float)), 0);
-                EXPECT_EQ(turn->m_IntValues[slot], once->m_IntValues[slot]);
-                EXPECT_EQ(turnMask->m_PositionValues[slot], onceMask->m_PositionValues[slot]);
-                EXPECT_EQ(turnMask->m_QuaternionValues[slot], onceMask->m_QuaternionValues[slot]);
-                EXPECT_EQ(turnMask->m_ScaleValues[slot], onceMask->m_ScaleValues[slot]);
-                EXPECT_EQ(turnMask->m_FloatValues[slot], onceMask->m_FloatValues[slot]);
-                EXPECT_EQ(turnMask->m_IntValues[slot], onceMask->m_IntValues[slot]);
-            }
+            ExpectSameSlots(*layered, *layeredPending, *fused, *fusedPending);
+            ExpectSameSlots(*turn, *turnMask, *once, *onceMask);
         }
 }
