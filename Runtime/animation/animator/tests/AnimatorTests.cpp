@@ -757,9 +757,9 @@ AnimationClip* MakeMovingClip(float sign, velmora::memory::Allocator& alloc, std
     return clip;
 }
 
-// Two layers (the second at half weight) of machines whose state "Move" blends clips 0 and 1
-// by "Speed" and goes over to "Hold" (clip 1 alone) when "Go" is set.
-velmora::animation::testing::ControllerDesc BlendAndHold()
+// One layer, or two (the second at half weight), of machines whose state "Move" blends
+// clips 0 and 1 by "Speed" and goes over to "Hold" (clip 1 alone) when "Go" is set.
+velmora::animation::testing::ControllerDesc BlendAndHold(int layers)
 {
     using namespace velmora::animation::testing;
     ControllerDesc desc;
@@ -785,6 +785,7 @@ velmora::animation::testing::ControllerDesc BlendAndHold()
     machine.states = {move, hold};
     desc.machines = {machine, machine};
     desc.layers = {LayerDesc{0, 0, 0, 1.0f}, LayerDesc{1, 0, 0, 0.5f}};
+    desc.layers.resize(static_cast<size_t>(layers));
     return desc;
 }
 
@@ -794,14 +795,18 @@ velmora::animation::testing::ControllerDesc BlendAndHold()
 // case and one kept on the general path: their transforms agree bit for bit in every frame,
 // also across the moments the flat path must be left (a transition) and taken up again
 // (weights changed by a parameter, a rebind, another controller).
-TEST_F(AnimatorTest, TheFlatEvaluationWritesWhatTheGeneralPathWrites)
+class AnimatorFlatTest : public AnimatorTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AnimatorFlatTest, TheFlatEvaluationWritesWhatTheGeneralPathWrites)
 {
     using namespace velmora::animation::testing;
     AnimationClip* a = MakeMovingClip(1.0f, alloc, clips);
     AnimationClip* b = MakeMovingClip(-1.0f, alloc, clips);
-    FixtureAnimatorController* first = FixtureAnimatorController::Create(BlendAndHold());
+    FixtureAnimatorController* first = FixtureAnimatorController::Create(BlendAndHold(GetParam()));
     first->clips = {a, b};
-    FixtureAnimatorController* second = FixtureAnimatorController::Create(BlendAndHold());
+    FixtureAnimatorController* second = FixtureAnimatorController::Create(BlendAndHold(GetParam()));
     second->clips = {b, a};
     assets.push_back(first);
     assets.push_back(second);
@@ -876,3 +881,5 @@ TEST_F(AnimatorTest, TheFlatEvaluationWritesWhatTheGeneralPathWrites)
         step();
     EXPECT_TRUE(step());
 }
+
+INSTANTIATE_TEST_SUITE_P(Layers, AnimatorFlatTest, ::testing::Values(1, 2));
