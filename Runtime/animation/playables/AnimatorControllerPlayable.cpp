@@ -1,6 +1,5 @@
 #include "Runtime/animation/playables/AnimatorControllerPlayable.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "Runtime/animation/AnimationClip.h"
@@ -605,8 +604,6 @@ void AnimatorControllerPlayable::Evaluate(const EvaluationConstant& constant, co
 
 namespace {
 
-std::atomic<uint64_t> s_FlatEvaluations{0};
-
 // At most this many clips blended in one layer take the flat path.
 constexpr uint32_t kMaxFlatLayerClips = 16;
 
@@ -652,11 +649,6 @@ bool WeightedClips(const Playable& node, FlatLayer& layer)
 }
 
 } // namespace
-
-uint64_t AnimatorControllerPlayable::GetFlatEvaluationCount()
-{
-    return s_FlatEvaluations.load(std::memory_order_relaxed);
-}
 
 void AnimatorControllerPlayable::ReleaseFlatScratch()
 {
@@ -796,7 +788,7 @@ bool AnimatorControllerPlayable::EvaluateFlat(const EvaluationConstant& constant
         ValueArrayMaskInvert(*out->m_Mask);
     else
         CopyAnimationNodeState(*out, *layers.GetLayerOutput(0), false, false, full);
-    s_FlatEvaluations.fetch_add(1, std::memory_order_relaxed);
+    ++m_FlatEvaluations;
     return true;
 }
 

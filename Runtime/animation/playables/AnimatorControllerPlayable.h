@@ -140,9 +140,9 @@ public:
     const StateMachineBehaviourSenderRecord& GetSenderRecord() const { return m_SenderRecord; }
 
     // The flat evaluation of the steady case (below) is on unless switched off (tests compare
-    // it with the general path); the count says how often it ran, over all playables.
+    // it with the general path); the count says how often it ran for this playable.
     void SetFlatEvaluationAllowed(bool allowed) { m_FlatAllowed = allowed; }
-    static uint64_t GetFlatEvaluationCount();
+    uint64_t GetFlatEvaluationCount() const { return m_FlatEvaluations; }
 
 private:
     void DestroyRecords();
@@ -195,6 +195,7 @@ private:
     dynamic_array<velmora::animation::AnimationNodeState*> m_FlatStates;
     velmora::animation::ValueArray* m_FlatBase = nullptr;
     const velmora::animation::ValueArrayConstant* m_FlatValues = nullptr;
+    uint64_t m_FlatEvaluations = 0;
     bool m_FlatAllowed = true;
     int32_t m_ThreadSafe = 1;
     const int32_t* m_CurveMap = nullptr;

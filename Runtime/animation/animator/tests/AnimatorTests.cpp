@@ -816,19 +816,22 @@ TEST_P(AnimatorFlatTest, TheFlatEvaluationWritesWhatTheGeneralPathWrites)
     Animator& general = AddAnimator(generalRoot, first);
     Animator* both[2] = {&flat, &general};
 
-    // One frame; true when the flat path ran for the flat Animator (and only for it).
+    // One frame; true when the flat path ran for the flat Animator (never for the other).
     int frames = 0;
     auto step = [&] {
-        if (general.GetOwnControllerPlayable() == nullptr || flat.GetOwnControllerPlayable() == nullptr) {
+        AnimatorControllerPlayable* fast = flat.GetOwnControllerPlayable();
+        AnimatorControllerPlayable* reference = general.GetOwnControllerPlayable();
+        if (fast == nullptr || reference == nullptr) {
             ADD_FAILURE() << "no controller playable";
             return false;
         }
-        general.GetOwnControllerPlayable()->SetFlatEvaluationAllowed(false);
-        const uint64_t before = AnimatorControllerPlayable::GetFlatEvaluationCount();
+        reference->SetFlatEvaluationAllowed(false);
+        const uint64_t before = fast->GetFlatEvaluationCount();
         Frame();
         ++frames;
-        const uint64_t ran = AnimatorControllerPlayable::GetFlatEvaluationCount() - before;
+        const uint64_t ran = fast->GetFlatEvaluationCount() - before;
         EXPECT_LE(ran, 1u);
+        EXPECT_EQ(reference->GetFlatEvaluationCount(), 0u);
         const Vector3f p = Body(flatRoot).GetLocalPosition(), q = Body(generalRoot).GetLocalPosition();
         const Quaternionf r = Body(flatRoot).GetLocalRotation(), s = Body(generalRoot).GetLocalRotation();
         EXPECT_EQ(p.x, q.x) << "frame " << frames;
