@@ -862,9 +862,13 @@ TEST_P(AnimatorFlatTest, TheFlatEvaluationWritesWhatTheGeneralPathWrites)
     setSpeed(0.2f);
     for (Animator* animator : both)
         animator->GetOwnControllerPlayable()->SetBool(NameId("Go"), true);
+    // Through it the pose goes from the one state's to the other's: "Body" stays near y = 1
+    // (the destination's clip plays from its first frame, not the default pose).
     int left = 0;
-    for (int i = 0; i < 400 && (left == 0 || general.GetOwnControllerPlayable()->IsInTransition(0)); ++i)
+    for (int i = 0; i < 400 && (left == 0 || general.GetOwnControllerPlayable()->IsInTransition(0)); ++i) {
         left += step() ? 0 : 1;
+        EXPECT_GT(Body(generalRoot).GetLocalPosition().y, 0.7f) << "frame " << frames;
+    }
     EXPECT_GT(left, 0);
     EXPECT_FALSE(general.GetOwnControllerPlayable()->IsInTransition(0));
     step();
