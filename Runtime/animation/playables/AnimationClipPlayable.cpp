@@ -122,12 +122,8 @@ void AnimationClipPlayable::SetTime(double time)
 
 void AnimationClipPlayable::OnDestroy()
 {
-    if (IsBound()) {
-        if (m_Memory.clipMemory != nullptr)
-            DestroyClipMemory(m_Memory.clipMemory, GetAllocator());
-        DestroyClipValueBuffer(m_Memory.sampled, GetAllocator());
-        m_Memory = Memory{};
-    }
+    if (IsBound())
+        FreeClipRecords();
     AnimationPlayable::OnDestroy();
 }
 
@@ -152,6 +148,13 @@ void AnimationClipPlayable::AllocateEvaluationMemory(const EvaluationConstant& c
         ReleaseBindings();
     if (IsBound())
         return;
+    BindClip(constant, clipConstant);
+    SetBound(true);
+}
+
+void AnimationClipPlayable::BindClip(const EvaluationConstant& constant, const ClipRuntimeConstant* clipConstant)
+{
+    m_BoundClip = m_Clip;
     const ClipBindingMaps* entry = nullptr;
     for (uint32_t i = 0; m_Clip != nullptr && i < constant.clipCount; ++i) {
         if (constant.clips[i].clip == m_Clip) {
@@ -168,7 +171,15 @@ void AnimationClipPlayable::AllocateEvaluationMemory(const EvaluationConstant& c
         m_Memory.clipMemory = CreateClipMemory(*clipConstant->m_Clip.Get(), curves, GetAllocator());
         m_Memory.sampled = CreateClipValueBuffer(*clipConstant->m_Clip.Get(), GetAllocator());
     }
-    SetBound(true);
+}
+
+void AnimationClipPlayable::FreeClipRecords()
+{
+    if (m_Memory.clipMemory != nullptr)
+        DestroyClipMemory(m_Memory.clipMemory, GetAllocator());
+    DestroyClipValueBuffer(m_Memory.sampled, GetAllocator());
+    m_Memory = Memory{};
+    m_BoundClip = nullptr;
 }
 
 void AnimationClipPlayable::Evaluate(const EvaluationConstant& constant, const EvaluationInput& input,
@@ -176,6 +187,13 @@ void AnimationClipPlayable::Evaluate(const EvaluationConstant& constant, const E
 {
     output.footIK |= m_FootIK ? 1 : 0;
     NodeState& state = *output.state;
+    // The state machine hands a bound node another clip when a state starts (a transition's
+    // destination): the node takes the new clip's records at its first evaluation instead of
+    // playing the default pose until the tree is bound again.
+    if (IsBound() && m_Clip != nullptr && m_Clip != m_BoundClip) {
+        FreeClipRecords();
+        BindClip(constant, m_Clip->GetRuntimeConstant());
+    }
     if (m_Memory.constant == nullptr) {
         if (m_NoDefaultValues) {
             ValueArrayMaskFill(*state.m_Mask, false);

@@ -85,6 +85,10 @@ private:
     };
 
     void EvaluateValues(const EvaluationConstant& constant, const EvaluationInput& input, EvaluationOutput& output);
+    // Takes the records of clipConstant (the current clip's) when the constant's clip set has
+    // the clip; none otherwise. Either way the clip counts as bound.
+    void BindClip(const EvaluationConstant& constant, const velmora::animation::ClipRuntimeConstant* clipConstant);
+    void FreeClipRecords();
 
     Memory m_Memory;
     float m_Time = 0.0f;
@@ -98,6 +102,8 @@ private:
     const velmora::animation::StateMachineMemory* m_StateMachineMemory = nullptr;
     AnimatorStateInfo m_StateInfo{};
     const AnimationClip* m_Clip = nullptr;
+    // The clip the records were taken for.
+    const AnimationClip* m_BoundClip = nullptr;
     float m_SpeedFactor = 1.0f;
     bool m_FootIK = true;
     int32_t m_LastFrame = 0;

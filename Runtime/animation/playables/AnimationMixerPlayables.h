@@ -70,6 +70,7 @@ public:
     }
     size_t GetLayerOutputCount() const { return m_Outputs.size(); }
     void SetRetainLayerOutputs(bool retain) { m_RetainOutputs = retain; }
+    bool RetainsLayerOutputs() const { return m_RetainOutputs; }
 
 private:
     void DestroyLayerOutputs();

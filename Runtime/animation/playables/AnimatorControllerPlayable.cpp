@@ -13,11 +13,13 @@
 #include "Runtime/animation/runtime/AnimationMemoryBlob.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
 #include "Runtime/animation/runtime/ControllerConstant.h"
+#include "Runtime/animation/runtime/HumanPose.h"
 #include "Runtime/animation/runtime/MotionOutputBlend.h"
 #include "Runtime/animation/runtime/RecordAllocation.h"
 #include "Runtime/animation/runtime/StateMachine.h"
 #include "Runtime/animation/runtime/StateMachineStep.h"
 #include "Runtime/animation/runtime/ValueArray.h"
+#include "Runtime/animation/runtime/ValueArrayBlend.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/cloning/Cloning.h"
@@ -85,6 +87,7 @@ AnimatorControllerPlayable::AnimatorControllerPlayable()
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
+    ReleaseFlatScratch();
     // Deleted by its owner rather than by the director: the sub-graph is still attached.
     DestroySubGraph();
     DestroyRecords();
@@ -578,6 +581,7 @@ ScriptingClassPtr AnimatorControllerPlayable::GetManagedClass() const
 
 void AnimatorControllerPlayable::OnDestroy()
 {
+    ReleaseFlatScratch();
     if (IsBound() && m_Controller != nullptr) {
         m_Controller = nullptr;
         Rebuild();
@@ -589,12 +593,203 @@ void AnimatorControllerPlayable::OnDestroy()
 void AnimatorControllerPlayable::Evaluate(const EvaluationConstant& constant, const EvaluationInput& input,
                                           EvaluationOutput& output)
 {
-    AnimationPlayable::Evaluate(constant, input, output);
+    if (!EvaluateFlat(constant, input, output))
+        AnimationPlayable::Evaluate(constant, input, output);
     if (!IsValid() || m_ValueMap == nullptr || constant.valuesConstant == nullptr || output.state == nullptr ||
         output.state->m_Values == nullptr || m_Memory.constant->m_Values.IsNull())
         return;
     ValueArrayCopyByDestination(*m_Memory.constant->m_Values.Get(), *m_Memory.memory->m_Values.Get(),
                                 *constant.valuesConstant, *output.state->m_Values, m_ValueMap);
+}
+
+namespace {
+
+// At most this many clips blended in one layer take the flat path.
+constexpr uint32_t kMaxFlatLayerClips = 16;
+
+// Whether two arrays (values or flags) that should follow one constant have its counts.
+template <class A, class B> bool SameCounts(const A& a, const B& b)
+{
+    return a.m_PositionCount == b.m_PositionCount && a.m_QuaternionCount == b.m_QuaternionCount &&
+           a.m_ScaleCount == b.m_ScaleCount && a.m_FloatCount == b.m_FloatCount && a.m_IntCount == b.m_IntCount;
+}
+
+// What one layer's mixer reaches in the steady case: nothing, one clip evaluated in place,
+// or several clips blended by weight.
+struct FlatLayer
+{
+    AnimationClipPlayable* clips[kMaxFlatLayerClips];
+    float weights[kMaxFlatLayerClips];
+    uint32_t count;
+    bool direct;
+};
+
+// The clip playables node's inputs with a weight above 0 lead to, in port order, into layer;
+// false when one leads elsewhere or there are too many.
+bool WeightedClips(const Playable& node, FlatLayer& layer)
+{
+    layer.count = 0;
+    for (const PlayablePort& port : node.GetNode().m_Inputs) {
+        if (port.peer == nullptr || !(port.weight > 0.0f))
+            continue;
+        AnimationClipPlayable* clip = AnimationClipPlayable::FromPlayable(port.peer);
+        if (clip == nullptr || layer.count == kMaxFlatLayerClips)
+            return false;
+        layer.clips[layer.count] = clip;
+        layer.weights[layer.count] = port.weight;
+        ++layer.count;
+    }
+    layer.direct = layer.count == 1 && layer.weights[0] == 1.0f;
+    // A clip without its runtime records writes no values into its state: blended, its
+    // scratch state would carry another clip's.
+    for (uint32_t c = 0; !layer.direct && c < layer.count; ++c)
+        if (layer.clips[c]->GetHeldConstant() == nullptr)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void AnimatorControllerPlayable::ReleaseFlatScratch()
+{
+    velmora::memory::VelmoraAllocator& alloc = GetAllocator();
+    for (AnimationNodeState* state : m_FlatStates)
+        DestroyAnimationNodeState(state, alloc);
+    m_FlatStates.clear();
+    if (m_FlatBase != nullptr)
+        DestroyValueArray(m_FlatBase, alloc);
+    m_FlatBase = nullptr;
+    m_FlatValues = nullptr;
+}
+
+bool AnimatorControllerPlayable::EvaluateFlat(const EvaluationConstant& constant, const EvaluationInput& input,
+                                              EvaluationOutput& output)
+{
+    constexpr int32_t kMaxFlatLayers = 8;
+    NodeState* out = output.state;
+    if (!m_FlatAllowed || constant.human || constant.genericWithRootMotion || input.additive != 0 || out == nullptr ||
+        out->m_Values == nullptr || out->m_Mask == nullptr || !IsValid() || !HasBuiltSubGraph() ||
+        GetDirtySubGraphNodeCount() != 0)
+        return false;
+    AnimationLayerMixerPlayable& layers = *m_BuiltLayerMixer;
+    const dynamic_array<PlayablePort>& layerPorts = layers.GetNode().m_Inputs;
+    const int32_t layerCount = static_cast<int32_t>(layerPorts.size());
+    if (layerCount < 1 || layerCount > kMaxFlatLayers ||
+        m_LayerNodeStart.size() != static_cast<size_t>(layerCount) + 1 || !layers.RetainsLayerOutputs() ||
+        layers.GetLayerOutputCount() != static_cast<size_t>(layerCount) ||
+        layers.GetLayerRecordCount() < static_cast<size_t>(layerCount))
+        return false;
+    const ValueArray& values = *out->m_Values;
+    if (!SameCounts(values, *out->m_Mask))
+        return false;
+
+    // The plan, from the weights as the state machine step left them. A layer the layer
+    // mixer passes over (no weight) is left out as it would be.
+    FlatLayer plan[kMaxFlatLayers];
+    const AnimationLayerRecord* records[kMaxFlatLayers];
+    uint32_t blended = 0;
+    for (int32_t i = 0; i < layerCount; ++i) {
+        FlatLayer& layer = plan[i];
+        layer.count = 0;
+        layer.direct = false;
+        records[i] = nullptr;
+        const size_t start = m_LayerNodeStart[static_cast<size_t>(i)];
+        Playable* child = layerPorts[static_cast<size_t>(i)].peer;
+        if (child == nullptr && layerCount == 1)
+            return false;
+        if (child == nullptr || (layerCount > 1 && !(layerPorts[static_cast<size_t>(i)].weight > 0.0f)))
+            continue;
+        if (child != m_LayerNodes[start] || m_LayerNodeStart[static_cast<size_t>(i) + 1] < start + 3)
+            return false;
+        const AnimationLayerRecord& record = layers.GetLayerRecord(i);
+        const NodeState& state = layerCount == 1 ? *out : *layers.GetLayerOutput(i);
+        if (record.additive != 0 || record.valueMask != nullptr || !SameCounts(values, *state.m_Values) ||
+            !SameCounts(values, *state.m_Mask))
+            return false;
+        records[i] = &record;
+        // The layer's mixer: nothing weighted, or one state mixer at weight 1 (no transition).
+        Playable* picked = nullptr;
+        for (const PlayablePort& port : child->GetNode().m_Inputs) {
+            if (port.peer == nullptr || !(port.weight > 0.0f))
+                continue;
+            if (picked != nullptr || port.weight != 1.0f)
+                return false;
+            picked = port.peer;
+        }
+        if (picked == nullptr)
+            continue;
+        if ((picked != m_LayerNodes[start + 1] && picked != m_LayerNodes[start + 2]) || !WeightedClips(*picked, layer))
+            return false;
+        if (!layer.direct)
+            blended = layer.count > blended ? layer.count : blended;
+    }
+
+    velmora::memory::VelmoraAllocator& alloc = GetAllocator();
+    if (m_FlatValues != constant.valuesConstant)
+        ReleaseFlatScratch();
+    m_FlatValues = constant.valuesConstant;
+    while (m_FlatStates.size() < blended) {
+        AnimationNodeState* state = CreateAnimationNodeState(constant.valuesConstant, false, false, true, alloc);
+        m_FlatStates.push_back(state);
+        if (!SameCounts(values, *state->m_Values) || !SameCounts(values, *state->m_Mask))
+            return false;
+    }
+    const ValueArray* base = constant.defaultValues;
+    if (layerCount > 1 && base == nullptr) {
+        if (m_FlatBase == nullptr)
+            m_FlatBase = CreateValueArray(constant.valuesConstant, alloc);
+        base = m_FlatBase;
+    }
+    if (layerCount > 1 && !SameCounts(values, *base))
+        return false;
+
+    const velmora::human::HumanPoseMask full = velmora::human::FullHumanPoseMask();
+    const ValueArray* layerDefaults = layers.GetLayerOutput(0)->m_Values;
+    if (layerCount > 1)
+        ValueArrayMaskFill(*out->m_Mask, true);
+    for (int32_t i = 0; i < layerCount; ++i) {
+        if (records[i] == nullptr)
+            continue;
+        const FlatLayer& layer = plan[i];
+        NodeState& target = layerCount == 1 ? *out : *layers.GetLayerOutput(i);
+        const float layerWeight = layerPorts[static_cast<size_t>(i)].weight;
+        if (layer.count == 0) {
+            ValueArrayMaskFill(*target.m_Mask, false);
+            continue;
+        }
+        const velmora::human::HumanPoseMask* mask =
+            records[i]->humanPoseMask != nullptr ? records[i]->humanPoseMask
+                                                 : (input.humanPoseMask != nullptr ? input.humanPoseMask : &full);
+        const EvaluationInput layerInput{input.avatarInput, 0, mask, layerDefaults};
+        if (layer.direct) {
+            EvaluationOutput clipOutput{&target, 0};
+            layer.clips[0]->Evaluate(constant, layerInput, clipOutput);
+            output.footIK |= clipOutput.footIK;
+            if (layerCount > 1)
+                ValueArrayBlendLayer(*base, *target.m_Values, *target.m_Mask, false, *out->m_Values, *out->m_Mask,
+                                     layerWeight);
+            continue;
+        }
+        const ValueArray* inputs[kMaxFlatLayerClips];
+        const ValueArrayMask* masks[kMaxFlatLayerClips];
+        for (uint32_t c = 0; c < layer.count; ++c) {
+            AnimationNodeState& state = *m_FlatStates[c];
+            EvaluationOutput clipOutput{&state, 0};
+            layer.clips[c]->Evaluate(constant, layerInput, clipOutput);
+            output.footIK |= clipOutput.footIK;
+            inputs[c] = state.m_Values;
+            masks[c] = state.m_Mask;
+        }
+        const ValueArrayLayerTarget over{base, out->m_Values, out->m_Mask, layerWeight};
+        ValueArrayBlendInputs(*target.m_Values, *target.m_Mask, inputs, masks, layer.weights, layer.count,
+                              constant.defaultValues, layerCount > 1 ? &over : nullptr);
+    }
+    if (layerCount > 1)
+        ValueArrayMaskInvert(*out->m_Mask);
+    else
+        CopyAnimationNodeState(*out, *layers.GetLayerOutput(0), false, false, full);
+    ++m_FlatEvaluations;
+    return true;
 }
 
 void AnimatorControllerPlayable::CollectClips(dynamic_array<const AnimationClip*>& clips)

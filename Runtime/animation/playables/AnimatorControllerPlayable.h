@@ -22,6 +22,7 @@ struct ControllerMemory;
 struct ControllerWorkspace;
 struct StateMachineMemory;
 struct ValueArray;
+struct ValueArrayConstant;
 } // namespace velmora::animation
 
 // Result codes of the parameter calls, shared with the Animator.
@@ -138,6 +139,11 @@ public:
 
     const StateMachineBehaviourSenderRecord& GetSenderRecord() const { return m_SenderRecord; }
 
+    // The flat evaluation of the steady case (below) is on unless switched off (tests compare
+    // it with the general path); the count says how often it ran for this playable.
+    void SetFlatEvaluationAllowed(bool allowed) { m_FlatAllowed = allowed; }
+    uint64_t GetFlatEvaluationCount() const { return m_FlatEvaluations; }
+
 private:
     void DestroyRecords();
     void FreeMemory();
@@ -157,6 +163,12 @@ private:
     // driven by a curve (setting only), or of neither type.
     int32_t FindParameter(uint32_t id, bool setting, uint32_t type, uint32_t alsoType, uint32_t& slot) const;
     velmora::animation::ValueArray& Values() const;
+    // The steady case, each layer playing one state (no transition) of clips only, override
+    // layers without masks, no human or root motion: the built nodes' weights and clips are
+    // read straight off the lists and blended with the same steps and order of terms as the
+    // mixers would. False, nothing done, when the case does not hold.
+    bool EvaluateFlat(const EvaluationConstant& constant, const EvaluationInput& input, EvaluationOutput& output);
+    void ReleaseFlatScratch();
 
     RuntimeAnimatorController* m_Controller = nullptr;
     Memory m_Memory;
@@ -178,6 +190,13 @@ private:
     dynamic_array<AnimationPosePlayable*> m_LayerPoses;
     dynamic_array<uint32_t> m_LayerPoseStart;
     dynamic_array<AnimationClipPlayable*> m_SubGraphClips;
+    // The flat evaluation's own: one state per blended clip, and the reset values a layer
+    // blends over when the constant has no defaults; kept while the values constant stays.
+    dynamic_array<velmora::animation::AnimationNodeState*> m_FlatStates;
+    velmora::animation::ValueArray* m_FlatBase = nullptr;
+    const velmora::animation::ValueArrayConstant* m_FlatValues = nullptr;
+    uint64_t m_FlatEvaluations = 0;
+    bool m_FlatAllowed = true;
     int32_t m_ThreadSafe = 1;
     const int32_t* m_CurveMap = nullptr;
     uint32_t m_CurveMapCount = 0;

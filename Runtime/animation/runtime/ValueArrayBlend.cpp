@@ -50,24 +50,66 @@ void CompleteLinear(uint32_t count, const OffsetPtr<T>& sum, const OffsetPtr<uin
             sum[i] = sum[i] + (1.0f - weight[i]) * defaults[i];
 }
 
-// A layer slot blends over base while no lower layer has written it (pending set).
+// One slot of a layer over the layers below; a slot no lower layer has written (pending
+// set) blends over base.
+template <class T>
+inline void LayerSlotLinear(const T& base, const T& input, bool additive, T& output, uint8_t& pending, float w)
+{
+    const T previous = pending ? base : output;
+    if (additive)
+        output = w * input + previous;
+    else if (w < 1.0f)
+        output = previous + w * (input - previous);
+    else
+        output = input;
+    pending = 0;
+}
+
+inline void LayerSlotQuaternion(const float4& base, const float4& q, bool additive, float4& out, uint8_t& pending,
+                                float w)
+{
+    const float4 previous = pending ? base : out;
+    if (additive) {
+        out = math::quatMul(previous, math::quatNormalize(float4{w * q.x, w * q.y, w * q.z, q.w}));
+    } else if (w < 1.0f) {
+        const float4 s = math::negateBySign(q, math::dot(q, previous));
+        out = math::quatNormalize(previous + w * (s - previous));
+    } else {
+        out = q;
+    }
+    pending = 0;
+}
+
+// Floats are written as input × w + the rest, in the runtime's own order of terms.
+inline void LayerSlotFloat(float base, float x, bool additive, float& output, uint8_t& pending, float w)
+{
+    const float previous = pending ? base : output;
+    if (additive)
+        output = x * w + previous;
+    else if (w < 1.0f)
+        output = x * w + (1.0f - w) * previous;
+    else
+        output = x;
+    pending = 0;
+}
+
+inline void LayerSlotInt(int32_t base, int32_t input, int32_t& output, uint8_t& pending, float w)
+{
+    if (w > 0.5f)
+        output = input;
+    else if (pending)
+        output = base;
+    pending = 0;
+}
+
 template <class T>
 void LayerLinear(uint32_t count, const OffsetPtr<T>& base, const OffsetPtr<T>& input,
                  const OffsetPtr<uint8_t>& inputMask, bool additive, const OffsetPtr<T>& output,
                  const OffsetPtr<uint8_t>& pending, float w)
 {
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!inputMask[i])
-            continue;
-        const T previous = pending[i] ? base[i] : output[i];
-        if (additive)
-            output[i] = w * input[i] + previous;
-        else if (w < 1.0f)
-            output[i] = previous + w * (input[i] - previous);
-        else
-            output[i] = input[i];
-        pending[i] = 0;
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        if (inputMask[i])
+            LayerSlotLinear(base[i], input[i], additive, output[i], pending[i], w);
 }
 
 } // namespace
@@ -153,6 +195,122 @@ void ValueArrayBlendComplete(ValueArray& accumulator, const ValueArrayMask& mask
             accumulator.m_QuaternionValues[i] = math::quatNormalize(accumulator.m_QuaternionValues[i]);
 }
 
+namespace {
+
+// One linear part of ValueArrayBlendInputs: accumulate as AccumulateLinear does from a
+// cleared mask, complete as CompleteLinear does, then (with a layer) blend over the output as
+// LayerLinear does.
+template <class T, class Part, class Layer>
+void BlendInputsLinear(uint32_t n, const OffsetPtr<T>& sum, const OffsetPtr<uint8_t>& touched,
+                       const ValueArray* const* inputs, const ValueArrayMask* const* masks, const float* weights,
+                       uint32_t count, const ValueArray* defaults, const ValueArrayLayerTarget* layer, Part part,
+                       Layer layerSlot)
+{
+    for (uint32_t i = 0; i < n; ++i) {
+        bool hit = false;
+        float total = 0.0f;
+        T value{};
+        for (uint32_t k = 0; k < count; ++k) {
+            if (!part(*masks[k])[i])
+                continue;
+            if (!hit) {
+                total = 0.0f;
+                value = T{};
+                hit = true;
+            }
+            const float w = weights[k];
+            total += w;
+            value = value + w * part(*inputs[k])[i];
+        }
+        touched[i] = hit ? 1 : 0;
+        if (!hit)
+            continue;
+        if (defaults != nullptr && total < 1.0f)
+            value = value + (1.0f - total) * part(*defaults)[i];
+        sum[i] = value;
+        if (layer != nullptr)
+            layerSlot(part(*layer->base)[i], value, false, part(*layer->output)[i], part(*layer->pending)[i],
+                      layer->weight);
+    }
+}
+
+} // namespace
+
+void ValueArrayBlendInputs(ValueArray& accumulator, ValueArrayMask& touched, const ValueArray* const* inputs,
+                           const ValueArrayMask* const* masks, const float* weights, uint32_t count,
+                           const ValueArray* defaults, const ValueArrayLayerTarget* layer)
+{
+    auto positions = [](const auto& a) -> const auto&
+    {
+        return a.m_PositionValues;
+    };
+    auto scales = [](const auto& a) -> const auto&
+    {
+        return a.m_ScaleValues;
+    };
+    auto floats = [](const auto& a) -> const auto&
+    {
+        return a.m_FloatValues;
+    };
+    BlendInputsLinear(accumulator.m_PositionCount, accumulator.m_PositionValues, touched.m_PositionValues, inputs,
+                      masks, weights, count, defaults, layer, positions, LayerSlotLinear<float4>);
+    for (uint32_t i = 0; i < accumulator.m_QuaternionCount; ++i) {
+        bool hit = false;
+        float total = 0.0f;
+        float4 sum{0.0f, 0.0f, 0.0f, 0.0f};
+        for (uint32_t k = 0; k < count; ++k) {
+            if (!masks[k]->m_QuaternionValues[i])
+                continue;
+            if (!hit) {
+                total = 0.0f;
+                sum = float4{0.0f, 0.0f, 0.0f, 0.0f};
+                hit = true;
+            }
+            const float w = weights[k];
+            const float4& q = inputs[k]->m_QuaternionValues[i];
+            total += w;
+            sum = sum + math::negateBySign(w * q, math::dot(sum, q));
+        }
+        touched.m_QuaternionValues[i] = hit ? 1 : 0;
+        if (!hit)
+            continue;
+        if (defaults != nullptr && total < 1.0f) {
+            const float4& q = defaults->m_QuaternionValues[i];
+            sum = sum + math::negateBySign((1.0f - total) * q, math::dot(sum, q));
+        }
+        sum = math::quatNormalize(sum);
+        accumulator.m_QuaternionValues[i] = sum;
+        if (layer != nullptr)
+            LayerSlotQuaternion(layer->base->m_QuaternionValues[i], sum, false, layer->output->m_QuaternionValues[i],
+                                layer->pending->m_QuaternionValues[i], layer->weight);
+    }
+    BlendInputsLinear(accumulator.m_ScaleCount, accumulator.m_ScaleValues, touched.m_ScaleValues, inputs, masks,
+                      weights, count, defaults, layer, scales, LayerSlotLinear<float4>);
+    BlendInputsLinear(accumulator.m_FloatCount, accumulator.m_FloatValues, touched.m_FloatValues, inputs, masks,
+                      weights, count, defaults, layer, floats, LayerSlotFloat);
+    for (uint32_t i = 0; i < accumulator.m_IntCount; ++i) {
+        bool hit = false;
+        float heaviest = -1.0f;
+        for (uint32_t k = 0; k < count; ++k) {
+            if (!masks[k]->m_IntValues[i])
+                continue;
+            if (!hit) {
+                heaviest = -1.0f;
+                accumulator.m_IntValues[i] = 0;
+                hit = true;
+            }
+            if (weights[k] > heaviest) {
+                heaviest = weights[k];
+                accumulator.m_IntValues[i] = inputs[k]->m_IntValues[i];
+            }
+        }
+        touched.m_IntValues[i] = hit ? 1 : 0;
+        if (hit && layer != nullptr)
+            LayerSlotInt(layer->base->m_IntValues[i], accumulator.m_IntValues[i], layer->output->m_IntValues[i],
+                         layer->pending->m_IntValues[i], layer->weight);
+    }
+}
+
 void ValueArrayBlendLayer(const ValueArray& base, const ValueArray& input, const ValueArrayMask& inputMask,
                           bool additive, ValueArray& output, ValueArrayMask& pending, float weight)
 {
@@ -164,57 +322,28 @@ void ValueArrayBlendLayer(const ValueArray& base, const ValueArray& input, const
 
     const uint32_t quaternions = Bound(input.m_QuaternionCount, inputMask.m_QuaternionCount, base.m_QuaternionCount,
                                        std::min(output.m_QuaternionCount, pending.m_QuaternionCount));
-    for (uint32_t i = 0; i < quaternions; ++i) {
-        if (!inputMask.m_QuaternionValues[i])
-            continue;
-        const float4 previous =
-            pending.m_QuaternionValues[i] ? base.m_QuaternionValues[i] : output.m_QuaternionValues[i];
-        const float4& q = input.m_QuaternionValues[i];
-        float4& out = output.m_QuaternionValues[i];
-        if (additive) {
-            out = math::quatMul(previous, math::quatNormalize(float4{w * q.x, w * q.y, w * q.z, q.w}));
-        } else if (w < 1.0f) {
-            const float4 s = math::negateBySign(q, math::dot(q, previous));
-            out = math::quatNormalize(previous + w * (s - previous));
-        } else {
-            out = q;
-        }
-        pending.m_QuaternionValues[i] = 0;
-    }
+    for (uint32_t i = 0; i < quaternions; ++i)
+        if (inputMask.m_QuaternionValues[i])
+            LayerSlotQuaternion(base.m_QuaternionValues[i], input.m_QuaternionValues[i], additive,
+                                output.m_QuaternionValues[i], pending.m_QuaternionValues[i], w);
 
     LayerLinear(Bound(input.m_ScaleCount, inputMask.m_ScaleCount, base.m_ScaleCount,
                       std::min(output.m_ScaleCount, pending.m_ScaleCount)),
                 base.m_ScaleValues, input.m_ScaleValues, inputMask.m_ScaleValues, additive, output.m_ScaleValues,
                 pending.m_ScaleValues, w);
 
-    // Floats are written as input × w + the rest, in the runtime's own order of terms.
     const uint32_t floats = Bound(input.m_FloatCount, inputMask.m_FloatCount, base.m_FloatCount,
                                   std::min(output.m_FloatCount, pending.m_FloatCount));
-    for (uint32_t i = 0; i < floats; ++i) {
-        if (!inputMask.m_FloatValues[i])
-            continue;
-        const float previous = pending.m_FloatValues[i] ? base.m_FloatValues[i] : output.m_FloatValues[i];
-        const float x = input.m_FloatValues[i];
-        if (additive)
-            output.m_FloatValues[i] = x * w + previous;
-        else if (w < 1.0f)
-            output.m_FloatValues[i] = x * w + (1.0f - w) * previous;
-        else
-            output.m_FloatValues[i] = x;
-        pending.m_FloatValues[i] = 0;
-    }
+    for (uint32_t i = 0; i < floats; ++i)
+        if (inputMask.m_FloatValues[i])
+            LayerSlotFloat(base.m_FloatValues[i], input.m_FloatValues[i], additive, output.m_FloatValues[i],
+                           pending.m_FloatValues[i], w);
 
     const uint32_t ints =
         Bound(input.m_IntCount, inputMask.m_IntCount, base.m_IntCount, std::min(output.m_IntCount, pending.m_IntCount));
-    for (uint32_t i = 0; i < ints; ++i) {
-        if (!inputMask.m_IntValues[i])
-            continue;
-        if (w > 0.5f)
-            output.m_IntValues[i] = input.m_IntValues[i];
-        else if (pending.m_IntValues[i])
-            output.m_IntValues[i] = base.m_IntValues[i];
-        pending.m_IntValues[i] = 0;
-    }
+    for (uint32_t i = 0; i < ints; ++i)
+        if (inputMask.m_IntValues[i])
+            LayerSlotInt(base.m_IntValues[i], input.m_IntValues[i], output.m_IntValues[i], pending.m_IntValues[i], w);
 }
 
 void ValueArraySubtract(const ValueArray& reference, ValueArray& values, const ValueArrayMask& mask)

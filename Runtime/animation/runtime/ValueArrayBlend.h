@@ -18,6 +18,24 @@ void ValueArrayBlendAccumulate(ValueArray& accumulator, ValueArrayWeight& weight
 // Fills the weight missing to 1 from the defaults (when given), then normalises quaternions.
 void ValueArrayBlendComplete(ValueArray& accumulator, const ValueArrayMask& mask, const ValueArrayWeight& weights,
                              const ValueArray* defaults);
+// An override layer the blend of ValueArrayBlendInputs goes on to: blended over output
+// (pending: the slots no lower layer wrote, which blend over base) by weight.
+struct ValueArrayLayerTarget
+{
+    const ValueArray* base;
+    ValueArray* output;
+    ValueArrayMask* pending;
+    float weight;
+};
+
+// What a mixer makes of count inputs (the touched mask cleared, each input accumulated in
+// turn with its weight, then completed from the defaults), in one pass over the slots: the
+// same values, flags and order of terms. With a layer, each slot written then goes on to it
+// as ValueArrayBlendLayer (not additive) would take it. Every array follows one constant
+// (equal counts).
+void ValueArrayBlendInputs(ValueArray& accumulator, ValueArrayMask& touched, const ValueArray* const* inputs,
+                           const ValueArrayMask* const* masks, const float* weights, uint32_t count,
+                           const ValueArray* defaults, const ValueArrayLayerTarget* layer = nullptr);
 // Blends one layer into output; a slot no lower layer wrote (pending set) blends over base.
 void ValueArrayBlendLayer(const ValueArray& base, const ValueArray& input, const ValueArrayMask& inputMask,
                           bool additive, ValueArray& output, ValueArrayMask& pending, float weight);

@@ -1,11 +1,14 @@
 // The Animator: its stored form through the persistent manager, culling by renderer
 // visibility, the update passes through the player loop, root motion and the exposed
 // transform maths.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Runtime/animation/animator/tests/AnimatorTestSupport.h"
+#include "Runtime/animation/bindings/AnimationBindingCache.h"
+#include "Runtime/animation/bindings/ClipSetBindings.h"
 #include "Runtime/animation/bindings/SceneBindings.h"
 #include "Runtime/animation/director/DirectorManager.h"
 #include "Runtime/animation/director/PlayableGraph.h"
@@ -16,10 +19,12 @@
 #include "Runtime/animation/runtime/ValueArray.h"
 #include "Runtime/animation/testing/AnimatorTestAccess.h"
 #include "Runtime/animation/testing/AvatarPlaybackTestAccess.h"
+#include "Runtime/animation/testing/ClipBuilder.h"
 #include "Runtime/animation/testing/FixtureAnimatorController.h"
 #include "Runtime/animation/testing/RecordFixtures.h"
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
+#include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -714,3 +719,174 @@ TEST_F(AnimatorTest, WithANegativeSpeedTheRecordingPlaysBackFromTheCurrentFrame)
     EXPECT_EQ(animator.GetAvatarBinding().ownedMemorySize, 0u);
     AnimatorTestAccess::SetRecorderMode(animator, 0);
 }
+
+namespace {
+
+// The clips of the flat-evaluation test: "Body" moves and turns, each clip its own way.
+AnimationClip* MakeMovingClip(float sign, velmora::memory::Allocator& alloc, std::vector<AnimationClip*>& clips)
+{
+    auto* clip = static_cast<AnimationClip*>(
+        CreateObjectByClassID(TestClip::kClassID, 0, kMemLabelAnimation, kCreateAndRegister));
+    // The builder keeps the curves by reference until it builds.
+    const float half0 = 0.1f * sign, half1 = 0.7f * sign;
+    const AnimationCurve curves[7] = {
+        MakeLine(0.0f, 0.0f, 1.0f, 4.0f * sign),
+        MakeLine(0.0f, 1.0f, 1.0f, 1.0f + sign),
+        MakeLine(0.0f, -2.0f * sign, 1.0f, 0.5f),
+        MakeLine(0.0f, std::sin(half0) * 0.6f, 1.0f, std::sin(half1) * 0.6f),
+        MakeLine(0.0f, std::sin(half0) * 0.8f, 1.0f, std::sin(half1) * 0.8f),
+        MakeLine(0.0f, 0.0f, 1.0f, 0.0f),
+        MakeLine(0.0f, std::cos(half0), 1.0f, std::cos(half1)),
+    };
+    ClipBuilder builder(30.0f);
+    for (const AnimationCurve& curve : curves)
+        builder.AddCurve(curve, ClipCurveKind::kStreamed);
+    builder.SetTimeRange(0.0f, 1.0f);
+    builder.SetLoop(true);
+    CurveBinding bindings[2];
+    for (CurveBinding& binding : bindings) {
+        binding.path = CRC32Finish(CRC32Update(CRC32Begin(), "Body", 4));
+        binding.classID = velmora::animation::kTransformClassID;
+    }
+    bindings[0].attribute = velmora::animation::kTargetPosition;
+    bindings[1].attribute = velmora::animation::kTargetRotation;
+    clip->SetBindings(bindings, 2);
+    clip->SetLooping(true);
+    EXPECT_TRUE(clip->SetRuntimeConstant(builder.Build(alloc), &alloc));
+    clips.push_back(clip);
+    return clip;
+}
+
+// One layer, or two (the second at half weight), of machines whose state "Move" blends
+// clips 0 and 1 by "Speed" and goes over to "Hold" (clip 1 alone) when "Go" is set.
+velmora::animation::testing::ControllerDesc BlendAndHold(int layers)
+{
+    using namespace velmora::animation::testing;
+    ControllerDesc desc;
+    desc.parameters = {{"Speed", velmora::animation::kFloatType, 0.5f}, {"Go", velmora::animation::kBoolType}};
+    BlendNodeDesc root;
+    root.type = velmora::animation::kBlend1D;
+    root.parameterX = "Speed";
+    root.children = {1, 2};
+    root.thresholds = {0.0f, 1.0f};
+    StateDesc move;
+    move.name = "Move";
+    move.trees = {{root, Leaf(0, 1.0f), Leaf(1, 1.0f)}};
+    TransitionDesc go;
+    go.destination = 1;
+    go.conditions = {{velmora::animation::kConditionIsTrue, "Go"}};
+    go.duration = 0.1f;
+    go.durationInSeconds = true;
+    move.transitions = {go};
+    StateDesc hold;
+    hold.name = "Hold";
+    hold.trees = {{Leaf(1, 1.0f)}};
+    StateMachineDesc machine;
+    machine.states = {move, hold};
+    desc.machines = {machine, machine};
+    desc.layers = {LayerDesc{0, 0, 0, 1.0f}, LayerDesc{1, 0, 0, 0.5f}};
+    desc.layers.resize(static_cast<size_t>(layers));
+    return desc;
+}
+
+} // namespace
+
+// The same scene twice in the same frames, one Animator on the flat evaluation of the steady
+// case and one kept on the general path: their transforms agree bit for bit in every frame,
+// also across the moments the flat path must be left (a transition) and taken up again
+// (weights changed by a parameter, a rebind, another controller).
+class AnimatorFlatTest : public AnimatorTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AnimatorFlatTest, TheFlatEvaluationWritesWhatTheGeneralPathWrites)
+{
+    using namespace velmora::animation::testing;
+    AnimationClip* a = MakeMovingClip(1.0f, alloc, clips);
+    AnimationClip* b = MakeMovingClip(-1.0f, alloc, clips);
+    FixtureAnimatorController* first = FixtureAnimatorController::Create(BlendAndHold(GetParam()));
+    first->clips = {a, b};
+    FixtureAnimatorController* second = FixtureAnimatorController::Create(BlendAndHold(GetParam()));
+    second->clips = {b, a};
+    assets.push_back(first);
+    assets.push_back(second);
+    GameObject& flatRoot = MakeHierarchy("Flat");
+    GameObject& generalRoot = MakeHierarchy("General");
+    Animator& flat = AddAnimator(flatRoot, first);
+    Animator& general = AddAnimator(generalRoot, first);
+    Animator* both[2] = {&flat, &general};
+
+    // One frame; true when the flat path ran for the flat Animator (never for the other).
+    int frames = 0;
+    auto step = [&] {
+        AnimatorControllerPlayable* fast = flat.GetOwnControllerPlayable();
+        AnimatorControllerPlayable* reference = general.GetOwnControllerPlayable();
+        if (fast == nullptr || reference == nullptr) {
+            ADD_FAILURE() << "no controller playable";
+            return false;
+        }
+        reference->SetFlatEvaluationAllowed(false);
+        const uint64_t before = fast->GetFlatEvaluationCount();
+        Frame();
+        ++frames;
+        const uint64_t ran = fast->GetFlatEvaluationCount() - before;
+        EXPECT_LE(ran, 1u);
+        EXPECT_EQ(reference->GetFlatEvaluationCount(), 0u);
+        const Vector3f p = Body(flatRoot).GetLocalPosition(), q = Body(generalRoot).GetLocalPosition();
+        const Quaternionf r = Body(flatRoot).GetLocalRotation(), s = Body(generalRoot).GetLocalRotation();
+        EXPECT_EQ(p.x, q.x) << "frame " << frames;
+        EXPECT_EQ(p.y, q.y) << "frame " << frames;
+        EXPECT_EQ(p.z, q.z) << "frame " << frames;
+        EXPECT_EQ(r.x, s.x) << "frame " << frames;
+        EXPECT_EQ(r.y, s.y) << "frame " << frames;
+        EXPECT_EQ(r.z, s.z) << "frame " << frames;
+        EXPECT_EQ(r.w, s.w) << "frame " << frames;
+        return ran == 1;
+    };
+    auto setSpeed = [&](float speed) {
+        for (Animator* animator : both)
+            animator->GetOwnControllerPlayable()->SetFloat(NameId("Speed"), speed);
+    };
+
+    // The steady blend, then other weights, then one clip alone at weight 1.
+    for (float speed : {0.5f, 0.9f, 0.0f}) {
+        setSpeed(speed);
+        for (int i = 0; i < 3; ++i)
+            step();
+        EXPECT_TRUE(step()) << "speed " << speed;
+    }
+    const Vector3f moved = Body(flatRoot).GetLocalPosition();
+    EXPECT_TRUE(moved.x != 0.0f || moved.z != 0.0f);
+
+    // The transition is evaluated by the general path; "Hold" is steady again afterwards.
+    setSpeed(0.2f);
+    for (Animator* animator : both)
+        animator->GetOwnControllerPlayable()->SetBool(NameId("Go"), true);
+    // Through it the pose goes from the one state's to the other's: "Body" stays near y = 1
+    // (the destination's clip plays from its first frame, not the default pose).
+    int left = 0;
+    for (int i = 0; i < 400 && (left == 0 || general.GetOwnControllerPlayable()->IsInTransition(0)); ++i) {
+        left += step() ? 0 : 1;
+        EXPECT_GT(Body(generalRoot).GetLocalPosition().y, 0.7f) << "frame " << frames;
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_FALSE(general.GetOwnControllerPlayable()->IsInTransition(0));
+    step();
+    EXPECT_TRUE(step());
+
+    // A rebind, then another controller (the clips the other way round).
+    for (Animator* animator : both)
+        animator->Rebind();
+    setSpeed(0.3f);
+    for (int i = 0; i < 3; ++i)
+        step();
+    EXPECT_TRUE(step());
+    for (Animator* animator : both)
+        animator->SetController(second->GetInstanceID());
+    setSpeed(0.7f);
+    for (int i = 0; i < 3; ++i)
+        step();
+    EXPECT_TRUE(step());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, AnimatorFlatTest, ::testing::Values(1, 2));

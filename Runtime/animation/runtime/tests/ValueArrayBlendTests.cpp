@@ -280,3 +280,82 @@ TEST_F(Blend, APoseMinusItselfIsZeroAndDifferencesAddBackWeighted)
     ValueArrayAddWeightedDifference(*a, *b, *full, *FirstSlots(), 1.0f);
     ExpectBlendNear(full->m_QuaternionValues[0], q);
 }
+
+namespace {
+
+// Both slots of every part, and their flags, alike bit for bit.
+void ExpectSameSlots(const ValueArray& a, const ValueArrayMask& aMask, const ValueArray& b, const ValueArrayMask& bMask)
+{
+    for (uint32_t slot = 0; slot < 2; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(std::memcmp(&a.m_PositionValues[slot], &b.m_PositionValues[slot], sizeof(float4)), 0);
+        EXPECT_EQ(std::memcmp(&a.m_QuaternionValues[slot], &b.m_QuaternionValues[slot], sizeof(float4)), 0);
+        EXPECT_EQ(std::memcmp(&a.m_ScaleValues[slot], &b.m_ScaleValues[slot], sizeof(float4)), 0);
+        EXPECT_EQ(std::memcmp(&a.m_FloatValues[slot], &b.m_FloatValues[slot], sizeof(float)), 0);
+        EXPECT_EQ(a.m_IntValues[slot], b.m_IntValues[slot]);
+        EXPECT_EQ(aMask.m_PositionValues[slot], bMask.m_PositionValues[slot]);
+        EXPECT_EQ(aMask.m_QuaternionValues[slot], bMask.m_QuaternionValues[slot]);
+        EXPECT_EQ(aMask.m_ScaleValues[slot], bMask.m_ScaleValues[slot]);
+        EXPECT_EQ(aMask.m_FloatValues[slot], bMask.m_FloatValues[slot]);
+        EXPECT_EQ(aMask.m_IntValues[slot], bMask.m_IntValues[slot]);
+    }
+}
+
+} // namespace
+
+// The one-pass blend of several inputs gives, bit for bit, what clearing the mask,
+// accumulating the inputs in turn and completing gives: sums above and below 1, opposite
+// quaternions, equal int weights, slots no input reaches, with and without defaults; and
+// with an override layer to go on to, what layering the blend over the layers below gives.
+TEST_F(Blend, BlendingInputsInOnePassMatchesAccumulatingThemInTurn)
+{
+    const float4 q{kHalfSqrt2, 0, 0, kHalfSqrt2};
+    const float4 far{-0.6f, 0.0f, -0.8f, -0.1f};
+    const ValueArray* inputs[3] = {Values({10, 20, 30, 0}, q, {2, 2, 2, 0}, 5.0f, 7),
+                                   Values({-1, 0.5f, 3, 0}, far, {1, 3, 1, 0}, -2.0f, 9),
+                                   Values({0.25f, 4, -8, 0}, {0, 0, 0, 1}, {0.5f, 1, 4, 0}, 0.125f, 11)};
+    const ValueArrayMask* all = AllSlots();
+    const ValueArrayMask* first = FirstSlots();
+    ValueArrayMask* none = CreateValueArrayMask(constant, gValueArrayBlendAlloc);
+    masks.push_back(none);
+    ValueArrayMaskClear(*none);
+    const ValueArray* defaults = Values({1, 1, 1, 1}, {0, 0.6f, 0, 0.8f}, {1, 1, 1, 1}, 1.0f, 3);
+    const struct
+    {
+        float weights[3];
+        const ValueArrayMask* masks[3];
+    } cases[] = {
+        {{0.3f, 0.2f, 0.1f}, {all, first, all}},  {{0.5f, 0.5f, 0.25f}, {first, all, first}},
+        {{0.4f, 0.4f, 0.2f}, {all, all, all}},    {{0.25f, 0.25f, 0.5f}, {none, first, none}},
+        {{0.7f, 0.7f, 0.1f}, {none, none, none}},
+    };
+    for (const auto& c : cases)
+        for (bool withDefaults : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << c.weights[0] << " " << c.weights[1] << " " << withDefaults);
+            const ValueArray* d = withDefaults ? defaults : nullptr;
+            ValueArray* turn = Values({-1, -1, -1, -1}, {0, 0, 0, 1}, {9, 9, 9, 9}, -3.0f, -4);
+            ValueArray* once = Values({-1, -1, -1, -1}, {0, 0, 0, 1}, {9, 9, 9, 9}, -3.0f, -4);
+            ValueArrayMask* turnMask = AllSlots();
+            ValueArrayMask* onceMask = AllSlots();
+            ValueArrayWeight* w = Weights();
+            ValueArrayMaskClear(*turnMask);
+            for (int k = 0; k < 3; ++k)
+                ValueArrayBlendAccumulate(*turn, *w, *turnMask, *inputs[k], *c.masks[k], c.weights[k]);
+            ValueArrayBlendComplete(*turn, *turnMask, *w, d);
+            // With a layer over output: what the accumulated blend then layered over it gives,
+            // over a slot a lower layer wrote (slot 0) and one it did not (slot 1).
+            ValueArray* layered = Values({2, 2, 2, 2}, far, {3, 3, 3, 3}, 8.0f, 5);
+            ValueArray* fused = Values({2, 2, 2, 2}, far, {3, 3, 3, 3}, 8.0f, 5);
+            ValueArrayMask* layeredPending = AllSlots();
+            ValueArrayMask* fusedPending = AllSlots();
+            for (ValueArrayMask* m : {layeredPending, fusedPending})
+                m->m_PositionValues[0] = m->m_QuaternionValues[0] = m->m_ScaleValues[0] = m->m_FloatValues[0] =
+                    m->m_IntValues[0] = 0;
+            const float layerWeight = c.weights[2] < 0.2f ? 1.0f : 0.4f;
+            const ValueArrayLayerTarget over{defaults, fused, fusedPending, layerWeight};
+            ValueArrayBlendInputs(*once, *onceMask, inputs, c.masks, c.weights, 3, d, &over);
+            ValueArrayBlendLayer(*defaults, *turn, *turnMask, false, *layered, *layeredPending, layerWeight);
+            ExpectSameSlots(*layered, *layeredPending, *fused, *fusedPending);
+            ExpectSameSlots(*turn, *turnMask, *once, *onceMask);
+        }
+}
