@@ -27,14 +27,14 @@ struct AssetReferenceStorage::Table
 
 namespace {
 
-StaticObject<AssetReferenceStorage>& Holder()
+StaticObject<AssetReferenceStorage>& AssetReferenceHolder()
 {
     static StaticObject<AssetReferenceStorage> holder(kMemLabelAssetReference, "Objects", "AssetReferenceStorage",
                                                       StaticObjectHolder::kCreateAtStartup, 0);
     return holder;
 }
 
-[[maybe_unused]] StaticObject<AssetReferenceStorage>& s_Registered = Holder();
+[[maybe_unused]] StaticObject<AssetReferenceStorage>& s_AssetReferenceHolder = AssetReferenceHolder();
 
 void MarkAssetReferences(GenericSlowGarbageCollector& collector)
 {
@@ -46,7 +46,7 @@ void MarkAssetReferences(GenericSlowGarbageCollector& collector)
 
 AssetReferenceStorage* GetAssetReferenceStorage()
 {
-    return Holder().Get();
+    return AssetReferenceHolder().Get();
 }
 
 AssetReferenceStorage::AssetReferenceStorage() : m_Table(VorlaNew<Table>(kMemLabelAssetReference))

@@ -11,24 +11,24 @@ public:
 };
 
 // A function-local holder, so that objects made by other static initialisers find it.
-StaticObject<EventManagerPool>& Holder()
+StaticObject<EventManagerPool>& EventPoolHolder()
 {
     static StaticObject<EventManagerPool> holder(kMemLabelManager, "Objects", "EventManager",
                                                  StaticObjectHolder::kCreateAtStartup, 0);
     return holder;
 }
 
-[[maybe_unused]] StaticObject<EventManagerPool>& s_Registered = Holder();
+[[maybe_unused]] StaticObject<EventManagerPool>& s_EventPoolHolder = EventPoolHolder();
 } // namespace
 
 MemoryPool* GetEventEntryPool()
 {
-    return Holder().Get();
+    return EventPoolHolder().Get();
 }
 
 void* AllocateEventEntryBlock()
 {
-    StaticObject<EventManagerPool>& holder = Holder();
+    StaticObject<EventManagerPool>& holder = EventPoolHolder();
     if (holder.Get() == nullptr)
         holder.Create();
     return holder.Get()->Allocate();

@@ -189,7 +189,7 @@ EngineMessageListNode* g_ListHead = nullptr;
 EngineMessageListNode* g_ListTail = nullptr;
 bool g_DeclaredMessagesListed = false;
 
-[[maybe_unused]] const int s_Registered =
+[[maybe_unused]] const int s_MessageListCallbacks =
     RegisterStartupCallbacks(0, &CreateEngineMessageList, &DestroyEngineMessageList, 0, nullptr);
 } // namespace
 

@@ -20,7 +20,7 @@ void DestroySceneManager(void*)
     s_SceneManager = nullptr;
 }
 
-[[maybe_unused]] const int s_Registered =
+[[maybe_unused]] const int s_SceneManagerCallbacks =
     RegisterStartupCallbacks(0, &CreateSceneManager, &DestroySceneManager, 0, nullptr);
 } // namespace
 

@@ -29,7 +29,7 @@
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/serialization/TransferCommandTable.h"
-#include "Runtime/scripting/storage/ObjectSlotPool.h"
+#include "Runtime/objects/ObjectSlotPool.h"
 #include "Runtime/serialization/transfer/CheckedReadTransfer.h"
 #include "Runtime/serialization/transfer/PPtrRemapTransfer.h"
 #include "Runtime/serialization/transfer/StreamReadTransfer.h"

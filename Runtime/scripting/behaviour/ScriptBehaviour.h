@@ -11,7 +11,7 @@
 #include "Runtime/objects/behaviour/Behaviour.h"
 #include "Runtime/objects/behaviour/BehaviourListNode.h"
 #include "Runtime/scripting/managed/ManagedTypes.h"
-#include "Runtime/scripting/storage/ObjectSlotPool.h"
+#include "Runtime/objects/ObjectSlotPool.h"
 
 struct ScriptAssetCache;
 struct MessagePayload;

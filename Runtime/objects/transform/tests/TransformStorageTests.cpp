@@ -154,7 +154,7 @@ TEST(TransformStorage, FreeingStorageThatIsNotInUseIsLoggedAndChangesNothing)
     for (void* memory : cases) {
         LogCapture log;
         FreeTransformStorage(memory, kMemLabelBaseObject);
-        EXPECT_TRUE(log.Contains("A transform's storage was freed that is not in use"));
+        EXPECT_TRUE(log.Contains("The storage of a Transform was freed that is not in use"));
         EXPECT_EQ(GetTransformStorageCounts().objects, before.objects);
     }
     EXPECT_EQ(roots[1]->GetPosition(), Vector3f(0.0f, 0.0f, 0.0f));

@@ -22,15 +22,18 @@ class ObjectSlotPool
 {
 public:
     // Slots of slotBytes at multiples of slotAlignment (a power of two, at least 16), for
-    // objects of the label; className names the objects in error messages.
-    ObjectSlotPool(size_t slotBytes, size_t slotAlignment, MemoryLabel label, const char* className);
+    // objects of the label, slotsPerChunk (a multiple of 64) to a chunk; className names the
+    // objects in error messages.
+    ObjectSlotPool(size_t slotBytes, size_t slotAlignment, MemoryLabel label, const char* className,
+                   uint32_t slotsPerChunk = kDefaultSlotsPerChunk);
     ObjectSlotPool(const ObjectSlotPool&) = delete;
     ObjectSlotPool& operator=(const ObjectSlotPool&) = delete;
 
     // Memory for one object; another size or label is served by the label's heap.
     void* Allocate(size_t size, MemoryLabel label);
     // Takes back memory of Allocate (the object already destroyed). Memory of no chunk
-    // goes back to the label's heap; a slot that is not in use is reported and kept.
+    // goes back to the label's heap; a slot that is not in use, or memory that neither a
+    // chunk nor a heap holds, is reported and kept.
     void Free(void* memory, MemoryLabel label);
 
     struct Counts
@@ -41,15 +44,18 @@ public:
     };
     Counts GetCounts() const;
 
-    static constexpr uint32_t kSlotsPerChunk = 64; // one word of free bits
+    static constexpr uint32_t kDefaultSlotsPerChunk = 64; // one word of free bits
 
 private:
+    // A chunk's header: the count of free slots, then a word of free bits (bit set: slot
+    // free) for every 64 slots; the slots follow from the next multiple of the alignment.
     struct Chunk
     {
-        uint64_t freeSlots; // bit set: slot free
         uint32_t freeCount;
+        uint32_t reserved;
     };
 
+    static uint64_t* FreeWords(Chunk* chunk) { return reinterpret_cast<uint64_t*>(chunk + 1); }
     char* FirstSlot(Chunk* chunk) const { return reinterpret_cast<char*>(chunk) + m_HeaderBytes; }
     // Index of the chunk whose slots hold the address, or m_Count.
     uint32_t FindChunk(const void* memory) const;
@@ -60,6 +66,8 @@ private:
 
     const size_t m_SlotBytes;
     const size_t m_SlotAlignment;
+    const uint32_t m_SlotsPerChunk;
+    const uint32_t m_FreeWords;
     const size_t m_HeaderBytes;
     const MemoryLabel m_Label;
     const char* const m_ClassName;

@@ -9,8 +9,8 @@
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/BaseAllocator.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/objects/ObjectSlotPool.h"
 #include "Runtime/objects/lifecycle/BatchDelete.h"
-#include "Runtime/scripting/storage/ObjectSlotPool.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {
@@ -61,7 +61,7 @@ TEST(ObjectSlotPool, SlotsComeInTurnOneSlotApartAlignedAndAllStorageGoesBackWith
     // changes the label's counts.
     CleanupBatchDelete();
     ObjectSlotPool pool(kObjectBytes, kAlignment, kLabel, "Probe");
-    const size_t count = 3 * ObjectSlotPool::kSlotsPerChunk + 5;
+    const size_t count = 3 * ObjectSlotPool::kDefaultSlotsPerChunk + 5;
     // A first round, after which the label's allocator has what it keeps for itself.
     std::vector<void*> slots = Take(pool, count);
     GiveBack(pool, slots);
@@ -79,7 +79,7 @@ TEST(ObjectSlotPool, SlotsComeInTurnOneSlotApartAlignedAndAllStorageGoesBackWith
         EXPECT_EQ(Address(slots[i]) % kAlignment, 0u);
         if (i > 0)
             breaks += Address(slots[i]) - Address(slots[i - 1]) != stride;
-        if (i % ObjectSlotPool::kSlotsPerChunk != 0) {
+        if (i % ObjectSlotPool::kDefaultSlotsPerChunk != 0) {
             EXPECT_EQ(Address(slots[i]) - Address(slots[i - 1]), stride) << i;
         }
     }
@@ -98,7 +98,7 @@ TEST(ObjectSlotPool, SlotsComeInTurnOneSlotApartAlignedAndAllStorageGoesBackWith
 TEST(ObjectSlotPool, TheLowestFreeSlotsAreTakenFirstAndAChunkStaysWhileItHasObjects)
 {
     ObjectSlotPool pool(kObjectBytes, kAlignment, kLabel, "Probe");
-    std::vector<void*> slots = Take(pool, 2 * ObjectSlotPool::kSlotsPerChunk);
+    std::vector<void*> slots = Take(pool, 2 * ObjectSlotPool::kDefaultSlotsPerChunk);
     std::set<uintptr_t> freed;
     std::vector<void*> kept;
     for (size_t i = 0; i < slots.size(); ++i) {
@@ -145,6 +145,10 @@ TEST(ObjectSlotPool, OtherSizesAndLabelsComeFromTheHeapAndAFreeOfAFreeSlotIsRepo
         pool.Free(first, kLabel);
         pool.Free(static_cast<char*>(second) + 8, kLabel);
         EXPECT_EQ(capture.Count("The storage of a Probe was freed that is not in use"), 2);
+        // Memory of no chunk and no heap (here the stack) is reported, not handed to a heap.
+        alignas(64) unsigned char elsewhere[256];
+        pool.Free(elsewhere, kLabel);
+        EXPECT_EQ(capture.Count("The storage of a Probe was freed that no chunk and no heap holds"), 1);
     }
     // Neither report changed what is in use: the chunk stays for the second slot.
     EXPECT_EQ(pool.GetCounts().objects, 1u);

@@ -1,4 +1,4 @@
-#include "Runtime/scripting/storage/ObjectSlotPool.h"
+#include "Runtime/objects/ObjectSlotPool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,10 +42,14 @@ void MarkSlotsInUse(void* address, size_t size)
 
 } // namespace
 
-ObjectSlotPool::ObjectSlotPool(size_t slotBytes, size_t slotAlignment, MemoryLabel label, const char* className)
+ObjectSlotPool::ObjectSlotPool(size_t slotBytes, size_t slotAlignment, MemoryLabel label, const char* className,
+                               uint32_t slotsPerChunk)
     : m_SlotBytes(RoundUp(slotBytes, std::max<size_t>(slotAlignment, 16))),
       m_SlotAlignment(std::max<size_t>(slotAlignment, 16)),
-      m_HeaderBytes(RoundUp(sizeof(Chunk), std::max<size_t>(slotAlignment, 16))), m_Label(label), m_ClassName(className)
+      m_SlotsPerChunk(static_cast<uint32_t>(RoundUp(std::max<uint32_t>(slotsPerChunk, 64), 64))),
+      m_FreeWords(m_SlotsPerChunk / 64),
+      m_HeaderBytes(RoundUp(sizeof(Chunk) + m_FreeWords * sizeof(uint64_t), m_SlotAlignment)), m_Label(label),
+      m_ClassName(className)
 {
 }
 
@@ -58,7 +62,7 @@ uint32_t ObjectSlotPool::FindChunk(const void* memory) const
     if (after == m_Chunks)
         return m_Count;
     Chunk* chunk = after[-1];
-    if (address < FirstSlot(chunk) || address >= FirstSlot(chunk) + kSlotsPerChunk * m_SlotBytes)
+    if (address < FirstSlot(chunk) || address >= FirstSlot(chunk) + m_SlotsPerChunk * m_SlotBytes)
         return m_Count;
     return static_cast<uint32_t>(after - 1 - m_Chunks);
 }
@@ -77,12 +81,12 @@ uint32_t ObjectSlotPool::AddChunk()
         m_Capacity = capacity;
     }
     Chunk* chunk = static_cast<Chunk*>(
-        VORLA_MALLOC_ALIGNED(m_Label, m_HeaderBytes + kSlotsPerChunk * m_SlotBytes, m_SlotAlignment));
+        VORLA_MALLOC_ALIGNED(m_Label, m_HeaderBytes + m_SlotsPerChunk * m_SlotBytes, m_SlotAlignment));
     if (chunk == nullptr)
         return m_Count;
-    chunk->freeSlots = ~uint64_t(0);
-    chunk->freeCount = kSlotsPerChunk;
-    MarkSlotsFree(FirstSlot(chunk), kSlotsPerChunk * m_SlotBytes);
+    std::fill(FreeWords(chunk), FreeWords(chunk) + m_FreeWords, ~uint64_t(0));
+    chunk->freeCount = m_SlotsPerChunk;
+    MarkSlotsFree(FirstSlot(chunk), m_SlotsPerChunk * m_SlotBytes);
     Chunk** end = m_Chunks + m_Count;
     Chunk** at = std::upper_bound(m_Chunks, end, chunk);
     std::memmove(at + 1, at, static_cast<size_t>(end - at) * sizeof(Chunk*));
@@ -97,7 +101,7 @@ void ObjectSlotPool::RemoveChunk(uint32_t index)
     std::memmove(m_Chunks + index, m_Chunks + index + 1, (m_Count - index - 1) * sizeof(Chunk*));
     --m_Count;
     m_FirstWithFree = std::min(m_FirstWithFree, m_Count);
-    MarkSlotsInUse(FirstSlot(chunk), kSlotsPerChunk * m_SlotBytes);
+    MarkSlotsInUse(FirstSlot(chunk), m_SlotsPerChunk * m_SlotBytes);
     VORLA_FREE(m_Label, chunk);
     if (m_Count == 0) {
         VORLA_FREE(m_Label, m_Chunks);
@@ -121,8 +125,11 @@ void* ObjectSlotPool::TakeSlot()
         m_FirstWithFree = std::min(m_FirstWithFree, index);
     }
     Chunk* chunk = m_Chunks[index];
-    const uint32_t slot = static_cast<uint32_t>(__builtin_ctzll(chunk->freeSlots));
-    chunk->freeSlots &= chunk->freeSlots - 1;
+    uint64_t* word = FreeWords(chunk);
+    while (*word == 0)
+        ++word;
+    const uint32_t slot = static_cast<uint32_t>((word - FreeWords(chunk)) * 64 + __builtin_ctzll(*word));
+    *word &= *word - 1;
     --chunk->freeCount;
     ++m_Objects;
     char* memory = FirstSlot(chunk) + slot * m_SlotBytes;
@@ -153,18 +160,25 @@ void ObjectSlotPool::Free(void* memory, MemoryLabel label)
         if (index != m_Count) {
             Chunk* chunk = m_Chunks[index];
             const size_t offset = static_cast<size_t>(static_cast<char*>(memory) - FirstSlot(chunk));
-            const uint64_t bit = uint64_t(1) << (offset / m_SlotBytes);
-            if (offset % m_SlotBytes != 0 || (chunk->freeSlots & bit) != 0) {
+            const size_t slot = offset / m_SlotBytes;
+            uint64_t& word = FreeWords(chunk)[slot / 64];
+            const uint64_t bit = uint64_t(1) << (slot % 64);
+            if (offset % m_SlotBytes != 0 || (word & bit) != 0) {
                 ReportLogMessageFormat(kLogModeError, 0, __LINE__, "The storage of a %s was freed that is not in use",
                                        m_ClassName);
                 return;
             }
             MarkSlotsFree(memory, m_SlotBytes);
-            chunk->freeSlots |= bit;
+            word |= bit;
             --m_Objects;
             m_FirstWithFree = std::min(m_FirstWithFree, index);
-            if (++chunk->freeCount == kSlotsPerChunk)
+            if (++chunk->freeCount == m_SlotsPerChunk)
                 RemoveChunk(index);
+            return;
+        }
+        if (GetMemoryManager().GetAllocatorContainingPtr(memory) == nullptr) {
+            ReportLogMessageFormat(kLogModeError, 0, __LINE__,
+                                   "The storage of a %s was freed that no chunk and no heap holds", m_ClassName);
             return;
         }
     }
@@ -175,5 +189,5 @@ void ObjectSlotPool::Free(void* memory, MemoryLabel label)
 ObjectSlotPool::Counts ObjectSlotPool::GetCounts() const
 {
     MutexAutoLock lock(m_Mutex);
-    return Counts{m_Count, kSlotsPerChunk, m_Objects};
+    return Counts{m_Count, m_SlotsPerChunk, m_Objects};
 }
