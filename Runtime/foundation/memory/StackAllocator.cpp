@@ -78,8 +78,10 @@ void StackAllocator::PopFreed(char* below, uint64_t live)
         top = HeaderOf(top)->previous;
         if (top == nullptr)
             break;
-        __builtin_prefetch(top - 256);
-        __builtin_prefetch(top - 512);
+        // (As integers: the addresses may lie below the block.)
+        const uintptr_t at = reinterpret_cast<uintptr_t>(top);
+        __builtin_prefetch(reinterpret_cast<const void*>(at - 256));
+        __builtin_prefetch(reinterpret_cast<const void*>(at - 512));
         sizeWord = HeaderOf(top)->sizeWord;
     } while ((sizeWord & kFreedBit) != 0);
     m_LastAlloc = top;
