@@ -235,6 +235,14 @@ TEST(TLSAllocator, ForwardsToTheCallingThreadsStack)
     EXPECT_EQ(tls.GetAllocatedMemorySize(), 100u);
     EXPECT_EQ(tls.GetReservedMemorySize(), 4096u);
 
+    // Before start-up label 1 is not served from the thread's stack, even when it has one:
+    // the fallback heap serves every label.
+    void* early = VORLA_MALLOC(kMemLabelTempAlloc, 32);
+    EXPECT_FALSE(tls.GetCurrentAllocator()->InBlock(early));
+    EXPECT_TRUE(GetMemoryManager().GetFallbackAllocator()->Contains(early));
+    VORLA_FREE(kMemLabelTempAlloc, early);
+    EXPECT_EQ(tls.GetAllocatedMemorySize(), 100u);
+
     // Another thread has no stack of its own and sees none of this one's.
     std::thread other([&] {
         EXPECT_FALSE(tls.IsAssigned());
