@@ -148,10 +148,8 @@ inline void LabelledFree(void* ptr, MemoryLabel label)
 {
     if (label == kMemLabelTempAlloc) {
         StackAllocator* stack = memoryinternal::t_InlineStack;
-        if (stack != nullptr && stack->InBlock(ptr)) {
-            stack->FreeInBlock(ptr);
+        if (stack != nullptr && stack->FreeIfInBlock(ptr))
             return;
-        }
     }
     LabelledFreeNoExcept(ptr, label);
 }

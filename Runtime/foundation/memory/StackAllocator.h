@@ -33,37 +33,22 @@ public:
     void Deallocate(void* ptr) override { TryDeallocate(ptr); }
     bool TryDeallocate(void* ptr) override
     {
-        if (__builtin_expect(!InBlock(ptr), 0))
-            return FreeOutsideBlock(ptr);
-        FreeInBlock(ptr);
-        return true;
+        if (__builtin_expect(FreeIfInBlock(ptr), 1))
+            return true;
+        return FreeOutsideBlock(ptr);
     }
-    // Frees a live block of the stack's own block (InBlock holds).
-    void FreeInBlock(void* ptr)
+    // Frees the pointer when it lies in the stack's own block; returns whether it did. The
+    // top (the usual case) needs no test of the block: it always lies in it.
+    bool FreeIfInBlock(void* ptr)
     {
-        Header* header = HeaderOf(ptr);
-        const uint32_t sizeWord = header->sizeWord;
-        const uint64_t live = m_Live - (kLiveCountUnit + (sizeWord >> 1));
-        m_Live = live;
-        if (ptr != m_LastAlloc) {
-            // Out of order: reclaimed when the blocks above it go.
-            header->sizeWord = sizeWord | kFreedBit;
-            return;
+        if (ptr == m_LastAlloc && ptr != nullptr) {
+            FreeTop(ptr);
+            return true;
         }
-        // The top was freed (its header is not looked at again). Usually the block below
-        // it is live (or there is none): the top moves down to it here; blocks below freed
-        // out of order are popped by PopFreed.
-        char* const previous = header->previous;
-        if (previous == nullptr) {
-            m_LastAlloc = nullptr;
-            m_TopEnd = m_Block;
-            return;
-        }
-        const uint32_t below = HeaderOf(previous)->sizeWord;
-        if (__builtin_expect((below & kFreedBit) != 0, 0))
-            return PopFreed(previous, live);
-        m_LastAlloc = previous;
-        m_TopEnd = previous + (below >> 1);
+        if (!InBlock(ptr))
+            return false;
+        FreeBelowTop(ptr);
+        return true;
     }
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
@@ -127,6 +112,36 @@ private:
         if (ptr == nullptr) // a block's pointer never is: lets callers skip the test
             __builtin_unreachable();
         return ptr;
+    }
+    // Frees the top block (not null): the top moves down to the next live block.
+    void FreeTop(void* ptr)
+    {
+        Header* header = HeaderOf(ptr);
+        const uint64_t live = m_Live - (kLiveCountUnit + (header->sizeWord >> 1));
+        m_Live = live;
+        // The top's header is not looked at again. Usually the block below it is live (or
+        // there is none): the top moves down to it here; blocks below freed out of order
+        // are popped by PopFreed.
+        char* const previous = header->previous;
+        if (previous == nullptr) {
+            m_LastAlloc = nullptr;
+            m_TopEnd = m_Block;
+            return;
+        }
+        const uint32_t below = HeaderOf(previous)->sizeWord;
+        if (__builtin_expect((below & kFreedBit) != 0, 0))
+            return PopFreed(previous, live);
+        m_LastAlloc = previous;
+        m_TopEnd = previous + (below >> 1);
+    }
+    // Frees a live block of the block below the top: it is marked, and reclaimed when the
+    // blocks above it go.
+    void FreeBelowTop(void* ptr)
+    {
+        Header* header = HeaderOf(ptr);
+        const uint32_t sizeWord = header->sizeWord;
+        m_Live = m_Live - (kLiveCountUnit + (sizeWord >> 1));
+        header->sizeWord = sizeWord | kFreedBit;
     }
     void* AllocateSlow(size_t size, size_t align);
     // The top was freed and `below`, the block under it, was freed out of order: pops

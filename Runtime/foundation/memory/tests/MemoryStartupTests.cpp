@@ -416,6 +416,8 @@ TEST(MemoryStartup, RandomOrderTemporaryFreesOnThreadsKeepExactTotals)
                 kept.assign(blocks.begin(), blocks.begin() + static_cast<ptrdiff_t>(keep));
                 if (round < 29) {
                     EXPECT_EQ(own->GetTop(), nullptr);
+                    VORLA_FREE(kMemLabelTempAlloc, nullptr); // nothing, with the top null
+                    EXPECT_EQ(own->GetNumberOfAllocations(), 0);
                 }
             }
             size_t bytes = 0;

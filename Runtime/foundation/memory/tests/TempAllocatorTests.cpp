@@ -111,6 +111,9 @@ TEST(StackAllocator, RandomOrderFreesKeepExactTotalsAndReclaimEveryBlock)
         EXPECT_EQ(again, bottom);
         stack.Deallocate(again);
         EXPECT_EQ(stack.GetTop(), nullptr);
+        // Null is freed as nothing, also while the top is null.
+        EXPECT_TRUE(stack.TryDeallocate(nullptr));
+        EXPECT_EQ(stack.GetNumberOfAllocations(), 0);
     }
 }
 
