@@ -129,9 +129,8 @@ void* LabelledMallocSlow(size_t size, MemoryLabel label, size_t align, const cha
 // label as a constant, so every other label costs one compare that folds away.
 inline void* LabelledMalloc(size_t size, MemoryLabel label, size_t align, const char* file, int line)
 {
-    if (label == kMemLabelTempAlloc && align <= 16 && size - 1 < (size_t(1) << 30) &&
-        memoryinternal::TempOnThreadStacks()) {
-        if (StackAllocator* stack = memoryinternal::t_ThreadStack) {
+    if (label == kMemLabelTempAlloc && align <= 16 && size - 1 < (size_t(1) << 30)) {
+        if (StackAllocator* stack = memoryinternal::t_InlineStack) {
             if (void* ptr = stack->Allocate(size, 16))
                 return ptr;
         }
@@ -147,12 +146,10 @@ void LabelledFreeNoExcept(void* ptr, MemoryLabel label) noexcept;
 // MemoryManager::Deallocate.
 inline void LabelledFree(void* ptr, MemoryLabel label)
 {
-    if (label == kMemLabelTempAlloc && memoryinternal::TempOnThreadStacks()) {
-        StackAllocator* stack = memoryinternal::t_ThreadStack;
-        if (stack != nullptr && stack->InBlock(ptr)) {
-            stack->FreeInBlock(ptr);
+    if (label == kMemLabelTempAlloc) {
+        StackAllocator* stack = memoryinternal::t_InlineStack;
+        if (stack != nullptr && stack->FreeIfInBlock(ptr))
             return;
-        }
     }
     LabelledFreeNoExcept(ptr, label);
 }

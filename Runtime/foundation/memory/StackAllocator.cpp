@@ -16,9 +16,12 @@ uintptr_t AlignUp(uintptr_t value, size_t align)
 } // namespace
 
 StackAllocator::StackAllocator(size_t blockSize, MemoryLabel fallbackLabel, const char* name)
-    : BaseAllocator(name), m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize))),
+    : BaseAllocator(name),
+      // A block over 4 GiB cannot be had (the live bytes are counted in 32 bits): all goes
+      // to the fallback then, as when the system has no memory for the block.
+      m_Block(blockSize <= kMaxBlockSize ? static_cast<char*>(LowLevelAllocator::Malloc(blockSize)) : nullptr),
       m_BlockSize(m_Block != nullptr ? blockSize : 0), m_FallbackLabel(fallbackLabel), m_LastAlloc(nullptr),
-      m_OverflowBytes(0), m_PeakOverflowBytes(0), m_TopEnd(m_Block)
+      m_OverflowBytes(0), m_PeakOverflowBytes(0), m_TopEnd(m_Block), m_BlockEnd(m_Block + m_BlockSize), m_Live(0)
 {
     m_TotalReservedBytes = m_BlockSize;
 }
@@ -59,12 +62,30 @@ void* StackAllocator::AllocateSlow(size_t size, size_t align)
     return ptr;
 }
 
-void StackAllocator::PopFreed()
+void StackAllocator::PopFreed(char* below, uint64_t live)
 {
-    // Popping the top also reclaims blocks below it that were freed out of order.
-    while (m_LastAlloc != nullptr && (HeaderOf(m_LastAlloc)->sizeWord & kFreedBit) != 0)
-        m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
-    SetTopEnd();
+    if ((live >> kLiveCountShift) == 0) {
+        // Nothing in the block is live: every block goes at once.
+        m_LastAlloc = nullptr;
+        m_TopEnd = m_Block;
+        return;
+    }
+    // A live block lies below: walk down to it. Each step waits for the header it reads,
+    // so the headers further down (the blocks lie in address order) are asked for early.
+    char* top = below;
+    uint32_t sizeWord = 0;
+    do {
+        top = HeaderOf(top)->previous;
+        if (top == nullptr)
+            break;
+        // (As integers: the addresses may lie below the block.)
+        const uintptr_t at = reinterpret_cast<uintptr_t>(top);
+        __builtin_prefetch(reinterpret_cast<const void*>(at - 256));
+        __builtin_prefetch(reinterpret_cast<const void*>(at - 512));
+        sizeWord = HeaderOf(top)->sizeWord;
+    } while ((sizeWord & kFreedBit) != 0);
+    m_LastAlloc = top;
+    m_TopEnd = top != nullptr ? top + (sizeWord >> 1) : m_Block;
 }
 
 bool StackAllocator::FreeOutsideBlock(void* ptr)
@@ -105,9 +126,11 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t align)
         freeSpace + static_cast<ptrdiff_t>(oldSize) > static_cast<ptrdiff_t>(size)) {
         Header* header = HeaderOf(ptr);
         header->sizeWord = static_cast<uint32_t>(size << 1) | (header->sizeWord & kFreedBit);
-        m_TotalAllocatedBytes += size;
-        m_TotalAllocatedBytes -= oldSize;
-        UpdatePeak();
+        // The count stays; the bytes change by new - old (modulo 2^64, as the word does).
+        const uint64_t live = m_Live + (static_cast<uint64_t>(size) - oldSize);
+        m_Live = live;
+        if (static_cast<uint32_t>(live) > m_PeakAllocatedBytes)
+            m_PeakAllocatedBytes = static_cast<uint32_t>(live);
         if (ptr == m_LastAlloc)
             SetTopEnd();
         return ptr;
@@ -154,13 +177,15 @@ void StackAllocator::FrameMaintenance(bool)
     if (m_LastAlloc != nullptr || m_OverflowBytes != 0 || m_PeakOverflowBytes == 0)
         return;
     size_t size = GrownBlockSize(m_BlockSize + m_PeakOverflowBytes);
-    char* block = static_cast<char*>(LowLevelAllocator::Malloc(size));
+    // A block over 4 GiB cannot be had (see the constructor): the old one stays.
+    char* block = size <= kMaxBlockSize ? static_cast<char*>(LowLevelAllocator::Malloc(size)) : nullptr;
     if (block != nullptr) {
         LowLevelAllocator::Free(m_Block);
         m_Block = block;
         m_BlockSize = size;
         m_TotalReservedBytes = size;
         m_TopEnd = m_Block;
+        m_BlockEnd = m_Block + m_BlockSize;
     }
     m_OverflowBytes = 0;
     m_PeakOverflowBytes = 0;

@@ -7,6 +7,8 @@
 
 // The thread-local slot is process-wide, so only one instance can use it.
 __thread StackAllocator* memoryinternal::t_ThreadStack = nullptr;
+__thread StackAllocator* memoryinternal::t_InlineStack = nullptr;
+using memoryinternal::t_InlineStack;
 using memoryinternal::t_ThreadStack;
 
 namespace {
@@ -117,6 +119,9 @@ template <class Allocator> void TLSAllocator<Allocator>::ThreadInitialize(BaseAl
 {
     Allocator* stack = static_cast<Allocator*>(allocator);
     t_ThreadStack = stack;
+    // Label 1 goes to the thread stacks from start-up (before the main thread's stack is
+    // given) until shut-down (after it is taken back), so the flag holds for the stack's life.
+    t_InlineStack = memoryinternal::TempOnThreadStacks() ? stack : nullptr;
     MutexAutoLock lock(RegistryMutex());
     for (Allocator*& slot : m_ThreadAllocators) {
         if (slot == nullptr) {
@@ -132,6 +137,7 @@ template <class Allocator> void TLSAllocator<Allocator>::ThreadCleanup()
     if (stack == nullptr)
         return;
     t_ThreadStack = nullptr;
+    t_InlineStack = nullptr;
     {
         MutexAutoLock lock(RegistryMutex());
         for (Allocator*& slot : m_ThreadAllocators) {

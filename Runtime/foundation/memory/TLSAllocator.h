@@ -9,9 +9,13 @@ class StackAllocator;
 namespace memoryinternal {
 // The calling thread's stack allocator (the one thread-local slot).
 extern __thread StackAllocator* t_ThreadStack;
+// The calling thread's stack allocator when it was given while the memory manager sends
+// label 1 to the thread stacks, else null (set and cleared with t_ThreadStack): the entry
+// points serve the common temporary block straight from it, with one test. The engine is
+// linked into executables only, so the slot is reached at a fixed offset.
+extern __thread StackAllocator* t_InlineStack __attribute__((tls_model("local-exec")));
 // On while the memory manager sends label 1 to the thread stacks: it is set up and engine
-// blocks do not come from the system heap. The entry points then serve the common
-// temporary block straight from t_ThreadStack. Read and written only through the two
+// blocks do not come from the system heap. Read and written only through the two
 // functions below (relaxed atomic accesses, without <atomic> in this widely included
 // header).
 extern bool g_TempOnThreadStacks;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -364,6 +365,94 @@ TEST(MemoryStartupDeathTest, CleanupRoutesEverythingBackToTheFallbackHeap)
             std::_Exit(0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// Engine threads free their temporary blocks in random order while another thread reads
+// the totals: every read is within what the threads can hold, and once they have
+// stopped the totals are exactly those of the blocks still held.
+TEST(MemoryStartup, RandomOrderTemporaryFreesOnThreadsKeepExactTotals)
+{
+    if (VORLA_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "the address-sanitized build serves label 1 from the system heap";
+    BaseAllocator* temp = GetMemoryManager().GetTempAllocator();
+    ASSERT_NE(temp, nullptr);
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 200;
+    constexpr size_t kMaxSize = 300;
+    constexpr size_t kStackSize = 0x20000; // holds kBlocks blocks of kMaxSize
+    const size_t mainBytes = temp->GetAllocatedMemorySize();
+    const size_t mainBookKeeping = temp->GetBookKeepingMemorySize();
+    std::atomic<int> phase{0};
+    std::atomic<int> arrived{0};
+    std::atomic<size_t> heldBytes{0};
+    std::atomic<size_t> heldBookKeeping{0};
+    auto waitFor = [&](int value) {
+        while (phase.load() < value)
+            std::this_thread::yield();
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            GetMemoryManager().ThreadInitialize(kStackSize);
+            StackAllocator* own = MainStack();
+            std::mt19937 random(100 + t);
+            std::vector<std::pair<char*, size_t>> kept;
+            for (int round = 0; round < 30; ++round) {
+                std::vector<std::pair<char*, size_t>> blocks;
+                for (int i = 0; i < kBlocks; ++i) {
+                    size_t size = 1 + random() % kMaxSize;
+                    auto* ptr = static_cast<char*>(VORLA_MALLOC(kMemLabelTempAlloc, size));
+                    EXPECT_TRUE(own->InBlock(ptr));
+                    std::memset(ptr, t, size);
+                    blocks.push_back({ptr, size});
+                }
+                std::shuffle(blocks.begin(), blocks.end(), random);
+                // The last round keeps a few blocks, the others free all.
+                const size_t keep = round == 29 ? 1 + random() % 10 : 0;
+                for (size_t i = keep; i < blocks.size(); ++i) {
+                    EXPECT_EQ(blocks[i].first[blocks[i].second - 1], static_cast<char>(t));
+                    VORLA_FREE(kMemLabelTempAlloc, blocks[i].first);
+                }
+                kept.assign(blocks.begin(), blocks.begin() + static_cast<ptrdiff_t>(keep));
+                if (round < 29) {
+                    EXPECT_EQ(own->GetTop(), nullptr);
+                    VORLA_FREE(kMemLabelTempAlloc, nullptr); // nothing, with the top null
+                    EXPECT_EQ(own->GetNumberOfAllocations(), 0);
+                }
+            }
+            size_t bytes = 0;
+            for (auto& block : kept)
+                bytes += block.second;
+            EXPECT_EQ(own->GetNumberOfAllocations(), static_cast<int32_t>(kept.size()));
+            EXPECT_EQ(own->GetAllocatedMemorySize(), bytes);
+            heldBytes += bytes;
+            heldBookKeeping += 16 * kept.size();
+            arrived++;
+            waitFor(1);
+            for (auto& block : kept)
+                VORLA_FREE(kMemLabelTempAlloc, block.first);
+            EXPECT_EQ(own->GetTop(), nullptr);
+            arrived++;
+            waitFor(2);
+            GetMemoryManager().ThreadCleanup();
+        });
+    // While they run, every read stays within what the threads can hold.
+    bool within = true;
+    while (arrived.load() < kThreads) {
+        size_t bytes = temp->GetAllocatedMemorySize();
+        within = within && bytes >= mainBytes && bytes - mainBytes <= kThreads * kBlocks * kMaxSize;
+    }
+    EXPECT_TRUE(within);
+    EXPECT_EQ(temp->GetAllocatedMemorySize(), mainBytes + heldBytes.load());
+    EXPECT_EQ(temp->GetBookKeepingMemorySize(), mainBookKeeping + heldBookKeeping.load());
+    phase = 1;
+    while (arrived.load() < 2 * kThreads)
+        std::this_thread::yield();
+    EXPECT_EQ(temp->GetAllocatedMemorySize(), mainBytes);
+    EXPECT_EQ(temp->GetBookKeepingMemorySize(), mainBookKeeping);
+    phase = 2;
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 // Threads create and free their per-thread stacks while another asks for the memory

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -52,6 +53,84 @@ TEST(StackAllocator, OutOfOrderFreesAreReclaimedWhenTheTopPops)
     EXPECT_EQ(stack.GetTop(), nullptr);
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
     EXPECT_EQ(stack.GetBookKeepingMemorySize(), 0u);
+}
+
+// Blocks freed in random order, with in-place resizes among them: after every step the
+// stack's totals are those of the live blocks, the top is the highest live block, and the
+// space above it is what the next block gets.
+TEST(StackAllocator, RandomOrderFreesKeepExactTotalsAndReclaimEveryBlock)
+{
+    StackAllocator stack(0x40000, kMemLabelTempOverflow, "TEST_STACK");
+    struct Block
+    {
+        char* ptr;
+        size_t size;
+    };
+    void* bottom = stack.Allocate(16, 16);
+    stack.Deallocate(bottom);
+    std::mt19937 random(7);
+    size_t peak = 16;
+    for (int round = 0; round < 20; ++round) {
+        std::vector<Block> live;
+        const int count = 1 + static_cast<int>(random() % 300);
+        for (int i = 0; i < count; ++i) {
+            const size_t align = random() % 8 == 0 ? 64 : 16;
+            const size_t size = 1 + random() % 400;
+            auto* ptr = static_cast<char*>(stack.Allocate(size, align));
+            ASSERT_TRUE(stack.InBlock(ptr));
+            ASSERT_TRUE(live.empty() || ptr > live.back().ptr);
+            live.push_back({ptr, size});
+        }
+        size_t total = 0;
+        for (const Block& block : live)
+            total += block.size;
+        peak = std::max(peak, total);
+        // Shrink some blocks below the top in place.
+        for (Block& block : live) {
+            if (block.ptr != stack.GetTop() && block.size > 1 && random() % 4 == 0) {
+                block.size /= 2;
+                ASSERT_EQ(stack.Reallocate(block.ptr, block.size, 16), block.ptr);
+            }
+        }
+        std::vector<Block> order = live;
+        std::shuffle(order.begin(), order.end(), random);
+        for (const Block& freed : order) {
+            stack.Deallocate(freed.ptr);
+            live.erase(std::find_if(live.begin(), live.end(), [&](const Block& b) { return b.ptr == freed.ptr; }));
+            size_t left = 0;
+            for (const Block& block : live)
+                left += block.size;
+            ASSERT_EQ(stack.GetNumberOfAllocations(), static_cast<int32_t>(live.size()));
+            ASSERT_EQ(stack.GetAllocatedMemorySize(), left);
+            ASSERT_EQ(stack.GetBookKeepingMemorySize(), 16 * live.size());
+            ASSERT_EQ(stack.GetTop(), live.empty() ? nullptr : live.back().ptr);
+        }
+        EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), peak);
+        // Everything was reclaimed: the next block starts the block again.
+        void* again = stack.Allocate(16, 16);
+        EXPECT_EQ(again, bottom);
+        stack.Deallocate(again);
+        EXPECT_EQ(stack.GetTop(), nullptr);
+        // Null is freed as nothing, also while the top is null.
+        EXPECT_TRUE(stack.TryDeallocate(nullptr));
+        EXPECT_EQ(stack.GetNumberOfAllocations(), 0);
+    }
+}
+
+// A block over 4 GiB is not taken: the stack then sends everything to its fallback, as
+// when the system has no memory for the block.
+TEST(StackAllocator, ABlockOverFourGigabytesIsNotTaken)
+{
+    StackAllocator stack((size_t(1) << 32) + 4096, kMemLabelTempOverflow, "TEST_STACK");
+    EXPECT_EQ(stack.GetBlockSize(), 0u);
+    EXPECT_EQ(stack.GetReservedMemorySize(), 0u);
+    void* ptr = stack.Allocate(100, 16);
+    ASSERT_NE(ptr, nullptr);
+    EXPECT_FALSE(stack.InBlock(ptr));
+    EXPECT_GE(stack.GetOverflowBytes(), 100u);
+    EXPECT_TRUE(stack.TryDeallocate(ptr));
+    EXPECT_EQ(stack.GetOverflowBytes(), 0u);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 0);
 }
 
 TEST(StackAllocator, AlignmentAndHeaderRoom)
@@ -158,6 +237,14 @@ TEST(TLSAllocator, ForwardsToTheCallingThreadsStack)
     EXPECT_EQ(tls.GetPtrSize(ptr), 100u);
     EXPECT_EQ(tls.GetAllocatedMemorySize(), 100u);
     EXPECT_EQ(tls.GetReservedMemorySize(), 4096u);
+
+    // Before start-up label 1 is not served from the thread's stack, even when it has one:
+    // the fallback heap serves every label.
+    void* early = VORLA_MALLOC(kMemLabelTempAlloc, 32);
+    EXPECT_FALSE(tls.GetCurrentAllocator()->InBlock(early));
+    EXPECT_TRUE(GetMemoryManager().GetFallbackAllocator()->Contains(early));
+    VORLA_FREE(kMemLabelTempAlloc, early);
+    EXPECT_EQ(tls.GetAllocatedMemorySize(), 100u);
 
     // Another thread has no stack of its own and sees none of this one's.
     std::thread other([&] {
