@@ -82,6 +82,13 @@ inline uint64_t GetPlayableTopologyEpoch()
 {
     return g_PlayableTopologyEpoch.load(std::memory_order_relaxed);
 }
+// Counts every play-state change passed down a tree (SetPlayState): a step that repeats what
+// it did last frame sees from it that a node it relies on being paused may have started.
+extern std::atomic<uint64_t> g_PlayablePlayStateEpoch;
+inline uint64_t GetPlayablePlayStateEpoch()
+{
+    return g_PlayablePlayStateEpoch.load(std::memory_order_relaxed);
+}
 
 class Playable
 {

@@ -79,7 +79,8 @@ bool IsSharedBetweenAnimators(Object* behaviour)
 AnimatorControllerPlayable::AnimatorControllerPlayable()
     : m_Behaviours(kMemLabelDynamicArray), m_StateMixers(kMemLabelAnimation), m_StateMixerStart(kMemLabelAnimation),
       m_LayerNodes(kMemLabelAnimation), m_LayerNodeStart(kMemLabelAnimation), m_LayerPoses(kMemLabelAnimation),
-      m_LayerPoseStart(kMemLabelAnimation), m_SubGraphClips(kMemLabelAnimation)
+      m_LayerPoseStart(kMemLabelAnimation), m_SubGraphClips(kMemLabelAnimation), m_SteadyPlans(kMemLabelAnimation),
+      m_SteadyValues(kMemLabelAnimation)
 {
     SetFlags(kPlayableCannotChangeInputs | kPlayableCannotSetWeights);
     SetThreadSafe(m_ThreadSafe);
@@ -105,6 +106,7 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
 
 void AnimatorControllerPlayable::DestroyRecords()
 {
+    ForgetSteadyPlans();
     velmora::memory::VelmoraAllocator& alloc = GetAllocator();
     DestroyControllerInput(m_Memory.input, alloc);
     FreeMemory();
@@ -140,6 +142,7 @@ void AnimatorControllerPlayable::CompactMemory()
 {
     if (!IsValid() || m_Memory.blockSize != 0)
         return;
+    ForgetSteadyPlans();
     dynamic_array<uint8_t> buffer(kMemLabelTempAlloc);
     if (!WriteMemoryBlob(*m_Memory.memory, buffer))
         return;
@@ -158,6 +161,7 @@ void AnimatorControllerPlayable::RestoreMemory(const ControllerMemory& memory)
     dynamic_array<uint8_t> buffer(kMemLabelTempAlloc);
     if (!WriteMemoryBlob(memory, buffer))
         return;
+    ForgetSteadyPlans();
     // The block was allocated 16-aligned: its first aligned place is its start.
     if (m_Memory.blockSize == 0 || buffer.size() > m_Memory.blockSize) {
         // Separate records are destroyed as records, a block as one allocation.
@@ -199,6 +203,7 @@ void AnimatorControllerPlayable::Rebuild()
 
 void AnimatorControllerPlayable::ForgetBuiltNodes()
 {
+    ForgetSteadyPlans();
     for (AnimationPlayable* node : m_LayerNodes)
         node->SetSubGraphOwner(nullptr);
     if (m_BuiltLayerMixer != nullptr)
@@ -464,6 +469,33 @@ bool AnimatorControllerPlayable::GetStateInfoOfSlot(int32_t layer, int32_t slot,
 
 // The frame.
 
+bool AnimatorControllerPlayable::ParametersUnchanged(const ValueArray& values)
+{
+    // A leading byte tells a copy from none.
+    const size_t bools = values.m_BoolCount;
+    const size_t ints = values.m_IntCount * sizeof(int32_t);
+    const size_t floats = values.m_FloatCount * sizeof(float);
+    const size_t size = 1 + bools + ints + floats;
+    const uint8_t* parts[3] = {values.m_BoolValues.Get(), reinterpret_cast<const uint8_t*>(values.m_IntValues.Get()),
+                               reinterpret_cast<const uint8_t*>(values.m_FloatValues.Get())};
+    const size_t sizes[3] = {bools, ints, floats};
+    bool same = m_SteadyValues.size() == size;
+    if (!same)
+        m_SteadyValues.resize(size);
+    m_SteadyValues[0] = 1;
+    size_t at = 1;
+    for (int p = 0; p < 3; ++p) {
+        if (sizes[p] != 0) {
+            if (same && std::memcmp(m_SteadyValues.data() + at, parts[p], sizes[p]) != 0)
+                same = false;
+            if (!same)
+                std::memcpy(m_SteadyValues.data() + at, parts[p], sizes[p]);
+        }
+        at += sizes[p];
+    }
+    return same;
+}
+
 void AnimatorControllerPlayable::SetPlayState(int32_t state)
 {
     StorePlayState(state);
@@ -499,6 +531,11 @@ void AnimatorControllerPlayable::ControllerStep(float deltaTime)
     if (workspace.m_TriggerFlags != nullptr)
         std::memset(workspace.m_TriggerFlags, 0, values.m_BoolCount);
 
+    // The steady step repeats a machine's last step only while the parameters stay as it read
+    // them; the plans follow the machines.
+    const bool steady = m_FlatAllowed && ParametersUnchanged(values);
+    if (m_FlatAllowed && m_SteadyPlans.size() != constant.m_StateMachineCount)
+        m_SteadyPlans.resize(constant.m_StateMachineCount);
     uint32_t overrideCount = 0;
     const ClipOverridePair* overrides = m_Controller->GetClipOverrides(overrideCount);
     const ControllerClipList clips = m_Controller->GetClipList();
@@ -541,8 +578,14 @@ void AnimatorControllerPlayable::ControllerStep(float deltaTime)
         output.m_StateMixerCount = built ? m_StateMixerStart[i + 1] - m_StateMixerStart[i] : 0;
         output.m_StateMixers = built ? m_StateMixers.data() + m_StateMixerStart[i] : nullptr;
         StateMachineMemory& machineMemory = *memory.m_StateMachineMemory[i].Get();
-        EvaluateStateMachine(machine, input, output, machineMemory, machineWorkspace);
-        machineMemory.m_ResetPlayableGraph = false;
+        if (steady && RunSteadyStateStep(m_SteadyPlans[i], machine, input, output, machineMemory, machineWorkspace)) {
+            ++m_SteadySteps;
+        } else {
+            EvaluateStateMachine(machine, input, output, machineMemory, machineWorkspace);
+            machineMemory.m_ResetPlayableGraph = false;
+            if (m_FlatAllowed)
+                BuildSteadyStatePlan(machine, input, output, machineMemory, machineWorkspace, m_SteadyPlans[i]);
+        }
         if (HasSenderFailed(input))
             return;
     }
