@@ -797,23 +797,41 @@ velmora::animation::testing::ControllerDesc BlendAndHold(int layers)
 // (weights changed by a parameter, a rebind, another controller).
 class AnimatorFlatTest : public AnimatorTest, public ::testing::WithParamInterface<int>
 {
+protected:
+    // Two controllers of the description, the second with the clips the other way round, and
+    // two scenes on the first: the shortcut's (0) and the general path's (1).
+    struct Scenes
+    {
+        FixtureAnimatorController* second;
+        GameObject* roots[2];
+        Animator* animators[2];
+    };
+    Scenes MakeScenes(const velmora::animation::testing::ControllerDesc& desc, const char* name)
+    {
+        AnimationClip* a = MakeMovingClip(1.0f, alloc, clips);
+        AnimationClip* b = MakeMovingClip(-1.0f, alloc, clips);
+        FixtureAnimatorController* first = FixtureAnimatorController::Create(desc);
+        first->clips = {a, b};
+        FixtureAnimatorController* second = FixtureAnimatorController::Create(desc);
+        second->clips = {b, a};
+        assets.push_back(first);
+        assets.push_back(second);
+        Scenes scenes{second, {&MakeHierarchy(name), &MakeHierarchy("General")}, {}};
+        for (int i = 0; i < 2; ++i)
+            scenes.animators[i] = &AddAnimator(*scenes.roots[i], first);
+        return scenes;
+    }
 };
 
 TEST_P(AnimatorFlatTest, TheFlatEvaluationWritesWhatTheGeneralPathWrites)
 {
     using namespace velmora::animation::testing;
-    AnimationClip* a = MakeMovingClip(1.0f, alloc, clips);
-    AnimationClip* b = MakeMovingClip(-1.0f, alloc, clips);
-    FixtureAnimatorController* first = FixtureAnimatorController::Create(BlendAndHold(GetParam()));
-    first->clips = {a, b};
-    FixtureAnimatorController* second = FixtureAnimatorController::Create(BlendAndHold(GetParam()));
-    second->clips = {b, a};
-    assets.push_back(first);
-    assets.push_back(second);
-    GameObject& flatRoot = MakeHierarchy("Flat");
-    GameObject& generalRoot = MakeHierarchy("General");
-    Animator& flat = AddAnimator(flatRoot, first);
-    Animator& general = AddAnimator(generalRoot, first);
+    const Scenes scenes = MakeScenes(BlendAndHold(GetParam()), "Flat");
+    FixtureAnimatorController* second = scenes.second;
+    GameObject& flatRoot = *scenes.roots[0];
+    GameObject& generalRoot = *scenes.roots[1];
+    Animator& flat = *scenes.animators[0];
+    Animator& general = *scenes.animators[1];
     Animator* both[2] = {&flat, &general};
 
     // One frame; true when the flat path ran for the flat Animator (never for the other).
@@ -946,18 +964,12 @@ Playable* CurrentClipNode(AnimatorControllerPlayable& playable)
 TEST_P(AnimatorFlatTest, TheSteadyStepLeavesWhatTheGeneralStepLeaves)
 {
     using namespace velmora::animation::testing;
-    AnimationClip* a = MakeMovingClip(1.0f, alloc, clips);
-    AnimationClip* b = MakeMovingClip(-1.0f, alloc, clips);
-    FixtureAnimatorController* first = FixtureAnimatorController::Create(TriggerAndExitTime(GetParam()));
-    first->clips = {a, b};
-    FixtureAnimatorController* second = FixtureAnimatorController::Create(TriggerAndExitTime(GetParam()));
-    second->clips = {b, a};
-    assets.push_back(first);
-    assets.push_back(second);
-    GameObject& steadyRoot = MakeHierarchy("Steady");
-    GameObject& generalRoot = MakeHierarchy("General");
-    Animator& steady = AddAnimator(steadyRoot, first);
-    Animator& general = AddAnimator(generalRoot, first);
+    const Scenes scenes = MakeScenes(TriggerAndExitTime(GetParam()), "Steady");
+    FixtureAnimatorController* second = scenes.second;
+    GameObject& steadyRoot = *scenes.roots[0];
+    GameObject& generalRoot = *scenes.roots[1];
+    Animator& steady = *scenes.animators[0];
+    Animator& general = *scenes.animators[1];
     Animator* both[2] = {&steady, &general};
     const int layers = GetParam();
 
