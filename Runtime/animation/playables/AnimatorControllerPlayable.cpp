@@ -80,7 +80,7 @@ AnimatorControllerPlayable::AnimatorControllerPlayable()
     : m_Behaviours(kMemLabelDynamicArray), m_StateMixers(kMemLabelAnimation), m_StateMixerStart(kMemLabelAnimation),
       m_LayerNodes(kMemLabelAnimation), m_LayerNodeStart(kMemLabelAnimation), m_LayerPoses(kMemLabelAnimation),
       m_LayerPoseStart(kMemLabelAnimation), m_SubGraphClips(kMemLabelAnimation), m_SteadyPlans(kMemLabelAnimation),
-      m_SteadyValues(kMemLabelAnimation)
+      m_SteadyValues(kMemLabelAnimation), m_SteadyLayerWeights(kMemLabelAnimation)
 {
     SetFlags(kPlayableCannotChangeInputs | kPlayableCannotSetWeights);
     SetThreadSafe(m_ThreadSafe);
@@ -503,6 +503,7 @@ void AnimatorControllerPlayable::SetPlayState(int32_t state)
 
 void AnimatorControllerPlayable::PrepareFrame(const DirectorFrameData& frame)
 {
+    SetInputsIdle(false);
     if (GetPlayState() == kPlayStatePlaying)
         UpdateController(frame, false);
 }
@@ -534,6 +535,7 @@ void AnimatorControllerPlayable::ControllerStep(float deltaTime)
     // The steady step repeats a machine's last step only while the parameters stay as it read
     // them; the plans follow the machines.
     const bool steady = m_FlatAllowed && ParametersUnchanged(values);
+    uint32_t steadyMachines = 0;
     if (m_FlatAllowed && m_SteadyPlans.size() != constant.m_StateMachineCount)
         m_SteadyPlans.resize(constant.m_StateMachineCount);
     uint32_t overrideCount = 0;
@@ -580,6 +582,7 @@ void AnimatorControllerPlayable::ControllerStep(float deltaTime)
         StateMachineMemory& machineMemory = *memory.m_StateMachineMemory[i].Get();
         if (steady && RunSteadyStateStep(m_SteadyPlans[i], machine, input, output, machineMemory, machineWorkspace)) {
             ++m_SteadySteps;
+            ++steadyMachines;
         } else {
             EvaluateStateMachine(machine, input, output, machineMemory, machineWorkspace);
             machineMemory.m_ResetPlayableGraph = false;
@@ -613,6 +616,19 @@ void AnimatorControllerPlayable::ControllerStep(float deltaTime)
             layers->GetLayerRecord(static_cast<int32_t>(l)).additive =
                 layer.m_BlendingMode == kLayerBlendingAdditive ? 1 : 0;
     }
+    // Every machine repeated its last step and the layers keep their weights: every node of
+    // the sub-graph has the inputs, weights and play state the last prepare pass found, none
+    // has a frame step of its own (the clips are paused), so the pass need not go through them.
+    const dynamic_array<PlayablePort>& layerPorts = layers->GetNode().m_Inputs;
+    bool sameWeights = m_SteadyLayerWeights.size() == layerPorts.size();
+    if (!sameWeights)
+        m_SteadyLayerWeights.resize(layerPorts.size());
+    for (size_t l = 0; l < layerPorts.size(); ++l) {
+        sameWeights = sameWeights && m_SteadyLayerWeights[l] == layerPorts[l].weight;
+        m_SteadyLayerWeights[l] = layerPorts[l].weight;
+    }
+    SetInputsIdle(sameWeights && steadyMachines != 0 && steadyMachines == constant.m_StateMachineCount &&
+                  HasBuiltSubGraph() && GetDirtySubGraphNodeCount() == 0);
 }
 
 // Overrides.

@@ -182,6 +182,8 @@ private:
     {
         m_SteadyPlans.clear();
         m_SteadyValues.clear();
+        m_SteadyLayerWeights.clear();
+        SetInputsIdle(false);
     }
 
     RuntimeAnimatorController* m_Controller = nullptr;
@@ -213,6 +215,8 @@ private:
     // that step read (bool, int and float parts, bytewise).
     dynamic_array<velmora::animation::SteadyStatePlan> m_SteadyPlans;
     dynamic_array<uint8_t> m_SteadyValues;
+    // The layer mixer's input weights after the last step.
+    dynamic_array<float> m_SteadyLayerWeights;
     uint64_t m_SteadySteps = 0;
     uint64_t m_FlatEvaluations = 0;
     bool m_FlatAllowed = true;
