@@ -80,7 +80,7 @@ AnimatorControllerPlayable::AnimatorControllerPlayable()
     : m_Behaviours(kMemLabelDynamicArray), m_StateMixers(kMemLabelAnimation), m_StateMixerStart(kMemLabelAnimation),
       m_LayerNodes(kMemLabelAnimation), m_LayerNodeStart(kMemLabelAnimation), m_LayerPoses(kMemLabelAnimation),
       m_LayerPoseStart(kMemLabelAnimation), m_SubGraphClips(kMemLabelAnimation), m_SteadyPlans(kMemLabelAnimation),
-      m_SteadyValues(kMemLabelAnimation), m_SteadyLayerWeights(kMemLabelAnimation)
+      m_SteadyValues(kMemLabelAnimation), m_SteadyLayerWeights(kMemLabelAnimation), m_FlatPlan(kMemLabelAnimation)
 {
     SetFlags(kPlayableCannotChangeInputs | kPlayableCannotSetWeights);
     SetThreadSafe(m_ThreadSafe);
@@ -523,6 +523,7 @@ void AnimatorControllerPlayable::UpdateController(const DirectorFrameData& frame
 
 void AnimatorControllerPlayable::ControllerStep(float deltaTime)
 {
+    SetInputsIdle(false);
     if (!IsValid() || m_Controller == nullptr || m_Controller->GetControllerConstant(true) == nullptr)
         return;
     const ControllerConstant& constant = *m_Memory.constant;
@@ -584,6 +585,7 @@ void AnimatorControllerPlayable::ControllerStep(float deltaTime)
             ++m_SteadySteps;
             ++steadyMachines;
         } else {
+            m_FlatPlanKept = false;
             EvaluateStateMachine(machine, input, output, machineMemory, machineWorkspace);
             machineMemory.m_ResetPlayableGraph = false;
             if (m_FlatAllowed)
@@ -627,8 +629,10 @@ void AnimatorControllerPlayable::ControllerStep(float deltaTime)
         sameWeights = sameWeights && m_SteadyLayerWeights[l] == layerPorts[l].weight;
         m_SteadyLayerWeights[l] = layerPorts[l].weight;
     }
-    SetInputsIdle(sameWeights && steadyMachines != 0 && steadyMachines == constant.m_StateMachineCount &&
-                  HasBuiltSubGraph() && GetDirtySubGraphNodeCount() == 0);
+    const bool idle = sameWeights && steadyMachines != 0 && steadyMachines == constant.m_StateMachineCount &&
+                      HasBuiltSubGraph() && GetDirtySubGraphNodeCount() == 0;
+    SetInputsIdle(idle);
+    m_FlatPlanKept = m_FlatPlanKept && idle;
 }
 
 // Overrides.
@@ -664,7 +668,8 @@ void AnimatorControllerPlayable::Evaluate(const EvaluationConstant& constant, co
 namespace {
 
 // At most this many clips blended in one layer take the flat path.
-constexpr uint32_t kMaxFlatLayerClips = 16;
+constexpr uint32_t kMaxFlatLayerClips = AnimatorFlatLayer::kMaxClips;
+using FlatLayer = AnimatorFlatLayer;
 
 // Whether two arrays (values or flags) that should follow one constant have its counts.
 template <class A, class B> bool SameCounts(const A& a, const B& b)
@@ -672,16 +677,6 @@ template <class A, class B> bool SameCounts(const A& a, const B& b)
     return a.m_PositionCount == b.m_PositionCount && a.m_QuaternionCount == b.m_QuaternionCount &&
            a.m_ScaleCount == b.m_ScaleCount && a.m_FloatCount == b.m_FloatCount && a.m_IntCount == b.m_IntCount;
 }
-
-// What one layer's mixer reaches in the steady case: nothing, one clip evaluated in place,
-// or several clips blended by weight.
-struct FlatLayer
-{
-    AnimationClipPlayable* clips[kMaxFlatLayerClips];
-    float weights[kMaxFlatLayerClips];
-    uint32_t count;
-    bool direct;
-};
 
 // The clip playables node's inputs with a weight above 0 lead to, in port order, into layer;
 // false when one leads elsewhere or there are too many.
@@ -699,8 +694,13 @@ bool WeightedClips(const Playable& node, FlatLayer& layer)
         ++layer.count;
     }
     layer.direct = layer.count == 1 && layer.weights[0] == 1.0f;
-    // A clip without its runtime records writes no values into its state: blended, its
-    // scratch state would carry another clip's.
+    return true;
+}
+
+// A clip without its runtime records writes no values into its state: blended, its scratch
+// state would carry another clip's.
+bool BlendedClipsHoldRecords(const FlatLayer& layer)
+{
     for (uint32_t c = 0; !layer.direct && c < layer.count; ++c)
         if (layer.clips[c]->GetHeldConstant() == nullptr)
             return false;
@@ -744,14 +744,22 @@ bool AnimatorControllerPlayable::EvaluateFlat(const EvaluationConstant& constant
 
     // The plan, from the weights as the state machine step left them. A layer the layer
     // mixer passes over (no weight) is left out as it would be.
-    FlatLayer plan[kMaxFlatLayers];
+    // While the sub-graph stayed idle the weights and wiring below the layer mixer's inputs are
+    // those the kept plan read.
+    const bool kept = m_FlatPlanKept && AreInputsIdle() && m_FlatPlan.size() == static_cast<size_t>(layerCount);
+    if (!kept)
+        m_FlatPlan.resize(static_cast<size_t>(layerCount));
+    m_FlatPlanKept = false;
+    FlatLayer* plan = m_FlatPlan.data();
     const AnimationLayerRecord* records[kMaxFlatLayers];
     uint32_t blended = 0;
     for (int32_t i = 0; i < layerCount; ++i) {
         FlatLayer& layer = plan[i];
-        layer.count = 0;
-        layer.direct = false;
         records[i] = nullptr;
+        if (!kept) {
+            layer.count = 0;
+            layer.direct = false;
+        }
         const size_t start = m_LayerNodeStart[static_cast<size_t>(i)];
         Playable* child = layerPorts[static_cast<size_t>(i)].peer;
         if (child == nullptr && layerCount == 1)
@@ -766,6 +774,13 @@ bool AnimatorControllerPlayable::EvaluateFlat(const EvaluationConstant& constant
             !SameCounts(values, *state.m_Mask))
             return false;
         records[i] = &record;
+        if (kept) {
+            if (!BlendedClipsHoldRecords(layer))
+                return false;
+            if (!layer.direct)
+                blended = layer.count > blended ? layer.count : blended;
+            continue;
+        }
         // The layer's mixer: nothing weighted, or one state mixer at weight 1 (no transition).
         Playable* picked = nullptr;
         for (const PlayablePort& port : child->GetNode().m_Inputs) {
@@ -777,7 +792,8 @@ bool AnimatorControllerPlayable::EvaluateFlat(const EvaluationConstant& constant
         }
         if (picked == nullptr)
             continue;
-        if ((picked != m_LayerNodes[start + 1] && picked != m_LayerNodes[start + 2]) || !WeightedClips(*picked, layer))
+        if ((picked != m_LayerNodes[start + 1] && picked != m_LayerNodes[start + 2]) ||
+            !WeightedClips(*picked, layer) || !BlendedClipsHoldRecords(layer))
             return false;
         if (!layer.direct)
             blended = layer.count > blended ? layer.count : blended;
@@ -847,6 +863,7 @@ bool AnimatorControllerPlayable::EvaluateFlat(const EvaluationConstant& constant
         ValueArrayMaskInvert(*out->m_Mask);
     else
         CopyAnimationNodeState(*out, *layers.GetLayerOutput(0), false, false, full);
+    m_FlatPlanKept = true;
     ++m_FlatEvaluations;
     return true;
 }
@@ -925,6 +942,7 @@ void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<Animat
 
 void AnimatorControllerPlayable::ReleaseBindings()
 {
+    m_FlatPlanKept = false;
     CheckControllerChanged();
     AnimationPlayable::ReleaseBindings();
 }

@@ -37,6 +37,17 @@ enum AnimatorParameterResult : int32_t
 
 class AnimatorControllerPlayable;
 
+// What one layer's mixer reaches in the steady case of the flat evaluation: nothing, one clip
+// evaluated in place, or several clips blended by weight.
+struct AnimatorFlatLayer
+{
+    static constexpr uint32_t kMaxClips = 16;
+    AnimationClipPlayable* clips[kMaxClips];
+    float weights[kMaxClips];
+    uint32_t count;
+    bool direct;
+};
+
 // What the state machines and the dispatch are handed: the context given to
 // CreateStateMachineBehaviours (the Animator) and the playable.
 struct StateMachineBehaviourSenderRecord
@@ -183,6 +194,7 @@ private:
         m_SteadyPlans.clear();
         m_SteadyValues.clear();
         m_SteadyLayerWeights.clear();
+        m_FlatPlanKept = false;
         SetInputsIdle(false);
     }
 
@@ -217,6 +229,10 @@ private:
     dynamic_array<uint8_t> m_SteadyValues;
     // The layer mixer's input weights after the last step.
     dynamic_array<float> m_SteadyLayerWeights;
+    // The flat evaluation's plan per layer as the last evaluation read it off the nodes; kept
+    // while every step since left the sub-graph idle (no weight or wiring changed).
+    dynamic_array<AnimatorFlatLayer> m_FlatPlan;
+    bool m_FlatPlanKept = false;
     uint64_t m_SteadySteps = 0;
     uint64_t m_FlatEvaluations = 0;
     bool m_FlatAllowed = true;
