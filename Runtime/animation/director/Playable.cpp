@@ -56,6 +56,7 @@ PlayableHandleRecord* NewHandleRecord(int32_t version)
 } // namespace
 
 std::atomic<uint64_t> g_PlayableTopologyEpoch{0};
+std::atomic<uint64_t> g_PlayablePlayStateEpoch{0};
 
 PlayableNode* TakePlayableNode(int32_t nodeClass)
 {
@@ -221,6 +222,7 @@ void Playable::SetTime(double time)
 void Playable::SetPlayState(int32_t state)
 {
     m_PlayState = state;
+    g_PlayablePlayStateEpoch.fetch_add(1, std::memory_order_relaxed);
     if (const PlayableCallbackRecord* callbacks = Callbacks())
         CallPlayableSetPlayState(*callbacks, m_ManagedObject, state);
     for (const PlayablePort& input : m_Node->m_Inputs)

@@ -82,6 +82,13 @@ inline uint64_t GetPlayableTopologyEpoch()
 {
     return g_PlayableTopologyEpoch.load(std::memory_order_relaxed);
 }
+// Counts every play-state change passed down a tree (SetPlayState): a step that repeats what
+// it did last frame sees from it that a node it relies on being paused may have started.
+extern std::atomic<uint64_t> g_PlayablePlayStateEpoch;
+inline uint64_t GetPlayablePlayStateEpoch()
+{
+    return g_PlayablePlayStateEpoch.load(std::memory_order_relaxed);
+}
 
 class Playable
 {
@@ -160,6 +167,9 @@ public:
     // Which animation playable the node is while it is one (0: none); the per-frame casts
     // read it instead of asking AsAnimationPlayable.
     uint8_t GetAnimationKind() const { return m_AnimationKind; }
+    // Set by a node's PrepareFrame when it knows that preparing its inputs would do nothing and
+    // find them as the last pass did: a planned pass then passes over them.
+    bool AreInputsIdle() const { return m_InputsIdle != 0; }
 
     // Deletion by the director manager: the consumer's input that still points here is
     // cleared and every handle of the node stops being valid.
@@ -169,6 +179,7 @@ protected:
     // The play state without passing it on.
     void StorePlayState(int32_t state) { m_PlayState = state; }
     void SetAnimationKind(uint8_t kind) { m_AnimationKind = kind; }
+    void SetInputsIdle(bool idle) { m_InputsIdle = idle ? 1 : 0; }
     // 1 or 0 decides IsNative for the node, -1 lets the callbacks decide.
     void SetNativeOverride(int8_t value) { m_NativeOverride = value; }
 
@@ -191,6 +202,7 @@ private:
     int16_t m_CallbackIndex = 0;
     uint8_t m_AnimationKind = 0;
     int8_t m_NativeOverride = -1;
+    uint8_t m_InputsIdle = 0;
     ScriptingGCHandle m_ManagedHandle = 0;
     double m_Duration = 0.0;
     int32_t m_Flags = 0;

@@ -24,6 +24,10 @@ struct PlayablePreparePlanEntry
     int32_t end;
     // 0: the node was not reached when the plan was made, and its inputs are not in it.
     uint8_t expanded;
+    // 1: the hash terms of the subtree as the last pass that found the node's inputs idle
+    // went through them (kept while they stay idle, which means reached as then).
+    uint8_t subtreeMeasured;
+    uint64_t subtreeHash;
 };
 
 struct PlayablePreparePlan
@@ -245,7 +249,7 @@ bool AddPlanNode(PlayablePreparePlan& plan, Playable* node, int32_t parent, int3
         return false;
     const int32_t index = static_cast<int32_t>(plan.entries.size());
     plan.entries.push_back(PlayablePreparePlanEntry{node, portWeight, 0, prefixHash, node->GetInputsVersion(), parent,
-                                                    inputIndex, 0, static_cast<uint8_t>(expand ? 1 : 0)});
+                                                    inputIndex, 0, static_cast<uint8_t>(expand ? 1 : 0), 0, 0});
     if (expand) {
         const PlayableNode& ports = node->GetNode();
         uint64_t hash = 0;
@@ -327,12 +331,19 @@ uint64_t RunPlannedPreparePass(PlayableGraph& graph, Playable* root, DirectorPla
     visitor.visitEveryPlayingInput = true;
     const VisitPass pass{visitor, frame, player, port};
     const uint64_t epoch = GetPlayableTopologyEpoch();
-    const PlayablePreparePlanEntry* entries = plan->entries.data();
     float* weights = plan->weights.data();
     const int32_t count = static_cast<int32_t>(plan->entries.size());
     uint64_t hash = 0;
+    // The entry whose idle subtree is being measured (-1: none), and the hash before it.
+    int32_t measuring = -1;
+    uint64_t measureFrom = 0;
     for (int32_t i = 0; i < count;) {
-        const PlayablePreparePlanEntry& entry = entries[i];
+        if (measuring >= 0 && i == plan->entries[static_cast<size_t>(measuring)].end) {
+            plan->entries[static_cast<size_t>(measuring)].subtreeHash = hash ^ measureFrom;
+            plan->entries[static_cast<size_t>(measuring)].subtreeMeasured = 1;
+            measuring = -1;
+        }
+        PlayablePreparePlanEntry& entry = plan->entries[static_cast<size_t>(i)];
         Playable* node = entry.node;
         float weight = 1.0f;
         if (entry.parent >= 0) {
@@ -346,13 +357,30 @@ uint64_t RunPlannedPreparePass(PlayableGraph& graph, Playable* root, DirectorPla
         if (entry.expanded == 0 || node->GetInputsVersion() != entry.inputsVersion)
             return ResumeWithoutPlan(*plan, pass, i, weight, hash, false);
         weights[i] = weight;
+        bool idle = false;
         if (weight > 0.0f) {
             node->PrepareFrame(frame);
             if (GetPlayableTopologyEpoch() != epoch)
                 return ResumeWithoutPlan(*plan, pass, i, weight, hash, true);
+            idle = node->AreInputsIdle();
         }
         hash ^= entry.inputsHash;
+        if (!idle) {
+            entry.subtreeMeasured = 0;
+        } else if (entry.subtreeMeasured != 0) {
+            // Reached as when measured: the same terms, and nothing to prepare.
+            hash ^= entry.subtreeHash;
+            i = entry.end;
+            continue;
+        } else if (measuring < 0) {
+            measuring = i;
+            measureFrom = hash;
+        }
         ++i;
+    }
+    if (measuring >= 0) {
+        plan->entries[static_cast<size_t>(measuring)].subtreeHash = hash ^ measureFrom;
+        plan->entries[static_cast<size_t>(measuring)].subtreeMeasured = 1;
     }
     return hash;
 }

@@ -79,7 +79,8 @@ bool IsSharedBetweenAnimators(Object* behaviour)
 AnimatorControllerPlayable::AnimatorControllerPlayable()
     : m_Behaviours(kMemLabelDynamicArray), m_StateMixers(kMemLabelAnimation), m_StateMixerStart(kMemLabelAnimation),
       m_LayerNodes(kMemLabelAnimation), m_LayerNodeStart(kMemLabelAnimation), m_LayerPoses(kMemLabelAnimation),
-      m_LayerPoseStart(kMemLabelAnimation), m_SubGraphClips(kMemLabelAnimation)
+      m_LayerPoseStart(kMemLabelAnimation), m_SubGraphClips(kMemLabelAnimation), m_SteadyPlans(kMemLabelAnimation),
+      m_SteadyValues(kMemLabelAnimation), m_SteadyLayerWeights(kMemLabelAnimation), m_FlatPlan(kMemLabelAnimation)
 {
     SetFlags(kPlayableCannotChangeInputs | kPlayableCannotSetWeights);
     SetThreadSafe(m_ThreadSafe);
@@ -105,6 +106,7 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
 
 void AnimatorControllerPlayable::DestroyRecords()
 {
+    ForgetSteadyPlans();
     velmora::memory::VelmoraAllocator& alloc = GetAllocator();
     DestroyControllerInput(m_Memory.input, alloc);
     FreeMemory();
@@ -140,6 +142,7 @@ void AnimatorControllerPlayable::CompactMemory()
 {
     if (!IsValid() || m_Memory.blockSize != 0)
         return;
+    ForgetSteadyPlans();
     dynamic_array<uint8_t> buffer(kMemLabelTempAlloc);
     if (!WriteMemoryBlob(*m_Memory.memory, buffer))
         return;
@@ -158,6 +161,7 @@ void AnimatorControllerPlayable::RestoreMemory(const ControllerMemory& memory)
     dynamic_array<uint8_t> buffer(kMemLabelTempAlloc);
     if (!WriteMemoryBlob(memory, buffer))
         return;
+    ForgetSteadyPlans();
     // The block was allocated 16-aligned: its first aligned place is its start.
     if (m_Memory.blockSize == 0 || buffer.size() > m_Memory.blockSize) {
         // Separate records are destroyed as records, a block as one allocation.
@@ -199,6 +203,7 @@ void AnimatorControllerPlayable::Rebuild()
 
 void AnimatorControllerPlayable::ForgetBuiltNodes()
 {
+    ForgetSteadyPlans();
     for (AnimationPlayable* node : m_LayerNodes)
         node->SetSubGraphOwner(nullptr);
     if (m_BuiltLayerMixer != nullptr)
@@ -464,6 +469,33 @@ bool AnimatorControllerPlayable::GetStateInfoOfSlot(int32_t layer, int32_t slot,
 
 // The frame.
 
+bool AnimatorControllerPlayable::ParametersUnchanged(const ValueArray& values)
+{
+    // A leading byte tells a copy from none.
+    const size_t bools = values.m_BoolCount;
+    const size_t ints = values.m_IntCount * sizeof(int32_t);
+    const size_t floats = values.m_FloatCount * sizeof(float);
+    const size_t size = 1 + bools + ints + floats;
+    const uint8_t* parts[3] = {values.m_BoolValues.Get(), reinterpret_cast<const uint8_t*>(values.m_IntValues.Get()),
+                               reinterpret_cast<const uint8_t*>(values.m_FloatValues.Get())};
+    const size_t sizes[3] = {bools, ints, floats};
+    bool same = m_SteadyValues.size() == size;
+    if (!same)
+        m_SteadyValues.resize(size);
+    m_SteadyValues[0] = 1;
+    size_t at = 1;
+    for (int p = 0; p < 3; ++p) {
+        if (sizes[p] != 0) {
+            if (same && std::memcmp(m_SteadyValues.data() + at, parts[p], sizes[p]) != 0)
+                same = false;
+            if (!same)
+                std::memcpy(m_SteadyValues.data() + at, parts[p], sizes[p]);
+        }
+        at += sizes[p];
+    }
+    return same;
+}
+
 void AnimatorControllerPlayable::SetPlayState(int32_t state)
 {
     StorePlayState(state);
@@ -471,6 +503,7 @@ void AnimatorControllerPlayable::SetPlayState(int32_t state)
 
 void AnimatorControllerPlayable::PrepareFrame(const DirectorFrameData& frame)
 {
+    SetInputsIdle(false);
     if (GetPlayState() == kPlayStatePlaying)
         UpdateController(frame, false);
 }
@@ -490,6 +523,7 @@ void AnimatorControllerPlayable::UpdateController(const DirectorFrameData& frame
 
 void AnimatorControllerPlayable::ControllerStep(float deltaTime)
 {
+    SetInputsIdle(false);
     if (!IsValid() || m_Controller == nullptr || m_Controller->GetControllerConstant(true) == nullptr)
         return;
     const ControllerConstant& constant = *m_Memory.constant;
@@ -499,6 +533,12 @@ void AnimatorControllerPlayable::ControllerStep(float deltaTime)
     if (workspace.m_TriggerFlags != nullptr)
         std::memset(workspace.m_TriggerFlags, 0, values.m_BoolCount);
 
+    // The steady step repeats a machine's last step only while the parameters stay as it read
+    // them; the plans follow the machines.
+    const bool steady = m_FlatAllowed && ParametersUnchanged(values);
+    uint32_t steadyMachines = 0;
+    if (m_FlatAllowed && m_SteadyPlans.size() != constant.m_StateMachineCount)
+        m_SteadyPlans.resize(constant.m_StateMachineCount);
     uint32_t overrideCount = 0;
     const ClipOverridePair* overrides = m_Controller->GetClipOverrides(overrideCount);
     const ControllerClipList clips = m_Controller->GetClipList();
@@ -541,8 +581,16 @@ void AnimatorControllerPlayable::ControllerStep(float deltaTime)
         output.m_StateMixerCount = built ? m_StateMixerStart[i + 1] - m_StateMixerStart[i] : 0;
         output.m_StateMixers = built ? m_StateMixers.data() + m_StateMixerStart[i] : nullptr;
         StateMachineMemory& machineMemory = *memory.m_StateMachineMemory[i].Get();
-        EvaluateStateMachine(machine, input, output, machineMemory, machineWorkspace);
-        machineMemory.m_ResetPlayableGraph = false;
+        if (steady && RunSteadyStateStep(m_SteadyPlans[i], machine, input, output, machineMemory, machineWorkspace)) {
+            ++m_SteadySteps;
+            ++steadyMachines;
+        } else {
+            m_FlatPlanKept = false;
+            EvaluateStateMachine(machine, input, output, machineMemory, machineWorkspace);
+            machineMemory.m_ResetPlayableGraph = false;
+            if (m_FlatAllowed)
+                BuildSteadyStatePlan(machine, input, output, machineMemory, machineWorkspace, m_SteadyPlans[i]);
+        }
         if (HasSenderFailed(input))
             return;
     }
@@ -570,6 +618,21 @@ void AnimatorControllerPlayable::ControllerStep(float deltaTime)
             layers->GetLayerRecord(static_cast<int32_t>(l)).additive =
                 layer.m_BlendingMode == kLayerBlendingAdditive ? 1 : 0;
     }
+    // Every machine repeated its last step and the layers keep their weights: every node of
+    // the sub-graph has the inputs, weights and play state the last prepare pass found, none
+    // has a frame step of its own (the clips are paused), so the pass need not go through them.
+    const dynamic_array<PlayablePort>& layerPorts = layers->GetNode().m_Inputs;
+    bool sameWeights = m_SteadyLayerWeights.size() == layerPorts.size();
+    if (!sameWeights)
+        m_SteadyLayerWeights.resize(layerPorts.size());
+    for (size_t l = 0; l < layerPorts.size(); ++l) {
+        sameWeights = sameWeights && m_SteadyLayerWeights[l] == layerPorts[l].weight;
+        m_SteadyLayerWeights[l] = layerPorts[l].weight;
+    }
+    const bool idle = sameWeights && steadyMachines != 0 && steadyMachines == constant.m_StateMachineCount &&
+                      HasBuiltSubGraph() && GetDirtySubGraphNodeCount() == 0;
+    SetInputsIdle(idle);
+    m_FlatPlanKept = m_FlatPlanKept && idle;
 }
 
 // Overrides.
@@ -605,7 +668,8 @@ void AnimatorControllerPlayable::Evaluate(const EvaluationConstant& constant, co
 namespace {
 
 // At most this many clips blended in one layer take the flat path.
-constexpr uint32_t kMaxFlatLayerClips = 16;
+constexpr uint32_t kMaxFlatLayerClips = AnimatorFlatLayer::kMaxClips;
+using FlatLayer = AnimatorFlatLayer;
 
 // Whether two arrays (values or flags) that should follow one constant have its counts.
 template <class A, class B> bool SameCounts(const A& a, const B& b)
@@ -613,16 +677,6 @@ template <class A, class B> bool SameCounts(const A& a, const B& b)
     return a.m_PositionCount == b.m_PositionCount && a.m_QuaternionCount == b.m_QuaternionCount &&
            a.m_ScaleCount == b.m_ScaleCount && a.m_FloatCount == b.m_FloatCount && a.m_IntCount == b.m_IntCount;
 }
-
-// What one layer's mixer reaches in the steady case: nothing, one clip evaluated in place,
-// or several clips blended by weight.
-struct FlatLayer
-{
-    AnimationClipPlayable* clips[kMaxFlatLayerClips];
-    float weights[kMaxFlatLayerClips];
-    uint32_t count;
-    bool direct;
-};
 
 // The clip playables node's inputs with a weight above 0 lead to, in port order, into layer;
 // false when one leads elsewhere or there are too many.
@@ -640,8 +694,13 @@ bool WeightedClips(const Playable& node, FlatLayer& layer)
         ++layer.count;
     }
     layer.direct = layer.count == 1 && layer.weights[0] == 1.0f;
-    // A clip without its runtime records writes no values into its state: blended, its
-    // scratch state would carry another clip's.
+    return true;
+}
+
+// A clip without its runtime records writes no values into its state: blended, its scratch
+// state would carry another clip's.
+bool BlendedClipsHoldRecords(const FlatLayer& layer)
+{
     for (uint32_t c = 0; !layer.direct && c < layer.count; ++c)
         if (layer.clips[c]->GetHeldConstant() == nullptr)
             return false;
@@ -685,14 +744,22 @@ bool AnimatorControllerPlayable::EvaluateFlat(const EvaluationConstant& constant
 
     // The plan, from the weights as the state machine step left them. A layer the layer
     // mixer passes over (no weight) is left out as it would be.
-    FlatLayer plan[kMaxFlatLayers];
+    // While the sub-graph stayed idle the weights and wiring below the layer mixer's inputs are
+    // those the kept plan read.
+    const bool kept = m_FlatPlanKept && AreInputsIdle() && m_FlatPlan.size() == static_cast<size_t>(layerCount);
+    if (!kept)
+        m_FlatPlan.resize(static_cast<size_t>(layerCount));
+    m_FlatPlanKept = false;
+    FlatLayer* plan = m_FlatPlan.data();
     const AnimationLayerRecord* records[kMaxFlatLayers];
     uint32_t blended = 0;
     for (int32_t i = 0; i < layerCount; ++i) {
         FlatLayer& layer = plan[i];
-        layer.count = 0;
-        layer.direct = false;
         records[i] = nullptr;
+        if (!kept) {
+            layer.count = 0;
+            layer.direct = false;
+        }
         const size_t start = m_LayerNodeStart[static_cast<size_t>(i)];
         Playable* child = layerPorts[static_cast<size_t>(i)].peer;
         if (child == nullptr && layerCount == 1)
@@ -707,6 +774,13 @@ bool AnimatorControllerPlayable::EvaluateFlat(const EvaluationConstant& constant
             !SameCounts(values, *state.m_Mask))
             return false;
         records[i] = &record;
+        if (kept) {
+            if (!BlendedClipsHoldRecords(layer))
+                return false;
+            if (!layer.direct)
+                blended = layer.count > blended ? layer.count : blended;
+            continue;
+        }
         // The layer's mixer: nothing weighted, or one state mixer at weight 1 (no transition).
         Playable* picked = nullptr;
         for (const PlayablePort& port : child->GetNode().m_Inputs) {
@@ -718,7 +792,8 @@ bool AnimatorControllerPlayable::EvaluateFlat(const EvaluationConstant& constant
         }
         if (picked == nullptr)
             continue;
-        if ((picked != m_LayerNodes[start + 1] && picked != m_LayerNodes[start + 2]) || !WeightedClips(*picked, layer))
+        if ((picked != m_LayerNodes[start + 1] && picked != m_LayerNodes[start + 2]) ||
+            !WeightedClips(*picked, layer) || !BlendedClipsHoldRecords(layer))
             return false;
         if (!layer.direct)
             blended = layer.count > blended ? layer.count : blended;
@@ -788,6 +863,7 @@ bool AnimatorControllerPlayable::EvaluateFlat(const EvaluationConstant& constant
         ValueArrayMaskInvert(*out->m_Mask);
     else
         CopyAnimationNodeState(*out, *layers.GetLayerOutput(0), false, false, full);
+    m_FlatPlanKept = true;
     ++m_FlatEvaluations;
     return true;
 }
@@ -866,6 +942,7 @@ void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<Animat
 
 void AnimatorControllerPlayable::ReleaseBindings()
 {
+    m_FlatPlanKept = false;
     CheckControllerChanged();
     AnimationPlayable::ReleaseBindings();
 }

@@ -37,6 +37,17 @@ enum AnimatorParameterResult : int32_t
 
 class AnimatorControllerPlayable;
 
+// What one layer's mixer reaches in the steady case of the flat evaluation: nothing, one clip
+// evaluated in place, or several clips blended by weight.
+struct AnimatorFlatLayer
+{
+    static constexpr uint32_t kMaxClips = 16;
+    AnimationClipPlayable* clips[kMaxClips];
+    float weights[kMaxClips];
+    uint32_t count;
+    bool direct;
+};
+
 // What the state machines and the dispatch are handed: the context given to
 // CreateStateMachineBehaviours (the Animator) and the playable.
 struct StateMachineBehaviourSenderRecord
@@ -139,10 +150,16 @@ public:
 
     const StateMachineBehaviourSenderRecord& GetSenderRecord() const { return m_SenderRecord; }
 
-    // The flat evaluation of the steady case (below) is on unless switched off (tests compare
-    // it with the general path); the count says how often it ran for this playable.
-    void SetFlatEvaluationAllowed(bool allowed) { m_FlatAllowed = allowed; }
+    // The flat evaluation and the steady state-machine step of the steady case (below) are on
+    // unless switched off (tests compare them with the general path); the counts say how often
+    // they ran for this playable (the steady step once per machine).
+    void SetFlatEvaluationAllowed(bool allowed)
+    {
+        m_FlatAllowed = allowed;
+        ForgetSteadyPlans();
+    }
     uint64_t GetFlatEvaluationCount() const { return m_FlatEvaluations; }
+    uint64_t GetSteadyStepCount() const { return m_SteadySteps; }
 
 private:
     void DestroyRecords();
@@ -169,6 +186,17 @@ private:
     // mixers would. False, nothing done, when the case does not hold.
     bool EvaluateFlat(const EvaluationConstant& constant, const EvaluationInput& input, EvaluationOutput& output);
     void ReleaseFlatScratch();
+    // The parameters as the last step read them, compared with now: whether they are the same
+    // (never at the first step after the plans were dropped); the copy is then brought up to date.
+    bool ParametersUnchanged(const velmora::animation::ValueArray& values);
+    void ForgetSteadyPlans()
+    {
+        m_SteadyPlans.clear();
+        m_SteadyValues.clear();
+        m_SteadyLayerWeights.clear();
+        m_FlatPlanKept = false;
+        SetInputsIdle(false);
+    }
 
     RuntimeAnimatorController* m_Controller = nullptr;
     Memory m_Memory;
@@ -195,6 +223,17 @@ private:
     dynamic_array<velmora::animation::AnimationNodeState*> m_FlatStates;
     velmora::animation::ValueArray* m_FlatBase = nullptr;
     const velmora::animation::ValueArrayConstant* m_FlatValues = nullptr;
+    // Per state machine, what its last step left for the steady step to repeat; the parameters
+    // that step read (bool, int and float parts, bytewise).
+    dynamic_array<velmora::animation::SteadyStatePlan> m_SteadyPlans;
+    dynamic_array<uint8_t> m_SteadyValues;
+    // The layer mixer's input weights after the last step.
+    dynamic_array<float> m_SteadyLayerWeights;
+    // The flat evaluation's plan per layer as the last evaluation read it off the nodes; kept
+    // while every step since left the sub-graph idle (no weight or wiring changed).
+    dynamic_array<AnimatorFlatLayer> m_FlatPlan;
+    bool m_FlatPlanKept = false;
+    uint64_t m_SteadySteps = 0;
     uint64_t m_FlatEvaluations = 0;
     bool m_FlatAllowed = true;
     int32_t m_ThreadSafe = 1;

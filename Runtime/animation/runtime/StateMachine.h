@@ -172,6 +172,8 @@ struct StateMachineOutput
     uint32_t m_StateMixerCount;
     Playable** m_StateMixers;
     uint8_t m_InterruptedThisFrame;
+    // The current state's weighted duration of motion (1 without motion) of the last step.
+    float m_CurrentStateMotion;
 };
 
 // Per motion set: input, output (for the leaf capacity) and memory (for the largest tree).

@@ -8,8 +8,10 @@
 #include "Runtime/animation/AnimationEvents.h"
 #include "Runtime/animation/playables/AnimationClipPlayable.h"
 #include "Runtime/animation/playables/AnimationMixerPlayables.h"
+#include "Runtime/animation/runtime/ClipConstant.h"
 #include "Runtime/animation/runtime/ControllerParameters.h"
 #include "Runtime/animation/runtime/StateMachine.h"
+#include "Runtime/animation/runtime/StateMachineStep.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 
 namespace velmora::animation {
@@ -172,6 +174,8 @@ void UpdateStatePlayback(const ValueArrayConstant* values, const StateConstant& 
         motion = 1.0f;
     if (slot == kNextStateSlot)
         memory.m_NextStateBaseDuration = motion;
+    else
+        output.m_CurrentStateMotion = motion;
     const float speed = ComputeStateSpeed(values, state, input, memory, slot);
     const float duration = speed == 0.0f ? kInfinity : motion / std::fabs(speed);
     SlotDuration(memory, slot) = duration;
@@ -307,6 +311,181 @@ void CleanupAfterTransition(StateMachineOutput& output, StateMachineMemory& memo
     }
     memory.m_CleanAfterTransition = false;
     memory.m_InInterruptedTransition = false;
+}
+
+namespace {
+
+// A clip's length as the blend tree reads it for the state's duration.
+float TreeClipLength(const AnimationClip* clip)
+{
+    const ClipRuntimeConstant* constant = clip != nullptr ? clip->GetRuntimeConstant() : nullptr;
+    return constant != nullptr ? constant->m_StopTime - constant->m_StartTime : 0.0f;
+}
+
+const AnimationClip* ListedClip(const ControllerClipList& clips, int32_t index)
+{
+    return index >= 0 && static_cast<uint32_t>(index) < clips.m_Count && clips.m_Clips != nullptr ? clips.m_Clips[index]
+                                                                                                  : nullptr;
+}
+
+// Whether every clip input of the state playable is paused: a playing one changes its own
+// event records in its frame step, which the general step would set back.
+bool ClipsPaused(const Playable* state)
+{
+    for (const PlayablePort& port : state->GetNode().m_Inputs) {
+        const AnimationClipPlayable* clip = AnimationClipPlayable::FromPlayable(port.peer);
+        if (clip != nullptr && clip->GetPlayState() != kPlayStatePaused)
+            return false;
+    }
+    return true;
+}
+
+// Whether a transition of the list passes its exit time and conditions in this frame; those
+// without exit time test only parameters, which have not changed since they last failed.
+bool ExitTimeTransitionFires(const OffsetPtr<TransitionConstant>* list, uint32_t count, const StateTimes& times)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        const TransitionConstant& transition = *list[i].Get();
+        if (!transition.m_UsesExitTime)
+            continue;
+        TransitionTestResult result{false, 0.0f};
+        TestTransition(transition, times, result);
+        if (result.m_Ok)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void BuildSteadyStatePlan(const StateMachineConstant& constant, const StateMachineInput& input,
+                          const StateMachineOutput& output, const StateMachineMemory& memory,
+                          const StateMachineWorkspace& workspace, SteadyStatePlan& plan)
+{
+    plan.memory = nullptr;
+    if (constant.m_StateCount == 0 || memory.m_MotionSetCount != 1 || output.m_StateMixerCount != 1 ||
+        workspace.m_BlendTrees == nullptr || workspace.m_BlendTrees->m_MotionSetCount != 1 ||
+        memory.m_MotionSetAutoWeightArray.IsNull() || input.m_MotionSetWeights == nullptr ||
+        input.m_Sender == nullptr || !input.m_Sender->IsValid() || input.m_FirstEval != 2 ||
+        input.m_ClipOverrideCount != 0 || memory.m_InTransition || memory.m_InInterruptedTransition ||
+        memory.m_InDynamicTransition || memory.m_ActiveGotoState || memory.m_CleanAfterTransition ||
+        memory.m_ResetPlayableGraph || output.m_InterruptedThisFrame != 0 || memory.m_CurrentStateIndex < 0 ||
+        static_cast<uint32_t>(memory.m_CurrentStateIndex) >= constant.m_StateCount)
+        return;
+    const StateConstant& state = *constant.m_States[static_cast<uint32_t>(memory.m_CurrentStateIndex)].Get();
+    const Playable* mixer = output.m_StateMixers != nullptr ? output.m_StateMixers[0] : nullptr;
+    const Playable* current = GetStatePlayable(output, 0, kCurrentStateSlot);
+    const Playable* next = GetStatePlayable(output, 0, kNextStateSlot);
+    if (mixer == nullptr || current == nullptr || GetStateBlendTree(state, 0) == nullptr ||
+        current->GetInputCount() < 2 || !ClipsPaused(current) || (next != nullptr && !ClipsPaused(next)))
+        return;
+    // The leaves the tree weighted.
+    const BlendTreeOutput& tree = *workspace.m_BlendTrees->m_Outputs[0];
+    uint32_t leaves = 0;
+    for (uint32_t r = 0; r < tree.m_LeafCount && tree.m_Leaves[r].m_ClipIndex != -1; ++r) {
+        if (leaves == kSteadyPlanClips)
+            return;
+        const int32_t index = tree.m_Leaves[r].m_ClipIndex;
+        plan.leafClipIndex[leaves] = index;
+        plan.leafClips[leaves] = ListedClip(input.m_Clips, index);
+        plan.leafLengths[leaves] = TreeClipLength(plan.leafClips[leaves]);
+        ++leaves;
+    }
+    // The clip inputs the step feeds, as it finds them; without a weighted one the state
+    // holds the last pose, which asks for a capture every frame.
+    const PlayablePort* ports = current->GetNode().m_Inputs.data();
+    const int32_t count = current->GetInputCount();
+    uint32_t clips = 0;
+    bool weighted = false;
+    for (int32_t j = 0; j < count - 1; ++j) {
+        weighted = weighted || ports[j].weight > 0.0f;
+        AnimationClipPlayable* clip = AnimationClipPlayable::FromPlayable(ports[j].peer);
+        if (clip == nullptr || clip->GetClip() == nullptr)
+            continue;
+        if (clips == kSteadyPlanClips)
+            return;
+        plan.clips[clips] = clip;
+        plan.clipAssets[clips] = clip->GetClip();
+        ++clips;
+    }
+    if (!weighted)
+        return;
+    plan.leafCount = leaves;
+    plan.clipCount = clips;
+    plan.stateIndex = memory.m_CurrentStateIndex;
+    plan.firstEval = input.m_FirstEval;
+    plan.mixer = mixer;
+    plan.statePlayable = current;
+    plan.mixerVersion = mixer->GetInputsVersion();
+    plan.stateVersion = current->GetInputsVersion();
+    plan.playStateEpoch = GetPlayablePlayStateEpoch();
+    plan.clipList = input.m_Clips.m_Clips;
+    plan.clipListCount = input.m_Clips.m_Count;
+    plan.motionSetWeight = input.m_MotionSetWeights[0];
+    plan.motion = output.m_CurrentStateMotion;
+    plan.autoWeight = memory.m_MotionSetAutoWeightArray.Get()[0];
+    plan.currentMask = output.m_CurrentStateMessageMask;
+    plan.nextMask = output.m_NextStateMessageMask;
+    plan.memory = &memory;
+}
+
+bool RunSteadyStateStep(const SteadyStatePlan& plan, const StateMachineConstant& constant,
+                        const StateMachineInput& input, StateMachineOutput& output, StateMachineMemory& memory,
+                        const StateMachineWorkspace& workspace)
+{
+    if (plan.memory != &memory || memory.m_CurrentStateIndex != plan.stateIndex || memory.m_InTransition ||
+        memory.m_InInterruptedTransition || memory.m_InDynamicTransition || memory.m_ActiveGotoState ||
+        memory.m_CleanAfterTransition || memory.m_ResetPlayableGraph || input.m_FirstEval != plan.firstEval ||
+        input.m_Sender == nullptr || input.m_ClipOverrideCount != 0 || input.m_Clips.m_Clips != plan.clipList ||
+        input.m_Clips.m_Count != plan.clipListCount || input.m_MotionSetWeights[0] != plan.motionSetWeight ||
+        output.m_StateMixerCount != 1 || output.m_StateMixers == nullptr || output.m_StateMixers[0] != plan.mixer ||
+        plan.mixer->GetInputsVersion() != plan.mixerVersion ||
+        plan.statePlayable->GetInputsVersion() != plan.stateVersion ||
+        GetPlayablePlayStateEpoch() != plan.playStateEpoch)
+        return false;
+    for (uint32_t l = 0; l < plan.leafCount; ++l) {
+        const AnimationClip* clip = ListedClip(input.m_Clips, plan.leafClipIndex[l]);
+        if (clip != plan.leafClips[l] || TreeClipLength(clip) != plan.leafLengths[l])
+            return false;
+    }
+    for (uint32_t c = 0; c < plan.clipCount; ++c)
+        if (plan.clips[c]->GetClip() != plan.clipAssets[c])
+            return false;
+
+    // UpdateStatePlayback's arithmetic for the current slot, nothing started.
+    const StateConstant& state = *constant.m_States[static_cast<uint32_t>(plan.stateIndex)].Get();
+    const float motion = plan.motion;
+    const float speed = ComputeStateSpeed(workspace.m_Values, state, input, memory, kCurrentStateSlot);
+    const float duration = speed == 0.0f ? kInfinity : motion / std::fabs(speed);
+    const float delta = speed * input.m_DeltaTime / motion;
+    const float before = memory.m_CurrentStatePreviousTime;
+    const float time = before + delta;
+    // The transition tests as RunTransitionTests makes them with no transition active.
+    const StateTimes times{workspace.m_Values, input.m_Values, time, before};
+    if (ExitTimeTransitionFires(constant.m_AnyStateTransitions.Get(), constant.m_AnyStateTransitionCount, times) ||
+        ExitTimeTransitionFires(state.m_Transitions.Get(), state.m_TransitionCount, times))
+        return false;
+
+    output.m_InterruptedThisFrame = 0;
+    output.m_CurrentStateMessageMask = plan.currentMask;
+    output.m_NextStateMessageMask = plan.nextMask;
+    memory.m_CurrentStateDuration = duration;
+    AnimatorStateInfo info = StateInfo(state);
+    info.m_NormalizedTime = time;
+    info.m_Length = duration;
+    info.m_SpeedMultiplier = memory.m_CurrentStateSpeedModifier;
+    for (uint32_t c = 0; c < plan.clipCount; ++c) {
+        AnimationClipPlayable* clip = plan.clips[c];
+        const float length = GetClipLength(*clip->GetClip());
+        clip->SetTime(before * length);
+        clip->SetTime(time * length);
+        clip->SetStateInfo(info);
+    }
+    memory.m_CurrentStatePreviousTime = time;
+    output.m_MotionFlags |= state.m_FootIk;
+    memory.m_MotionSetAutoWeightArray.Get()[0] = plan.autoWeight;
+    output.m_CurrentStateMotion = motion;
+    return true;
 }
 
 } // namespace velmora::animation

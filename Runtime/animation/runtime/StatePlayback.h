@@ -9,6 +9,9 @@
 #include "Runtime/animation/runtime/BlendTree.h"
 #include "Runtime/animation/runtime/StateMachine.h"
 
+class AnimationClip;
+class AnimationClipPlayable;
+
 namespace velmora::animation {
 
 struct BlendTreeWorkspaceSet;
@@ -96,5 +99,54 @@ void BindStateClips(const StateMachineConstant& constant, const StateMachineInpu
                     const StateMachineMemory& memory, StateSlot slot);
 // After a transition: the next state's playable becomes the current one.
 void CleanupAfterTransition(StateMachineOutput& output, StateMachineMemory& memory);
+
+// At most this many clip inputs (and blend-tree leaves) in a state the steady step repeats.
+constexpr uint32_t kSteadyPlanClips = 8;
+
+// What a machine's step left when it ended in one state of one motion set, with no
+// transition begun or in progress, the clips paused and the engine's own values on every
+// node: the step of the next frame, while nothing it read has changed (the parameters are
+// compared by the caller), only moves the state's time on, which RunSteadyStateStep does with
+// the same arithmetic. Kept per machine in the controller playable, one block per Animator.
+struct SteadyStatePlan
+{
+    // Null: no plan.
+    const StateMachineMemory* memory = nullptr;
+    int32_t stateIndex = -1;
+    int32_t firstEval = 0;
+    const Playable* mixer = nullptr;
+    const Playable* statePlayable = nullptr;
+    uint32_t mixerVersion = 0;
+    uint32_t stateVersion = 0;
+    uint64_t playStateEpoch = 0;
+    const AnimationClip* const* clipList = nullptr;
+    uint32_t clipListCount = 0;
+    float motionSetWeight = 0.0f;
+    float motion = 1.0f;
+    float autoWeight = 0.0f;
+    int32_t currentMask = 0;
+    int32_t nextMask = 0;
+    // The controller's clips the tree's weighted leaves read, with the lengths it read.
+    uint32_t leafCount = 0;
+    int32_t leafClipIndex[kSteadyPlanClips];
+    const AnimationClip* leafClips[kSteadyPlanClips];
+    float leafLengths[kSteadyPlanClips];
+    // The clip inputs of the state playable that have a clip, in input order.
+    uint32_t clipCount = 0;
+    AnimationClipPlayable* clips[kSteadyPlanClips];
+    const AnimationClip* clipAssets[kSteadyPlanClips];
+};
+
+// After a general step of the machine: the plan, or none (memory null) when the case does
+// not hold.
+void BuildSteadyStatePlan(const StateMachineConstant& constant, const StateMachineInput& input,
+                          const StateMachineOutput& output, const StateMachineMemory& memory,
+                          const StateMachineWorkspace& workspace, SteadyStatePlan& plan);
+// The step of a machine with a plan whose parameters have not changed since it was made:
+// false, nothing changed, when anything else the plan relies on did or an exit time comes
+// within this frame (the general step then runs).
+bool RunSteadyStateStep(const SteadyStatePlan& plan, const StateMachineConstant& constant,
+                        const StateMachineInput& input, StateMachineOutput& output, StateMachineMemory& memory,
+                        const StateMachineWorkspace& workspace);
 
 } // namespace velmora::animation

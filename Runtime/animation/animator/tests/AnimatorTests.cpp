@@ -797,23 +797,41 @@ velmora::animation::testing::ControllerDesc BlendAndHold(int layers)
 // (weights changed by a parameter, a rebind, another controller).
 class AnimatorFlatTest : public AnimatorTest, public ::testing::WithParamInterface<int>
 {
+protected:
+    // Two controllers of the description, the second with the clips the other way round, and
+    // two scenes on the first: the shortcut's (0) and the general path's (1).
+    struct Scenes
+    {
+        FixtureAnimatorController* second;
+        GameObject* roots[2];
+        Animator* animators[2];
+    };
+    Scenes MakeScenes(const velmora::animation::testing::ControllerDesc& desc, const char* name)
+    {
+        AnimationClip* a = MakeMovingClip(1.0f, alloc, clips);
+        AnimationClip* b = MakeMovingClip(-1.0f, alloc, clips);
+        FixtureAnimatorController* first = FixtureAnimatorController::Create(desc);
+        first->clips = {a, b};
+        FixtureAnimatorController* second = FixtureAnimatorController::Create(desc);
+        second->clips = {b, a};
+        assets.push_back(first);
+        assets.push_back(second);
+        Scenes scenes{second, {&MakeHierarchy(name), &MakeHierarchy("General")}, {}};
+        for (int i = 0; i < 2; ++i)
+            scenes.animators[i] = &AddAnimator(*scenes.roots[i], first);
+        return scenes;
+    }
 };
 
 TEST_P(AnimatorFlatTest, TheFlatEvaluationWritesWhatTheGeneralPathWrites)
 {
     using namespace velmora::animation::testing;
-    AnimationClip* a = MakeMovingClip(1.0f, alloc, clips);
-    AnimationClip* b = MakeMovingClip(-1.0f, alloc, clips);
-    FixtureAnimatorController* first = FixtureAnimatorController::Create(BlendAndHold(GetParam()));
-    first->clips = {a, b};
-    FixtureAnimatorController* second = FixtureAnimatorController::Create(BlendAndHold(GetParam()));
-    second->clips = {b, a};
-    assets.push_back(first);
-    assets.push_back(second);
-    GameObject& flatRoot = MakeHierarchy("Flat");
-    GameObject& generalRoot = MakeHierarchy("General");
-    Animator& flat = AddAnimator(flatRoot, first);
-    Animator& general = AddAnimator(generalRoot, first);
+    const Scenes scenes = MakeScenes(BlendAndHold(GetParam()), "Flat");
+    FixtureAnimatorController* second = scenes.second;
+    GameObject& flatRoot = *scenes.roots[0];
+    GameObject& generalRoot = *scenes.roots[1];
+    Animator& flat = *scenes.animators[0];
+    Animator& general = *scenes.animators[1];
     Animator* both[2] = {&flat, &general};
 
     // One frame; true when the flat path ran for the flat Animator (never for the other).
@@ -890,3 +908,168 @@ TEST_P(AnimatorFlatTest, TheFlatEvaluationWritesWhatTheGeneralPathWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layers, AnimatorFlatTest, ::testing::Values(1, 2));
+
+namespace {
+
+// "Move" blends clips 0 and 1 by "Speed" and goes over to "Hold" (clip 1 alone) on the
+// trigger "Go"; "Hold" goes back by its exit time, with no condition, at 0.9 of its cycle.
+velmora::animation::testing::ControllerDesc TriggerAndExitTime(int layers)
+{
+    using namespace velmora::animation::testing;
+    ControllerDesc desc = BlendAndHold(layers);
+    desc.parameters[1].type = velmora::animation::kTriggerType;
+    for (StateMachineDesc& machine : desc.machines) {
+        TransitionDesc back;
+        back.destination = 0;
+        back.usesExitTime = true;
+        back.exitTime = 0.9f;
+        back.duration = 0.1f;
+        back.durationInSeconds = true;
+        machine.states[1].transitions = {back};
+    }
+    return desc;
+}
+
+// What a script reads of two graphs, node by node in parallel: times, play states, weights.
+void ExpectSameTrees(Playable* a, Playable* b, int frame)
+{
+    ASSERT_EQ(a == nullptr, b == nullptr);
+    if (a == nullptr)
+        return;
+    EXPECT_EQ(a->GetTime(), b->GetTime()) << "frame " << frame;
+    EXPECT_EQ(a->GetPlayState(), b->GetPlayState()) << "frame " << frame;
+    ASSERT_EQ(a->GetInputCount(), b->GetInputCount());
+    for (int32_t i = 0; i < a->GetInputCount(); ++i) {
+        EXPECT_EQ(a->GetInputWeight(i), b->GetInputWeight(i)) << "frame " << frame;
+        ExpectSameTrees(a->GetInput(i), b->GetInput(i), frame);
+    }
+}
+
+// The first clip node of the current state of layer 0, or null.
+Playable* CurrentClipNode(AnimatorControllerPlayable& playable)
+{
+    Playable* node = playable.GetInput(0);
+    for (int depth = 0; depth < 3 && node != nullptr; ++depth)
+        node = node->GetInput(0);
+    return node;
+}
+
+} // namespace
+
+// The same scene twice in the same frames, one Animator whose machines take the steady step
+// and one kept on the general path: transforms, state infos, parameters and every node's
+// time and weights agree in every frame, across a parameter change, a trigger, an exit time
+// that comes while the machine is steady, a clip node a script sets playing and pauses again,
+// a rebind and another controller.
+TEST_P(AnimatorFlatTest, TheSteadyStepLeavesWhatTheGeneralStepLeaves)
+{
+    using namespace velmora::animation::testing;
+    const Scenes scenes = MakeScenes(TriggerAndExitTime(GetParam()), "Steady");
+    FixtureAnimatorController* second = scenes.second;
+    GameObject& steadyRoot = *scenes.roots[0];
+    GameObject& generalRoot = *scenes.roots[1];
+    Animator& steady = *scenes.animators[0];
+    Animator& general = *scenes.animators[1];
+    Animator* both[2] = {&steady, &general};
+    const int layers = GetParam();
+
+    // One frame; true when every machine of the steady Animator took the steady step.
+    int frames = 0;
+    auto step = [&] {
+        AnimatorControllerPlayable* fast = steady.GetOwnControllerPlayable();
+        AnimatorControllerPlayable* reference = general.GetOwnControllerPlayable();
+        if (fast == nullptr || reference == nullptr) {
+            ADD_FAILURE() << "no controller playable";
+            return false;
+        }
+        reference->SetFlatEvaluationAllowed(false);
+        const uint64_t before = fast->GetSteadyStepCount();
+        Frame();
+        ++frames;
+        const uint64_t ran = fast->GetSteadyStepCount() - before;
+        EXPECT_EQ(reference->GetSteadyStepCount(), 0u);
+        const Vector3f p = Body(steadyRoot).GetLocalPosition(), q = Body(generalRoot).GetLocalPosition();
+        const Quaternionf r = Body(steadyRoot).GetLocalRotation(), s = Body(generalRoot).GetLocalRotation();
+        EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << "frame " << frames;
+        EXPECT_TRUE(r.x == s.x && r.y == s.y && r.z == s.z && r.w == s.w) << "frame " << frames;
+        for (int32_t layer = 0; layer < layers; ++layer) {
+            EXPECT_EQ(fast->IsInTransition(layer), reference->IsInTransition(layer)) << "frame " << frames;
+            for (int32_t slot = 0; slot < 3; ++slot) {
+                AnimatorStateInfo x{}, y{};
+                EXPECT_EQ(fast->GetStateInfoOfSlot(layer, slot, x), reference->GetStateInfoOfSlot(layer, slot, y));
+                EXPECT_EQ(std::memcmp(&x, &y, sizeof(x)), 0)
+                    << "frame " << frames << " layer " << layer << " slot " << slot << ": time " << x.m_NormalizedTime
+                    << " against " << y.m_NormalizedTime;
+            }
+        }
+        float speedA = 0.0f, speedB = 0.0f;
+        bool goA = false, goB = false;
+        fast->GetFloat(NameId("Speed"), speedA);
+        reference->GetFloat(NameId("Speed"), speedB);
+        fast->GetBool(NameId("Go"), goA);
+        reference->GetBool(NameId("Go"), goB);
+        EXPECT_EQ(speedA, speedB);
+        EXPECT_EQ(goA, goB) << "frame " << frames;
+        ExpectSameTrees(fast, reference, frames);
+        return ran == static_cast<uint64_t>(layers);
+    };
+    auto setSpeed = [&](float speed) {
+        for (Animator* animator : both)
+            animator->GetOwnControllerPlayable()->SetFloat(NameId("Speed"), speed);
+    };
+    auto inTransition = [&] { return general.GetOwnControllerPlayable()->IsInTransition(0); };
+
+    // Steady frames, then other weights: the frame after a change is a general one.
+    for (float speed : {0.5f, 0.9f}) {
+        setSpeed(speed);
+        EXPECT_FALSE(step()) << "speed " << speed;
+        for (int i = 0; i < 3; ++i)
+            step();
+        EXPECT_TRUE(step()) << "speed " << speed;
+    }
+
+    // The trigger: over to "Hold", and back by the exit time, which comes in a steady frame.
+    for (Animator* animator : both)
+        animator->GetOwnControllerPlayable()->SetTrigger(NameId("Go"));
+    EXPECT_FALSE(step());
+    EXPECT_TRUE(inTransition());
+    for (int i = 0; i < 400 && inTransition(); ++i)
+        step();
+    int steadyInHold = 0;
+    for (int i = 0; i < 400 && !inTransition(); ++i)
+        steadyInHold += step() ? 1 : 0;
+    EXPECT_GT(steadyInHold, 10);
+    EXPECT_TRUE(inTransition()) << "the exit time did not come";
+    for (int i = 0; i < 400 && inTransition(); ++i)
+        step();
+    step();
+    EXPECT_TRUE(step());
+
+    // A script sets a clip node of the current state playing, and pauses it again.
+    for (Animator* animator : both) {
+        Playable* clip = CurrentClipNode(*animator->GetOwnControllerPlayable());
+        ASSERT_NE(clip, nullptr);
+        clip->SetPlayState(kPlayStatePlaying);
+    }
+    EXPECT_FALSE(step());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(step());
+    for (Animator* animator : both)
+        CurrentClipNode(*animator->GetOwnControllerPlayable())->SetPlayState(kPlayStatePaused);
+    step();
+    step();
+    EXPECT_TRUE(step());
+
+    // A rebind, then another controller.
+    for (Animator* animator : both)
+        animator->Rebind();
+    for (int i = 0; i < 3; ++i)
+        step();
+    EXPECT_TRUE(step());
+    for (Animator* animator : both)
+        animator->SetController(second->GetInstanceID());
+    setSpeed(0.7f);
+    for (int i = 0; i < 3; ++i)
+        step();
+    EXPECT_TRUE(step());
+}

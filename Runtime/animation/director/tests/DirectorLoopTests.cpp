@@ -404,3 +404,48 @@ TEST_F(DirectorLoop, StoredPreparePlansFollowEveryChangeOnTheSameFrame)
     EXPECT_EQ(player->topologyChanges, 4);
     EXPECT_EQ(manager->GetPrepareList(2, true)[0].lastHash, hashNow());
 }
+
+// A node whose frame step says its inputs are idle has them walked once more (their hash
+// terms measured), then passed over with the same hash; once it no longer says so they are
+// walked again.
+TEST_F(DirectorLoop, IdleInputsArePassedOverWithTheSameHash)
+{
+    TestDirectorPlayer* player = AddPlayer();
+    CountingPlayable* root = Node();
+    CountingPlayable* owner = Node();
+    CountingPlayable* leaf = Node();
+    CountingPlayable* paused = Node();
+    CountingPlayable* after = Node();
+    CountingPlayable* below = Node();
+    ASSERT_TRUE(Playable::Connect(owner, root, -1, -1));
+    ASSERT_TRUE(Playable::Connect(below, leaf, -1, -1));
+    ASSERT_TRUE(Playable::Connect(after, root, -1, -1));
+    ASSERT_TRUE(Playable::Connect(leaf, owner, -1, -1));
+    ASSERT_TRUE(Playable::Connect(paused, owner, -1, -1));
+    paused->SetPlayState(kPlayStatePaused);
+    owner->SetInputWeight(1, 0.0f);
+    player->Play(root, nullptr);
+    const auto hashNow = [&] {
+        DirectorFrameData frame;
+        return RunPreparePass(frame, root, nullptr, 0, nullptr);
+    };
+    Frame();
+    Frame();
+    owner->SetIdle(true);
+    Frame();
+    const int leafBefore = leaf->prepares.load();
+    const int afterBefore = after->prepares.load();
+    Frame();
+    Frame();
+    EXPECT_EQ(leaf->prepares.load(), leafBefore);
+    EXPECT_EQ(below->prepares.load(), leafBefore);
+    EXPECT_EQ(after->prepares.load(), afterBefore + 2);
+    EXPECT_EQ(paused->prepares.load(), 0);
+    EXPECT_EQ(player->topologyChanges, 0);
+    EXPECT_EQ(manager->GetPrepareList(2, true)[0].lastHash, hashNow());
+    owner->SetIdle(false);
+    const int walked = leaf->prepares.load();
+    Frame();
+    EXPECT_EQ(leaf->prepares.load(), walked + 1);
+    EXPECT_EQ(player->topologyChanges, 0);
+}

@@ -27,6 +27,8 @@ public:
     std::atomic<int> preparedOnMainThread{0};
     std::function<void(CountingPlayable&)> onPrepare;
     std::function<void(CountingPlayable&)> onProcess;
+    // What the node's frame step says of its inputs from now on.
+    void SetIdle(bool idle) { SetInputsIdle(idle); }
 
     static inline int s_Alive = 0;
     static inline std::vector<Playable*> s_Deleted;
