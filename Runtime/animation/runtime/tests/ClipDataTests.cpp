@@ -66,8 +66,9 @@ TEST(StreamedClip, SamplingFollowsTheFramesAndTheCacheRestartsOnlyWhenTimeGoesBa
         {-0.5f, 0.0f, 0.0f, 0},  // before the first frame: the zero-filled table
         {0.5f, 2.0f, 5.0f, 48},  // frame 0 applied (8 + 2 x 20 bytes)
         {0.5f, 2.0f, 5.0f, 48},  // the same time again: nothing moves
+        {0.75f, 2.5f, 5.0f, 48}, // later, before frame 1: the segments read stay
         {1.0f, 10.0f, 5.0f, 76}, // equal to frame 1's time: applied
-        {2.5f, 10.0f, 6.5f, 104}, {1e9f, 10.0f, 7.0f - (1e9f - 2.0f), 104}, // past the end
+        {2.5f, 10.0f, 6.5f, 104}, {2.75f, 10.0f, 6.25f, 104}, {1e9f, 10.0f, 7.0f - (1e9f - 2.0f), 104}, // past the end
     };
     for (const Step& step : steps) {
         float out[2] = {-1.0f, -1.0f};
@@ -80,6 +81,18 @@ TEST(StreamedClip, SamplingFollowsTheFramesAndTheCacheRestartsOnlyWhenTimeGoesBa
     // Back in time: the same values as a fresh cache, curve by curve or all at once.
     StreamedClipCache fresh;
     CreateStreamedClipCache(f.clip, fresh, f.alloc);
+    // Forward in small steps from a rewind: at every step the values a fresh cache gives.
+    for (int step = 0; step < 40; ++step) {
+        const float time = 0.1f * static_cast<float>(step);
+        float out[2], expected[2];
+        StreamedClipSampleAll(f.clip, cache, out, time);
+        StreamedClipCache once;
+        CreateStreamedClipCache(f.clip, once, f.alloc);
+        StreamedClipSampleAll(f.clip, once, expected, time);
+        DestroyStreamedClipCache(once, f.alloc);
+        EXPECT_EQ(out[0], expected[0]) << time;
+        EXPECT_EQ(out[1], expected[1]) << time;
+    }
     for (float time : {1.5f, 0.25f, 0.0f}) {
         float out[2], expected[2];
         StreamedClipSampleAll(f.clip, cache, out, time);
