@@ -78,22 +78,15 @@ TEST(StreamedClip, SamplingFollowsTheFramesAndTheCacheRestartsOnlyWhenTimeGoesBa
         EXPECT_EQ(cache.m_ReadPosition, step.readPosition) << step.time;
     }
 
-    // Back in time: the same values as a fresh cache, curve by curve or all at once.
+    // Forward in small steps from a rewind, then back in time: at every step the values a
+    // fresh cache gives, curve by curve or all at once.
+    std::vector<float> times;
+    for (int step = 0; step < 40; ++step)
+        times.push_back(0.1f * static_cast<float>(step));
+    times.insert(times.end(), {1.5f, 0.25f, 0.0f});
     StreamedClipCache fresh;
     CreateStreamedClipCache(f.clip, fresh, f.alloc);
-    // Forward in small steps from a rewind: at every step the values a fresh cache gives.
-    for (int step = 0; step < 40; ++step) {
-        const float time = 0.1f * static_cast<float>(step);
-        float out[2], expected[2];
-        StreamedClipSampleAll(f.clip, cache, out, time);
-        StreamedClipCache once;
-        CreateStreamedClipCache(f.clip, once, f.alloc);
-        StreamedClipSampleAll(f.clip, once, expected, time);
-        DestroyStreamedClipCache(once, f.alloc);
-        EXPECT_EQ(out[0], expected[0]) << time;
-        EXPECT_EQ(out[1], expected[1]) << time;
-    }
-    for (float time : {1.5f, 0.25f, 0.0f}) {
+    for (float time : times) {
         float out[2], expected[2];
         StreamedClipSampleAll(f.clip, cache, out, time);
         StreamedClipCache once;
