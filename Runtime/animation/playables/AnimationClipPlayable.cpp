@@ -212,11 +212,28 @@ void AnimationClipPlayable::EvaluateValues(const EvaluationConstant& constant, c
                                            EvaluationOutput& output)
 {
     const ClipRuntimeConstant& clip = *m_Memory.constant;
-    velmora::memory::Allocator& alloc = GetAllocator();
     NodeState& state = *output.state;
     const bool poses = constant.human || constant.genericWithRootMotion;
-
     const float length = m_Clip != nullptr ? GetClipLength(*m_Clip) : 0.0f;
+
+    // Values only (no pose, no additive reference, no loop pose, defaults given): the clip's
+    // time mapped, its curves sampled and written out, as the full path below does.
+    const ValueArray* givenDefaults =
+        input.defaultValues != nullptr && !m_NoDefaultValues ? input.defaultValues : constant.defaultValues;
+    if (!poses && input.additive == 0 && !(clip.m_Loop && clip.m_LoopBlend) && givenDefaults != nullptr) {
+        const float u = length != 0.0f ? m_Time / length : 0.0f;
+        float position = 0.0f;
+        float cycles = 0.0f;
+        const float sampleTime = MapClipTime(clip.m_Loop, position, cycles, u < 0.0f, u, clip.m_StartTime,
+                                             clip.m_StopTime, clip.m_CycleOffset + m_CycleOffset, m_Speed);
+        ClipValueBuffer& buffer = *m_Memory.sampled;
+        EvaluateClipData(*clip.m_Clip.Get(), sampleTime, *m_Memory.clipMemory, buffer);
+        ClipValuesToValueArray(*givenDefaults, buffer.m_Values, *m_Memory.maps, constant.keyStride, *state.m_Values,
+                               *state.m_Mask, !m_NoDefaultValues);
+        return;
+    }
+
+    velmora::memory::Allocator& alloc = GetAllocator();
     ClipInput clipInput{};
     clipInput.m_Time = length != 0.0f ? m_Time / length : 0.0f;
     clipInput.m_PreviousTime = length != 0.0f ? m_PreviousTime / length : 0.0f;
@@ -244,8 +261,7 @@ void AnimationClipPlayable::EvaluateValues(const EvaluationConstant& constant, c
     ClipValueBuffer* buffer = m_Memory.sampled;
     EvaluateClipData(data, sampleTime, *m_Memory.clipMemory, *buffer);
 
-    const ValueArray* defaults =
-        input.defaultValues != nullptr && !m_NoDefaultValues ? input.defaultValues : constant.defaultValues;
+    const ValueArray* defaults = givenDefaults;
     ValueArray* fallback = nullptr;
     if (defaults == nullptr)
         defaults = fallback = CreateValueArray(constant.valuesConstant, alloc);

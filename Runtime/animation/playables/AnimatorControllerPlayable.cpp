@@ -906,8 +906,10 @@ void AnimatorControllerPlayable::PreEvaluate(const EvaluationConstant& constant,
         if (built && layer + 1 < m_LayerNodeStart.size() && m_LayerNodes[m_LayerNodeStart[layer]] == source) {
             // The layer's nodes as the walk from source reaches them, without the walk. Their
             // topology flags are clear: none was found dirty above.
+            // Most frames request no capture: the flag is read here rather than in a call per pose.
             for (uint32_t p = m_LayerPoseStart[layer]; p < m_LayerPoseStart[layer + 1]; ++p)
-                m_LayerPoses[p]->CaptureIfRequested(constant, layerState);
+                if (m_LayerPoses[p]->IsCaptureRequested())
+                    m_LayerPoses[p]->CaptureIfRequested(constant, layerState);
         } else {
             source->PreEvaluate(constant, layerState);
         }

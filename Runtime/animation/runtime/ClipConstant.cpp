@@ -82,8 +82,17 @@ float MapClipTime(bool loop, float& outPosition, float& outCycles, bool negative
                   float cycleOffset, float speed, float* outDuration)
 {
     const bool reverse = std::signbit(speed);
+    const float x = u + cycleOffset;
     float whole;
-    const float fraction = std::modf(u + cycleOffset, &whole);
+    float fraction;
+    // Below 2^23 the truncation through an integer is exact; with the signs of x put back it
+    // gives what std::modf gives (-0 for a negative whole number's fraction), without the call.
+    if (std::fabs(x) < 8388608.0f) {
+        whole = std::copysign(static_cast<float>(static_cast<int32_t>(x)), x);
+        fraction = std::copysign(x - whole, x);
+    } else {
+        fraction = std::modf(x, &whole);
+    }
     outCycles = whole;
     float p;
     if (loop)

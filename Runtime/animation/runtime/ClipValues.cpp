@@ -92,41 +92,58 @@ float4 QuaternionFromEulerDegrees(float x, float y, float z, int32_t order)
                   a.z * cx * cy * sz + b.z * sx * sy * cz, a.w * cx * cy * cz + b.w * sx * sy * sz};
 }
 
+namespace {
+
+// One part's values: from the sample at map[i] where the map has one, from the defaults
+// where not (flagged as defaultFlag says). The base pointers are read once: the loop writes
+// only the parts' entries.
+template <class T, class Sample>
+void MapPart(uint32_t count, const int16_t* map, const T* defaults, T* output, uint8_t* mask, uint8_t fallback,
+             Sample sample)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        const int32_t m = map != nullptr ? map[i] : -1;
+        output[i] = m == -1 ? defaults[i] : sample(m);
+        mask[i] = m == -1 ? fallback : 1;
+    }
+}
+
+} // namespace
+
 void ClipValuesToValueArray(const ValueArray& defaults, const float* samples, const ClipBindingMaps& maps,
                             uint32_t stride, ValueArray& output, ValueArrayMask& mask, bool defaultFlag)
 {
     const uint8_t fallback = defaultFlag ? 1 : 0;
-    for (uint32_t i = 0; i < output.m_PositionCount; ++i) {
-        const int32_t m = maps.positionMap != nullptr ? maps.positionMap[i] : -1;
-        output.m_PositionValues[i] = m == -1 ? defaults.m_PositionValues[i] : Vector3At(samples, m);
-        mask.m_PositionValues[i] = m == -1 ? fallback : 1;
+    const auto vector3 = [samples](int32_t m) { return Vector3At(samples, m); };
+    if (output.m_PositionCount != 0)
+        MapPart(output.m_PositionCount, maps.positionMap, defaults.m_PositionValues.Get(),
+                output.m_PositionValues.Get(), mask.m_PositionValues.Get(), fallback, vector3);
+    if (output.m_QuaternionCount != 0) {
+        const float4* fallbackValues = defaults.m_QuaternionValues.Get();
+        float4* values = output.m_QuaternionValues.Get();
+        uint8_t* flags = mask.m_QuaternionValues.Get();
+        for (uint32_t i = 0; i < output.m_QuaternionCount; ++i) {
+            const int32_t m = maps.quaternionMap != nullptr ? maps.quaternionMap[i] : -1;
+            const int32_t e = maps.eulerMap != nullptr ? maps.eulerMap[i] : -1;
+            if (m != -1)
+                values[i] = float4{samples[m], samples[m + 1], samples[m + 2], samples[m + 3]};
+            else if (e != -1)
+                values[i] = EulerAt(samples, e, OrderOf(maps, i));
+            else
+                values[i] = fallbackValues[i];
+            flags[i] = m == -1 && e == -1 ? fallback : 1;
+        }
     }
-    for (uint32_t i = 0; i < output.m_QuaternionCount; ++i) {
-        const int32_t m = maps.quaternionMap != nullptr ? maps.quaternionMap[i] : -1;
-        const int32_t e = maps.eulerMap != nullptr ? maps.eulerMap[i] : -1;
-        if (m != -1)
-            output.m_QuaternionValues[i] = float4{samples[m], samples[m + 1], samples[m + 2], samples[m + 3]};
-        else if (e != -1)
-            output.m_QuaternionValues[i] = EulerAt(samples, e, OrderOf(maps, i));
-        else
-            output.m_QuaternionValues[i] = defaults.m_QuaternionValues[i];
-        mask.m_QuaternionValues[i] = m == -1 && e == -1 ? fallback : 1;
-    }
-    for (uint32_t i = 0; i < output.m_ScaleCount; ++i) {
-        const int32_t m = maps.scaleMap != nullptr ? maps.scaleMap[i] : -1;
-        output.m_ScaleValues[i] = m == -1 ? defaults.m_ScaleValues[i] : Vector3At(samples, m);
-        mask.m_ScaleValues[i] = m == -1 ? fallback : 1;
-    }
-    for (uint32_t i = 0; i < output.m_FloatCount; ++i) {
-        const int32_t m = maps.floatMap != nullptr ? maps.floatMap[i] : -1;
-        output.m_FloatValues[i] = m == -1 ? defaults.m_FloatValues[i] : samples[m];
-        mask.m_FloatValues[i] = m == -1 ? fallback : 1;
-    }
-    for (uint32_t i = 0; i < output.m_IntCount; ++i) {
-        const int32_t m = maps.pptrMap != nullptr ? maps.pptrMap[i] : -1;
-        output.m_IntValues[i] = m == -1 ? defaults.m_IntValues[i] : PPtrWord(maps, stride, samples[m]);
-        mask.m_IntValues[i] = m == -1 ? fallback : 1;
-    }
+    if (output.m_ScaleCount != 0)
+        MapPart(output.m_ScaleCount, maps.scaleMap, defaults.m_ScaleValues.Get(), output.m_ScaleValues.Get(),
+                mask.m_ScaleValues.Get(), fallback, vector3);
+    if (output.m_FloatCount != 0)
+        MapPart(output.m_FloatCount, maps.floatMap, defaults.m_FloatValues.Get(), output.m_FloatValues.Get(),
+                mask.m_FloatValues.Get(), fallback, [samples](int32_t m) { return samples[m]; });
+    if (output.m_IntCount != 0)
+        MapPart(output.m_IntCount, maps.pptrMap, defaults.m_IntValues.Get(), output.m_IntValues.Get(),
+                mask.m_IntValues.Get(), fallback,
+                [&maps, stride, samples](int32_t m) { return PPtrWord(maps, stride, samples[m]); });
 }
 
 void ClipStartStopToValueArrays(const ClipRuntimeConstant& constant, const ClipBindingMaps& maps,

@@ -30,6 +30,7 @@ void CreateStreamedClipCache(const StreamedClip& clip, StreamedClipCache& cache,
     cache.m_CurveCount = clip.m_CurveCount;
     cache.m_LastTime = -std::numeric_limits<float>::infinity();
     cache.m_ReadPosition = 0;
+    cache.m_NextFrameTime = -std::numeric_limits<float>::infinity();
 }
 
 void DestroyStreamedClipCache(StreamedClipCache& cache, memory::Allocator& alloc)
@@ -43,6 +44,11 @@ void StreamedClipSeek(const StreamedClip& clip, StreamedClipCache& cache, float 
 {
     if (time == cache.m_LastTime)
         return;
+    // Sampling forward within the segments already read: the common step of a playing clip.
+    if (time > cache.m_LastTime && time < cache.m_NextFrameTime) {
+        cache.m_LastTime = time;
+        return;
+    }
     if (!(time >= cache.m_LastTime)) {
         cache.m_LastTime = -std::numeric_limits<float>::infinity();
         cache.m_ReadPosition = 0;
@@ -50,12 +56,15 @@ void StreamedClipSeek(const StreamedClip& clip, StreamedClipCache& cache, float 
     const uint32_t* words = clip.m_Data.Get();
     const uint64_t size = clip.m_DataSize;
     uint64_t word = cache.m_ReadPosition / 4;
+    float nextFrameTime = std::numeric_limits<float>::infinity();
     // A frame that does not fit the data ends the stream, so a damaged stream never reads
     // past its end.
     while (words != nullptr && word + kStreamedFrameHeaderWords <= size) {
         const float frameTime = WordAsFloat(words[word]);
-        if (!(time >= frameTime))
+        if (!(time >= frameTime)) {
+            nextFrameTime = frameTime;
             break;
+        }
         const uint64_t keyCount = words[word + 1];
         const uint64_t end = word + kStreamedFrameHeaderWords + keyCount * kStreamedKeyWords;
         if (end > size)
@@ -73,6 +82,7 @@ void StreamedClipSeek(const StreamedClip& clip, StreamedClipCache& cache, float 
     }
     cache.m_LastTime = time;
     cache.m_ReadPosition = static_cast<uint32_t>(word * 4);
+    cache.m_NextFrameTime = nextFrameTime;
 }
 
 void StreamedClipSampleAll(const StreamedClip& clip, StreamedClipCache& cache, float* output, float time)

@@ -44,6 +44,9 @@ struct StreamedClipCache
     float m_LastTime = 0.0f;
     // Byte offset of the first frame not applied yet.
     uint32_t m_ReadPosition = 0;
+    // The time of that frame (infinity when the stream ends there, -infinity before the
+    // first seek): a later time before it applies nothing.
+    float m_NextFrameTime = 0.0f;
 };
 
 struct ConstantClip

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -77,6 +78,30 @@ TEST(ClipTime, NormalisedTimeMapsIntoTheClip)
         EXPECT_FLOAT_EQ(time, 1.0f + 2.0f * c.position) << c.what;
         EXPECT_EQ(duration, 2.0f) << c.what;
     }
+}
+
+// The whole cycles and the looping position are std::modf's, bit for bit: signed zeros,
+// whole numbers, the edge of exact float integers, huge, infinite and NaN times.
+TEST(ClipTime, CyclesAndPositionAreModfsToTheBit)
+{
+    auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float times[] = {0.0f,        -0.0f,  0.5f,    -0.5f,      1.0f,        -1.0f,      2.75f,
+                           -3.0f,       1e-40f, -1e-40f, 8388607.5f, -8388607.5f, 8388608.0f, -8388609.0f,
+                           16777217.0f, 3e9f,   -3e9f,   1e30f,      inf,         -inf,       std::nanf("")};
+    for (float offset : {0.0f, -0.0f, 0.25f, -1.0f})
+        for (float t : times) {
+            float position = -9.0f, cycles = -9.0f;
+            MapClipTime(true, position, cycles, false, t, 0.0f, 1.0f, offset, 1.0f);
+            float whole;
+            const float fraction = std::modf(t + offset, &whole);
+            EXPECT_EQ(bits(cycles), bits(whole)) << t << " + " << offset;
+            EXPECT_EQ(bits(position), bits(fraction)) << t << " + " << offset;
+        }
 }
 
 TEST(ClipConstant, TransformsAndPosesFromTheHumanCurves)

@@ -66,8 +66,9 @@ TEST(StreamedClip, SamplingFollowsTheFramesAndTheCacheRestartsOnlyWhenTimeGoesBa
         {-0.5f, 0.0f, 0.0f, 0},  // before the first frame: the zero-filled table
         {0.5f, 2.0f, 5.0f, 48},  // frame 0 applied (8 + 2 x 20 bytes)
         {0.5f, 2.0f, 5.0f, 48},  // the same time again: nothing moves
+        {0.75f, 2.5f, 5.0f, 48}, // later, before frame 1: the segments read stay
         {1.0f, 10.0f, 5.0f, 76}, // equal to frame 1's time: applied
-        {2.5f, 10.0f, 6.5f, 104}, {1e9f, 10.0f, 7.0f - (1e9f - 2.0f), 104}, // past the end
+        {2.5f, 10.0f, 6.5f, 104}, {2.75f, 10.0f, 6.25f, 104}, {1e9f, 10.0f, 7.0f - (1e9f - 2.0f), 104}, // past the end
     };
     for (const Step& step : steps) {
         float out[2] = {-1.0f, -1.0f};
@@ -77,10 +78,15 @@ TEST(StreamedClip, SamplingFollowsTheFramesAndTheCacheRestartsOnlyWhenTimeGoesBa
         EXPECT_EQ(cache.m_ReadPosition, step.readPosition) << step.time;
     }
 
-    // Back in time: the same values as a fresh cache, curve by curve or all at once.
+    // Forward in small steps from a rewind, then back in time: at every step the values a
+    // fresh cache gives, curve by curve or all at once.
+    std::vector<float> times;
+    for (int step = 0; step < 40; ++step)
+        times.push_back(0.1f * static_cast<float>(step));
+    times.insert(times.end(), {1.5f, 0.25f, 0.0f});
     StreamedClipCache fresh;
     CreateStreamedClipCache(f.clip, fresh, f.alloc);
-    for (float time : {1.5f, 0.25f, 0.0f}) {
+    for (float time : times) {
         float out[2], expected[2];
         StreamedClipSampleAll(f.clip, cache, out, time);
         StreamedClipCache once;
