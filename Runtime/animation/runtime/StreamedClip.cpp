@@ -50,6 +50,10 @@ void StreamedClipSeek(const StreamedClip& clip, StreamedClipCache& cache, float 
         return;
     }
     if (!(time >= cache.m_LastTime)) {
+        // Back to the state of a new cache: a time before the first frame then samples the
+        // zero-filled table, not the segments of the last pass.
+        if (cache.m_Segments != nullptr)
+            std::memset(static_cast<void*>(cache.m_Segments), 0, sizeof(StreamedSegment) * cache.m_CurveCount);
         cache.m_LastTime = -std::numeric_limits<float>::infinity();
         cache.m_ReadPosition = 0;
     }

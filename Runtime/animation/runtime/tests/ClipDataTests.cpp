@@ -83,7 +83,8 @@ TEST(StreamedClip, SamplingFollowsTheFramesAndTheCacheRestartsOnlyWhenTimeGoesBa
     std::vector<float> times;
     for (int step = 0; step < 40; ++step)
         times.push_back(0.1f * static_cast<float>(step));
-    times.insert(times.end(), {1.5f, 0.25f, 0.0f});
+    // Back before the first frame, then forward again.
+    times.insert(times.end(), {1.5f, 0.25f, 0.0f, 2.5f, -0.5f, 0.5f});
     StreamedClipCache fresh;
     CreateStreamedClipCache(f.clip, fresh, f.alloc);
     for (float time : times) {
