@@ -209,6 +209,8 @@ public:
     // current and next (or exit and current) states of every controller playable; whether a
     // behaviour method ran.
     bool SendStateMachineMessages(int32_t mask);
+    // Whether any controller playable has state-machine behaviours (else no message is sent).
+    bool HasStateMachineBehaviours() const;
     // The events collected by the last evaluation, fired once (no re-entry); the list is
     // emptied in every case.
     void FireCollectedEvents();

@@ -275,11 +275,13 @@ void Animator::UpdateAnimators(const dynamic_array<DirectorPrepareEntry>& entrie
             if (!(animator->GetEnabled() || force) || !animator->EnsureBound() || !animator->m_Visible)
                 continue;
             pass.evaluateList.push_back(animator);
-            for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables) {
-                const int32_t layers = playable->IsValid() ? playable->GetLayerCount() : 0;
-                maxLayers = layers > maxLayers ? layers : maxLayers;
-            }
             if (animator->IsHuman()) {
+                // Only the human Animators walk the layers' IK callbacks: layers beyond theirs
+                // would send nothing and write nothing.
+                for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables) {
+                    const int32_t layers = playable->IsValid() ? playable->GetLayerCount() : 0;
+                    maxLayers = layers > maxLayers ? layers : maxLayers;
+                }
                 pass.humanList.push_back(animator);
                 animator->m_AvatarBinding.avatarWorkspace->m_GoalsFromPose = true;
                 animator->m_AvatarBinding.avatarWorkspace->m_IKPassRequested = true;
@@ -482,10 +484,13 @@ void Animator::ApplyRootMotion()
         go->SendMessage(kOnAnimatorMove, nullptr);
         handled = true;
     }
-    const bool disabled = GetDisableImmediateDestruction();
-    SetDisableImmediateDestruction(true);
-    const bool moved = SendStateMachineMessages(kStateMoveMessage);
-    SetDisableImmediateDestruction(disabled);
+    bool moved = false;
+    if (HasStateMachineBehaviours()) {
+        const bool disabled = GetDisableImmediateDestruction();
+        SetDisableImmediateDestruction(true);
+        moved = SendStateMachineMessages(kStateMoveMessage);
+        SetDisableImmediateDestruction(disabled);
+    }
     if (!handled && !moved) {
         if (m_ApplyRootMotion)
             ApplyBuiltinRootMotion();
@@ -503,15 +508,20 @@ void Animator::ApplyRootMotion()
     m_CallbackState &= ~kAnimatorApplyingRootMotion;
 }
 
+bool Animator::HasStateMachineBehaviours() const
+{
+    for (const AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        if (playable->HasStateMachineBehaviours())
+            return true;
+    return false;
+}
+
 bool Animator::SendStateMachineMessages(int32_t mask)
 {
     if (m_RootPlayable == nullptr)
         return false;
     // Without behaviours there is nobody to call (and no list to copy).
-    bool behaviours = false;
-    for (const AnimatorControllerPlayable* playable : m_ControllerPlayables)
-        behaviours = behaviours || playable->HasStateMachineBehaviours();
-    if (!behaviours)
+    if (!HasStateMachineBehaviours())
         return false;
     // A callback may change the list.
     dynamic_array<AnimatorControllerPlayable*> playables(m_ControllerPlayables);
@@ -560,7 +570,8 @@ bool Animator::SendStateMachineMessages(int32_t mask)
 
 void Animator::FireCollectedEvents()
 {
-    if ((m_CallbackState & kAnimatorFiringEvents) != 0)
+    // Nothing collected: the guard below would only clear an empty list.
+    if ((m_CallbackState & kAnimatorFiringEvents) != 0 || m_CollectedEvents.empty())
         return;
     m_CallbackState |= kAnimatorFiringEvents;
     // Cleared and emptied on every exit, also when a script throws (managed exceptions come
