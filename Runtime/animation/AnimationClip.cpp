@@ -1,5 +1,6 @@
 #include "Runtime/animation/AnimationClip.h"
 
+#include <atomic>
 #include <string>
 
 #include "Runtime/animation/runtime/ClipConstant.h"
@@ -11,11 +12,35 @@ AnimationClip::AnimationClip(MemoryLabel label, CreationMode mode)
     : NamedObject(label, mode), m_Bindings(kMemLabelAnimation), m_PPtrKeys(kMemLabelAnimation),
       m_Events(kMemLabelAnimation)
 {
+    BumpEventsEpoch();
 }
 
 AnimationClip::~AnimationClip()
 {
+    BumpEventsEpoch();
     ReleaseConstant();
+}
+
+namespace {
+
+std::atomic<uint32_t> s_EventsEpoch{0};
+
+} // namespace
+
+uint32_t AnimationClip::GetEventsEpoch()
+{
+    return s_EventsEpoch.load(std::memory_order_acquire);
+}
+
+void AnimationClip::BumpEventsEpoch()
+{
+    s_EventsEpoch.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void AnimationClip::ClearEvents()
+{
+    m_Events.clear();
+    BumpEventsEpoch();
 }
 
 void AnimationClip::ReleaseConstant()
@@ -72,4 +97,5 @@ void AnimationClip::AddEvent(const AnimationEvent& event)
     while (position != m_Events.begin() && (position - 1)->time > event.time)
         --position;
     m_Events.insert(position, event);
+    BumpEventsEpoch();
 }

@@ -81,7 +81,12 @@ public:
     // Inserted after the events of the same or an earlier time, so the list stays sorted.
     void AddEvent(const AnimationEvent& event);
     const dynamic_array<AnimationEvent>& GetEvents() const { return m_Events; }
-    void ClearEvents() { m_Events.clear(); }
+    void ClearEvents();
+    // Moves on whenever some clip's events may have changed (events added or cleared, a clip
+    // made or destroyed, a clip playable given another clip): a cached "no clip of mine has
+    // events" holds while the count stays.
+    static uint32_t GetEventsEpoch();
+    static void BumpEventsEpoch();
 
     float GetSampleRate() const { return m_SampleRate; }
     void SetSampleRate(float rate) { m_SampleRate = rate; }

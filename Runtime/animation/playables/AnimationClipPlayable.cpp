@@ -134,6 +134,8 @@ void AnimationClipPlayable::ReleaseBindings()
 
 void AnimationClipPlayable::SetClip(const AnimationClip* clip)
 {
+    if (m_Clip != clip)
+        AnimationClip::BumpEventsEpoch();
     m_Clip = clip;
     Playable::SetDuration(clip != nullptr ? static_cast<double>(GetClipLength(*clip)) : 0.0);
 }

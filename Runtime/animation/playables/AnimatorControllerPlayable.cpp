@@ -214,6 +214,7 @@ void AnimatorControllerPlayable::ForgetBuiltNodes()
     m_LayerPoses.clear();
     m_LayerPoseStart.clear();
     m_SubGraphClips.clear();
+    m_SubGraphEventsKnown = false;
 }
 
 void AnimatorControllerPlayable::DestroySubGraph()
@@ -270,6 +271,7 @@ void AnimatorControllerPlayable::BuildSubGraph()
                 Attach(clip, state, 0.0f);
                 m_LayerNodes.push_back(clip);
                 m_SubGraphClips.push_back(clip);
+                m_SubGraphEventsKnown = false;
             }
         for (AnimationMixerPlayable* state : {current, next}) {
             auto* statePose = NewNode<AnimationPosePlayable>();
@@ -924,13 +926,19 @@ void AnimatorControllerPlayable::CollectEvents(dynamic_array<EventWindow>& event
     // Only a clip with events adds a window: without one among the built clip playables the
     // walk would add nothing.
     if (HasBuiltSubGraph()) {
-        bool anyEvents = false;
-        for (const AnimationClipPlayable* clip : m_SubGraphClips)
-            if (clip->GetClip() != nullptr && !clip->GetClip()->GetEvents().empty()) {
-                anyEvents = true;
-                break;
-            }
-        if (!anyEvents)
+        const uint32_t epoch = AnimationClip::GetEventsEpoch();
+        if (!m_SubGraphEventsKnown || m_SubGraphEventsEpoch != epoch) {
+            bool anyEvents = false;
+            for (const AnimationClipPlayable* clip : m_SubGraphClips)
+                if (clip->GetClip() != nullptr && !clip->GetClip()->GetEvents().empty()) {
+                    anyEvents = true;
+                    break;
+                }
+            m_SubGraphHasEvents = anyEvents;
+            m_SubGraphEventsEpoch = epoch;
+            m_SubGraphEventsKnown = true;
+        }
+        if (!m_SubGraphHasEvents)
             return;
     }
     AnimationPlayable::CollectEvents(events, weight);

@@ -218,6 +218,11 @@ private:
     dynamic_array<AnimationPosePlayable*> m_LayerPoses;
     dynamic_array<uint32_t> m_LayerPoseStart;
     dynamic_array<AnimationClipPlayable*> m_SubGraphClips;
+    // Whether a clip of m_SubGraphClips has events, as found at the clips' events epoch
+    // m_SubGraphEventsEpoch; found again when the epoch moves or the sub-graph is rebuilt.
+    uint32_t m_SubGraphEventsEpoch = 0;
+    bool m_SubGraphEventsKnown = false;
+    bool m_SubGraphHasEvents = false;
     // The flat evaluation's own: one state per blended clip, and the reset values a layer
     // blends over when the constant has no defaults; kept while the values constant stays.
     dynamic_array<velmora::animation::AnimationNodeState*> m_FlatStates;

@@ -257,6 +257,52 @@ TEST_F(AnimatorCallbacks, AnEventAddedAfterFramesWithoutEventsFiresWhenCrossed)
     EXPECT_EQ(gCalls, Calls{"Hit"});
 }
 
+// The controller playable keeps whether its clips have events while no clip's events
+// change: an event cleared and one added again later, each while the Animator runs its
+// steady frames, is seen by the next frames; so is a clip with an event that another
+// controller brings.
+TEST_F(AnimatorCallbacks, EventsClearedAndAddedAgainOrBroughtByAnotherControllerAreSeen)
+{
+    Animator& animator = ListenedAnimatorAfterFrames();
+    ASSERT_TRUE(animator.IsBound());
+    auto eventAhead = [&] {
+        AnimatorStateInfo info{};
+        EXPECT_TRUE(animator.GetOwnControllerPlayable()->GetStateInfoOfSlot(0, 0, info));
+        AnimationEvent hit;
+        hit.functionName = "Hit";
+        hit.time = info.m_NormalizedTime * 10.0f + 0.001f;
+        return hit;
+    };
+    AnimationClip& clip = *clips.back();
+    clip.AddEvent(eventAhead());
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(gCalls, Calls{"Hit"});
+    clip.ClearEvents();
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(gCalls, Calls{"Hit"});
+    clip.AddEvent(eventAhead());
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(gCalls, (Calls{"Hit", "Hit"}));
+
+    // Another controller whose clip has an event at its start.
+    clip.ClearEvents();
+    FixtureAnimatorController* other = MakeController(MakeClip());
+    AnimationEvent start;
+    start.functionName = "Hit";
+    start.time = 0.001f;
+    clips.back()->AddEvent(start);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(gCalls, (Calls{"Hit", "Hit"}));
+    animator.SetController(other->GetInstanceID());
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_EQ(gCalls, (Calls{"Hit", "Hit", "Hit"}));
+}
+
 TEST_F(AnimatorCallbacks, WithoutARootPlayableNoEventFiresAndTheListIsCleared)
 {
     GameObject& go = MakeHierarchy();
