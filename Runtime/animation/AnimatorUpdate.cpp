@@ -335,7 +335,9 @@ void Animator::UpdateAnimators(const dynamic_array<DirectorPrepareEntry>& entrie
                     FlushTransformChanges(*transform);
             if (batchDelta != 0.0f)
                 animator->m_AvatarBinding.avatarMemory->m_FirstEval = false;
-            animator->RecordFrame(deltaOf(*animator));
+            // Only a recording Animator records (the test RecordFrame starts with).
+            if (animator->m_RecorderMode == 2)
+                animator->RecordFrame(deltaOf(*animator));
         }
         SetDisableImmediateDestruction(disabled);
     }
