@@ -789,6 +789,36 @@ velmora::animation::testing::ControllerDesc BlendAndHold(int layers)
     return desc;
 }
 
+// The own controller playables of a pair of Animators in the same frames, the second held
+// on the general path; false (a failure added) when either has none.
+bool PairedControllers(Animator& fast, Animator& general, AnimatorControllerPlayable*& a,
+                       AnimatorControllerPlayable*& b)
+{
+    a = fast.GetOwnControllerPlayable();
+    b = general.GetOwnControllerPlayable();
+    if (a == nullptr || b == nullptr) {
+        ADD_FAILURE() << "no controller playable";
+        return false;
+    }
+    b->SetFlatEvaluationAllowed(false);
+    return true;
+}
+
+// The "Body" transforms of the two scenes: position and rotation bit for bit.
+void ExpectSameBodyPose(const Transform& a, const Transform& b, int frame)
+{
+    const Vector3f p = a.GetLocalPosition(), q = b.GetLocalPosition();
+    const Quaternionf r = a.GetLocalRotation(), s = b.GetLocalRotation();
+    EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << "frame " << frame;
+    EXPECT_TRUE(r.x == s.x && r.y == s.y && r.z == s.z && r.w == s.w) << "frame " << frame;
+}
+
+void SetSpeedOfBoth(Animator* const (&both)[2], float speed)
+{
+    for (Animator* animator : both)
+        animator->GetOwnControllerPlayable()->SetFloat(NameId("Speed"), speed);
+}
+
 } // namespace
 
 // The same scene twice in the same frames, one Animator on the flat evaluation of the steady
@@ -837,34 +867,19 @@ TEST_P(AnimatorFlatTest, TheFlatEvaluationWritesWhatTheGeneralPathWrites)
     // One frame; true when the flat path ran for the flat Animator (never for the other).
     int frames = 0;
     auto step = [&] {
-        AnimatorControllerPlayable* fast = flat.GetOwnControllerPlayable();
-        AnimatorControllerPlayable* reference = general.GetOwnControllerPlayable();
-        if (fast == nullptr || reference == nullptr) {
-            ADD_FAILURE() << "no controller playable";
+        AnimatorControllerPlayable *fast, *reference;
+        if (!PairedControllers(flat, general, fast, reference))
             return false;
-        }
-        reference->SetFlatEvaluationAllowed(false);
         const uint64_t before = fast->GetFlatEvaluationCount();
         Frame();
         ++frames;
         const uint64_t ran = fast->GetFlatEvaluationCount() - before;
         EXPECT_LE(ran, 1u);
         EXPECT_EQ(reference->GetFlatEvaluationCount(), 0u);
-        const Vector3f p = Body(flatRoot).GetLocalPosition(), q = Body(generalRoot).GetLocalPosition();
-        const Quaternionf r = Body(flatRoot).GetLocalRotation(), s = Body(generalRoot).GetLocalRotation();
-        EXPECT_EQ(p.x, q.x) << "frame " << frames;
-        EXPECT_EQ(p.y, q.y) << "frame " << frames;
-        EXPECT_EQ(p.z, q.z) << "frame " << frames;
-        EXPECT_EQ(r.x, s.x) << "frame " << frames;
-        EXPECT_EQ(r.y, s.y) << "frame " << frames;
-        EXPECT_EQ(r.z, s.z) << "frame " << frames;
-        EXPECT_EQ(r.w, s.w) << "frame " << frames;
+        ExpectSameBodyPose(Body(flatRoot), Body(generalRoot), frames);
         return ran == 1;
     };
-    auto setSpeed = [&](float speed) {
-        for (Animator* animator : both)
-            animator->GetOwnControllerPlayable()->SetFloat(NameId("Speed"), speed);
-    };
+    auto setSpeed = [&](float speed) { SetSpeedOfBoth(both, speed); };
 
     // The steady blend, then other weights, then one clip alone at weight 1.
     for (float speed : {0.5f, 0.9f, 0.0f}) {
@@ -976,22 +991,15 @@ TEST_P(AnimatorFlatTest, TheSteadyStepLeavesWhatTheGeneralStepLeaves)
     // One frame; true when every machine of the steady Animator took the steady step.
     int frames = 0;
     auto step = [&] {
-        AnimatorControllerPlayable* fast = steady.GetOwnControllerPlayable();
-        AnimatorControllerPlayable* reference = general.GetOwnControllerPlayable();
-        if (fast == nullptr || reference == nullptr) {
-            ADD_FAILURE() << "no controller playable";
+        AnimatorControllerPlayable *fast, *reference;
+        if (!PairedControllers(steady, general, fast, reference))
             return false;
-        }
-        reference->SetFlatEvaluationAllowed(false);
         const uint64_t before = fast->GetSteadyStepCount();
         Frame();
         ++frames;
         const uint64_t ran = fast->GetSteadyStepCount() - before;
         EXPECT_EQ(reference->GetSteadyStepCount(), 0u);
-        const Vector3f p = Body(steadyRoot).GetLocalPosition(), q = Body(generalRoot).GetLocalPosition();
-        const Quaternionf r = Body(steadyRoot).GetLocalRotation(), s = Body(generalRoot).GetLocalRotation();
-        EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << "frame " << frames;
-        EXPECT_TRUE(r.x == s.x && r.y == s.y && r.z == s.z && r.w == s.w) << "frame " << frames;
+        ExpectSameBodyPose(Body(steadyRoot), Body(generalRoot), frames);
         for (int32_t layer = 0; layer < layers; ++layer) {
             EXPECT_EQ(fast->IsInTransition(layer), reference->IsInTransition(layer)) << "frame " << frames;
             for (int32_t slot = 0; slot < 3; ++slot) {
@@ -1013,10 +1021,7 @@ TEST_P(AnimatorFlatTest, TheSteadyStepLeavesWhatTheGeneralStepLeaves)
         ExpectSameTrees(fast, reference, frames);
         return ran == static_cast<uint64_t>(layers);
     };
-    auto setSpeed = [&](float speed) {
-        for (Animator* animator : both)
-            animator->GetOwnControllerPlayable()->SetFloat(NameId("Speed"), speed);
-    };
+    auto setSpeed = [&](float speed) { SetSpeedOfBoth(both, speed); };
     auto inTransition = [&] { return general.GetOwnControllerPlayable()->IsInTransition(0); };
 
     // Steady frames, then other weights: the frame after a change is a general one.
