@@ -663,6 +663,12 @@ protected:
         Inject(*server, CallPacket(name, bits), sender);
         Frames({server}, 6, {&a, &b});
     }
+    // Frames until peer holds count calls named name: relays cross a real socket, and on a
+    // loaded machine they may need more frames than a delivery runs.
+    void AwaitCalls(LoopbackPeer& peer, const char* name, size_t count)
+    {
+        Run({server}, [&] { return Calls(peer, name).size() >= count; }, {&a, &b});
+    }
     RecordingBridge bridge;
     NetworkManager* server = nullptr;
     LoopbackPeer a, b;
@@ -782,6 +788,8 @@ TEST_F(NetworkCallTest, CallsAreRoutedFoundAndDecoded)
         for (const RecordingBridge::Call& call : bridge.calls)
             ran.push_back(call.script);
         EXPECT_EQ(ran, c.ran);
+        if (c.reachesB)
+            AwaitCalls(b, c.method, 1);
         EXPECT_EQ(Calls(b, c.method).size(), c.reachesB ? 1u : 0u);
         EXPECT_TRUE(Calls(a, c.method).empty());
         if (c.line != nullptr) {
@@ -891,6 +899,7 @@ TEST_F(NetworkCallTest, BufferedCallsReachLaterPlayersUntilRemoved)
     bridge.methods[{first, "Hit"}] = RecordingBridge::Method{{}, false};
     LogCapture log;
     Deliver("Hit", Header(Allocated(5), 6), fromA);
+    AwaitCalls(b, "Hit", 1);
     EXPECT_EQ(Calls(b, "Hit").size(), 1u);
     EXPECT_TRUE(Calls(a, "Hit").empty());
     ASSERT_EQ(server->GetRPCBuffer().size(), 1u);
@@ -955,6 +964,7 @@ TEST_F(NetworkCallTest, BufferKeepsAtMostItsLimitButStillRelays)
     Deliver("Hit", bits, fromA);
     Deliver("Hit", bits, fromA);
     EXPECT_EQ(server->GetRPCBuffer().size(), NetworkManager::kMaxBufferedRPCs);
+    AwaitCalls(b, "Hit", 2);
     EXPECT_EQ(Calls(b, "Hit").size(), 2u);
     EXPECT_EQ(bridge.calls.size(), 2u);
     EXPECT_EQ(log.Count("are not buffered"), 1);
@@ -1047,6 +1057,8 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
         EXPECT_TRUE(log.Contains(c.line));
         NetworkView* root = dynamic_cast<NetworkView*>(server->ViewIDToNetworkView(Allocated(100)));
         EXPECT_EQ(root != nullptr, c.created);
+        if (c.created)
+            AwaitCalls(b, "__RPCNetworkInstantiate", 1);
         EXPECT_EQ(Calls(b, "__RPCNetworkInstantiate").size(), c.created ? 1u : 0u);
         EXPECT_EQ(server->GetRPCBuffer().size(), c.created ? 1u : 0u);
         if (root == nullptr)
@@ -1093,6 +1105,7 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
     Deliver("__RPCNetworkDestroy", destroy(150), fromA);
     EXPECT_TRUE(log.Contains("Couldn't perform remote Network.Destroy because the network view 'AllocatedID: 150' "
                              "could not be located."));
+    AwaitCalls(b, "__RPCNetworkDestroy", 1);
     EXPECT_EQ(Calls(b, "__RPCNetworkDestroy").size(), 1u);
 
     // The owner's destroy of its instantiated copy: gone, and passed on to the others.
@@ -1107,6 +1120,7 @@ TEST_F(NetworkCallTest, NetworkInstantiateAndDestroy)
     Deliver("__RPCNetworkDestroy", destroy(100), fromA);
     EXPECT_EQ(Object::IDToPointer(copyID), nullptr);
     EXPECT_EQ(server->ViewIDToNetworkView(Allocated(100)), nullptr);
+    AwaitCalls(b, "__RPCNetworkDestroy", 1);
     EXPECT_EQ(Calls(b, "__RPCNetworkDestroy").size(), 1u);
     for (GameObject* gone : tree) {
         auto found = std::find(m_Objects.begin(), m_Objects.end(), gone);
@@ -1127,8 +1141,7 @@ std::vector<std::vector<uint8_t>> RelayedTo(const LoopbackPeer& proxy, const Rak
     return out;
 }
 
-std::vector<ReceivedCall> RelayedCalls(const LoopbackPeer& proxy, const RakNet::SystemAddress& client,
-                                       const char* name)
+std::vector<ReceivedCall> RelayedCalls(const LoopbackPeer& proxy, const RakNet::SystemAddress& client, const char* name)
 {
     std::vector<ReceivedCall> out;
     for (const std::vector<uint8_t>& packet : RelayedTo(proxy, client)) {
