@@ -22,6 +22,7 @@
 #include "Runtime/animation/testing/ClipBuilder.h"
 #include "Runtime/animation/testing/FixtureAnimatorController.h"
 #include "Runtime/foundation/hash/CRC32.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
@@ -56,6 +57,10 @@ bool StartEngine()
         ExecuteInitCallbacks();
         if (!InitializeEngine())
             return false;
+        // The player's graphics start-up makes the main job queue with the default worker
+        // count; the Animators' waves run on it as they do in the player.
+        if (GetJobQueue() == nullptr)
+            CreateJobQueue("Vorla Job System", "Worker Thread");
         if (GetManagerFromContext(ManagerContext::kTimeManager) == nullptr) {
             Object* clock = CreateObjectByClassID(TimeManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
             SetManagerInContext(ManagerContext::kTimeManager, clock);
