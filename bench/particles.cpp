@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/math/XorshiftRandom.h"
@@ -122,6 +123,10 @@ bool StartEngine()
         ExecuteInitCallbacks();
         if (!InitializeEngine())
             return false;
+        // The player's graphics start-up makes the main job queue with the default worker
+        // count; the update job runs on it as it does in the player.
+        if (GetJobQueue() == nullptr)
+            CreateJobQueue("Vorla Job System", "Worker Thread");
         const int slots[][2] = {{ManagerContext::kTimeManager, 5}, {ManagerContext::kQualitySettings, 47}};
         for (const auto& slot : slots) {
             if (GetManagerFromContext(slot[0]) != nullptr)
