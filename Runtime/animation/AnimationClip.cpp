@@ -17,8 +17,21 @@ AnimationClip::AnimationClip(MemoryLabel label, CreationMode mode)
 
 AnimationClip::~AnimationClip()
 {
+    Release();
     BumpEventsEpoch();
     ReleaseConstant();
+}
+
+void AnimationClip::CleanupOnMainThread()
+{
+    Release();
+    NamedObject::CleanupOnMainThread();
+}
+
+void AnimationClip::Release()
+{
+    m_BeingDestroyed = true;
+    m_Dependencies.Release();
 }
 
 namespace {
@@ -56,39 +69,60 @@ bool AnimationClip::SetRuntimeConstant(velmora::animation::ClipRuntimeConstant* 
 {
     if (constant == m_Constant)
         return true;
-    ReleaseConstant();
-    if (constant == nullptr)
-        return true;
-    // Object-reference curves are keyed apart from the curve data.
-    uint32_t floatBindings = 0;
-    for (const CurveBinding& binding : m_Bindings) {
-        if (binding.isPPtrCurve == 0 && floatBindings < 0xFFFFFFFFu)
-            ++floatBindings;
+    // The old constant goes once the dependants, told of the new one, have let go of it.
+    velmora::animation::ClipRuntimeConstant* const old = m_Constant;
+    velmora::memory::Allocator* const oldOwner = m_ConstantOwner;
+    m_Constant = nullptr;
+    m_ConstantOwner = nullptr;
+    bool taken = true;
+    if (constant != nullptr) {
+        // Object-reference curves are keyed apart from the curve data.
+        uint32_t floatBindings = 0;
+        for (const CurveBinding& binding : m_Bindings) {
+            if (binding.isPPtrCurve == 0 && floatBindings < 0xFFFFFFFFu)
+                ++floatBindings;
+        }
+        const char* fault = velmora::animation::CheckClipRuntimeConstant(*constant, floatBindings);
+        if (fault != nullptr) {
+            const std::string message =
+                std::string("Animation clip '") + GetName() + "' cannot be evaluated: " + fault + ".";
+            ErrorStringObject(message.c_str(), GetInstanceID());
+            taken = false;
+        } else {
+            m_Constant = constant;
+            m_ConstantOwner = owner;
+        }
     }
-    const char* fault = velmora::animation::CheckClipRuntimeConstant(*constant, floatBindings);
-    if (fault != nullptr) {
-        const std::string message =
-            std::string("Animation clip '") + GetName() + "' cannot be evaluated: " + fault + ".";
-        ErrorStringObject(message.c_str(), GetInstanceID());
-        return false;
-    }
-    m_Constant = constant;
-    m_ConstantOwner = owner;
-    return true;
+    m_Dependencies.NotifyChanged();
+    if (old != nullptr && oldOwner != nullptr)
+        oldOwner->Deallocate(old);
+    return taken;
 }
+
+namespace {
+
+// Replaces the array's items by items[0, count) and tells the dependants; the old storage
+// goes only after they let go of it.
+template <class T> void ReplaceAndNotify(dynamic_array<T>& array, const T* items, size_t count, DependencyList& users)
+{
+    dynamic_array<T> replaced(kMemLabelAnimation);
+    replaced.Reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        replaced.push_back(items[i]);
+    array.swap(replaced);
+    users.NotifyChanged();
+}
+
+} // namespace
 
 void AnimationClip::SetBindings(const CurveBinding* bindings, size_t count)
 {
-    m_Bindings.clear();
-    for (size_t i = 0; i < count; ++i)
-        m_Bindings.push_back(bindings[i]);
+    ReplaceAndNotify(m_Bindings, bindings, count, m_Dependencies);
 }
 
 void AnimationClip::SetPPtrKeys(const PPtrKeyframe* keys, size_t count)
 {
-    m_PPtrKeys.clear();
-    for (size_t i = 0; i < count; ++i)
-        m_PPtrKeys.push_back(keys[i]);
+    ReplaceAndNotify(m_PPtrKeys, keys, count, m_Dependencies);
 }
 
 void AnimationClip::AddEvent(const AnimationEvent& event)

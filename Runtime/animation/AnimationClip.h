@@ -10,6 +10,7 @@
 
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/strings/EngineString.h"
+#include "Runtime/objects/DependencyList.h"
 #include "Runtime/objects/NamedObject.h"
 
 namespace velmora::memory {
@@ -62,15 +63,18 @@ class AnimationClip : public NamedObject
 public:
     AnimationClip(MemoryLabel label, CreationMode mode);
     ~AnimationClip() override;
+    // The dependants let go of the clip while it can still be asked about.
+    void CleanupOnMainThread() override;
 
     // Takes over a constant made through owner, freed with it as one block, when it can be
     // evaluated with the clip's bindings; a constant that cannot is refused with an error
     // naming the clip, stays its caller's and leaves the clip without a constant (false).
-    // Null releases the current one.
+    // Null releases the current one. The dependants are told (the old constant goes after).
     bool SetRuntimeConstant(velmora::animation::ClipRuntimeConstant* constant, velmora::memory::Allocator* owner);
     const velmora::animation::ClipRuntimeConstant* GetRuntimeConstant() const { return m_Constant; }
 
-    // One per curve, in curve order (object-reference curves after the others).
+    // One per curve, in curve order (object-reference curves after the others). The
+    // dependants are told, as for the keys.
     void SetBindings(const CurveBinding* bindings, size_t count);
     const dynamic_array<CurveBinding>& GetBindings() const { return m_Bindings; }
 
@@ -102,8 +106,17 @@ public:
     float GetCurveRangeStart() const { return m_CurveRangeStart; }
     float GetCurveRangeStop() const { return m_CurveRangeStop; }
 
+    // What plays the clip (an Animator binding its curves) joins this list; it is told when
+    // the constant, bindings or keys change and when the clip goes. Joining does not change
+    // the clip, so a const clip hands it out too.
+    DependencyList& GetDependencies() const { return m_Dependencies; }
+    // Set from the start of the clip's clean-up (or destruction) on: a clip playable told
+    // then lets go of the clip.
+    bool IsBeingDestroyed() const { return m_BeingDestroyed; }
+
 private:
     void ReleaseConstant();
+    void Release();
 
     velmora::animation::ClipRuntimeConstant* m_Constant = nullptr;
     velmora::memory::Allocator* m_ConstantOwner = nullptr;
@@ -114,4 +127,6 @@ private:
     bool m_Loop = false;
     float m_CurveRangeStart = std::numeric_limits<float>::infinity();
     float m_CurveRangeStop = -std::numeric_limits<float>::infinity();
+    mutable DependencyList m_Dependencies;
+    bool m_BeingDestroyed = false;
 };

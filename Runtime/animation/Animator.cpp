@@ -538,7 +538,11 @@ void Animator::BindController()
         // No clip: nothing to bind, the Animator stays unbound.
         m_OwnedClipSetBindings =
             m_Clips.empty() ? nullptr : CreateClipSetBindings(m_Clips.data(), m_Clips.size(), m_Allocator);
+        // A changed or destroyed clip tells the Animator, which rebinds.
         m_RootPlayable->LinkControllerUsers(&m_AssetDependencies);
+        for (const AnimationClip* clip : m_Clips)
+            if (clip != nullptr)
+                AddDependency(m_AssetDependencies, clip->GetDependencies());
         source = m_OwnedClipSetBindings;
     } else {
         return;

@@ -4,6 +4,12 @@
 #include "Runtime/animation/runtime/Human.h"
 #include "Runtime/animation/runtime/Skeleton.h"
 
+void Avatar::CleanupOnMainThread()
+{
+    m_Dependencies.Release();
+    NamedObject::CleanupOnMainThread();
+}
+
 void Avatar::SetConstant(velmora::animation::AvatarConstant* constant)
 {
     if (constant == m_Constant)

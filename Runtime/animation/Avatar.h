@@ -14,6 +14,9 @@ class Avatar : public NamedObject
 {
 public:
     Avatar(MemoryLabel label, CreationMode mode) : NamedObject(label, mode) {}
+    // The Animators bound to the avatar let go of its constant (they rebind without it); an
+    // avatar freed without clean-up tells them through its list's destructor.
+    void CleanupOnMainThread() override;
 
     // The constant stays its supplier's. A new constant is told to the dependants (the
     // Animators bound to the avatar rebind).

@@ -20,7 +20,17 @@ RuntimeAnimatorController::RuntimeAnimatorController(MemoryLabel label, Creation
 
 RuntimeAnimatorController::~RuntimeAnimatorController()
 {
+    // Normally done by the clean-up; a controller freed without it still tells its users.
+    m_Dependencies.Release();
     ReleaseClipSetBindings();
+}
+
+void RuntimeAnimatorController::CleanupOnMainThread()
+{
+    // The controller no longer resolves here: the dependants rebind without it.
+    m_Dependencies.Release();
+    ReleaseClipSetBindings();
+    NamedObject::CleanupOnMainThread();
 }
 
 const ClipSetBindings* RuntimeAnimatorController::GetClipSetBindings()

@@ -43,6 +43,9 @@ class RuntimeAnimatorController : public NamedObject
 public:
     RuntimeAnimatorController(MemoryLabel label, CreationMode mode);
     ~RuntimeAnimatorController() override;
+    // The Animators playing the controller let go of it and of its bindings, then the
+    // bindings go.
+    void CleanupOnMainThread() override;
 
     // The checked constant, or null when it cannot be built; build: make it when not made yet.
     virtual const velmora::animation::ControllerConstant* GetControllerConstant(bool build) = 0;

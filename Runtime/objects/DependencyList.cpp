@@ -9,6 +9,12 @@ DependencyList::DependencyList(void* owner, DependencyChangedCallback callback)
 
 DependencyList::~DependencyList()
 {
+    Release();
+}
+
+void DependencyList::Release()
+{
+    NotifyChanged();
     ClearDependencies(*this);
 }
 

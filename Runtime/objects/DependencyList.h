@@ -37,7 +37,7 @@ class DependencyList
 {
 public:
     DependencyList(void* owner = nullptr, DependencyChangedCallback callback = nullptr);
-    // Disconnects every link.
+    // Tells the owners of every connected list and node, then disconnects them (Release).
     ~DependencyList();
     DependencyList(const DependencyList&) = delete;
     DependencyList& operator=(const DependencyList&) = delete;
@@ -52,6 +52,11 @@ public:
     // Tells the owners of every connected list and node (as the links stand now: a callback
     // may change them).
     void NotifyChanged();
+    // The object of the list goes: its dependants are told while it can still be asked
+    // about (as a change: they let go of what they hold of it), then every link is
+    // undone, also those made again while being told. An object calls it first thing when
+    // it is destroyed; the destructor calls it for a list still linked.
+    void Release();
 
 private:
     friend void AddDependency(DependencyList& a, DependencyList& b);

@@ -22,6 +22,7 @@
 #include "Runtime/animation/runtime/ValueArrayBlend.h"
 #include "Runtime/animation/runtime/XformMath.h"
 #include "Runtime/foundation/log/LogAssert.h"
+#include "Runtime/objects/DependencyList.h"
 
 using namespace velmora::animation;
 namespace human = velmora::human;
@@ -342,9 +343,18 @@ void AnimationClipPlayable::EvaluateValues(const EvaluationConstant& constant, c
 
 void AnimationClipPlayable::CollectClips(dynamic_array<const AnimationClip*>& clips)
 {
+    if (m_Clip != nullptr && m_Clip->IsBeingDestroyed())
+        SetClip(nullptr);
     if (m_Clip != nullptr)
         clips.push_back(m_Clip);
     AnimationPlayable::CollectClips(clips);
+}
+
+void AnimationClipPlayable::LinkControllerUsers(DependencyList* users)
+{
+    if (users != nullptr && m_Clip != nullptr && !m_Clip->IsBeingDestroyed())
+        AddDependency(*users, m_Clip->GetDependencies());
+    AnimationPlayable::LinkControllerUsers(users);
 }
 
 void AnimationClipPlayable::CollectEvents(dynamic_array<EventWindow>& events, float weight)

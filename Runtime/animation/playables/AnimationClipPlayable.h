@@ -47,7 +47,11 @@ public:
 
     void AllocateEvaluationMemory(const EvaluationConstant& constant) override;
     void Evaluate(const EvaluationConstant& constant, const EvaluationInput& input, EvaluationOutput& output) override;
+    // A clip being destroyed is let go of here (the Animators it tells collect their clips
+    // again while it goes) and not listed.
     void CollectClips(dynamic_array<const AnimationClip*>& clips) override;
+    // Links the clip's dependency list with users, then the base.
+    void LinkControllerUsers(DependencyList* users) override;
     void CollectEvents(dynamic_array<EventWindow>& events, float weight) override;
     void ReleaseBindings() override;
     const void* GetAnimationSource() const override { return m_Clip; }

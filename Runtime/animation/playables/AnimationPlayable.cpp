@@ -121,7 +121,7 @@ void AnimationPlayable::ReleaseBindings()
             child->ReleaseBindings();
 }
 
-void AnimationPlayable::LinkControllerUsers(void* users)
+void AnimationPlayable::LinkControllerUsers(DependencyList* users)
 {
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* child = FindAnimationInput(this, i))

@@ -14,6 +14,7 @@
 #include "Runtime/foundation/containers/dynamic_array.h"
 
 class AnimationClip;
+class DependencyList;
 
 namespace velmora::human {
 struct HumanPoseMask;
@@ -112,7 +113,8 @@ public:
     virtual void CreateStateMachineBehaviours(void* context);
     virtual void DestroyStateMachineBehaviours();
     virtual void ReleaseBindings();
-    virtual void LinkControllerUsers(void* users);
+    // users: the dependency list of what plays the subtree (an Animator).
+    virtual void LinkControllerUsers(DependencyList* users);
     virtual bool NeedsRebinding();
     virtual const void* GetAnimationSource() const { return nullptr; }
     virtual void SetEventFlags(int32_t) {}

@@ -123,3 +123,80 @@ TEST(DependencyList, AnOwnerMayUnlinkWhileBeingNotified)
         EXPECT_EQ(user.changes, 1);
     EXPECT_EQ(controller.GetCount(), 0u);
 }
+
+TEST(DependencyList, AListThatGoesTellsTheLinkedOwnersFirstWhicheverSideLinked)
+{
+    // An owner told while the list is still linked to it; linking again then is undone too.
+    struct Watcher
+    {
+        DependencyList list;
+        DependencyList* relinkTo = nullptr;
+        int changes = 0;
+        size_t linkedWhenTold = 0;
+        Watcher() : list(this, &Watcher::Changed) {}
+        static void Changed(void* owner)
+        {
+            auto* self = static_cast<Watcher*>(owner);
+            ++self->changes;
+            self->linkedWhenTold = self->list.GetCount();
+            if (self->relinkTo != nullptr)
+                AddDependency(self->list, *self->relinkTo);
+        }
+    };
+    for (const bool userFirst : {true, false}) {
+        SCOPED_TRACE(userFirst ? "AddDependency(user, asset)" : "AddDependency(asset, user)");
+        Watcher user, other, assetOwner;
+        Owner nodeOwner;
+        DependencyNode node;
+        node.owner = &nodeOwner;
+        node.callback = &Owner::Changed;
+        {
+            DependencyList asset(&assetOwner, &Watcher::Changed);
+            if (userFirst)
+                AddDependency(user.list, asset);
+            else
+                AddDependency(asset, user.list);
+            AddDependency(other.list, asset);
+            AddDependencyNode(asset, node);
+            other.relinkTo = &asset;
+        }
+        EXPECT_EQ(user.changes, 1);
+        EXPECT_EQ(user.linkedWhenTold, 1u);
+        EXPECT_EQ(other.changes, 1);
+        EXPECT_EQ(nodeOwner.changes, 1);
+        EXPECT_EQ(assetOwner.changes, 0);
+        EXPECT_EQ(user.list.GetCount(), 0u);
+        EXPECT_EQ(other.list.GetCount(), 0u);
+        EXPECT_EQ(node.target, nullptr);
+
+        // The user's side going tells the asset's owner the same way.
+        DependencyList asset(&assetOwner, &Watcher::Changed);
+        {
+            Watcher shortLived;
+            if (userFirst)
+                AddDependency(shortLived.list, asset);
+            else
+                AddDependency(asset, shortLived.list);
+        }
+        EXPECT_EQ(assetOwner.changes, 1);
+        EXPECT_EQ(assetOwner.linkedWhenTold, 0u);
+        EXPECT_EQ(asset.GetCount(), 0u);
+    }
+}
+
+TEST(DependencyList, ReleaseTellsAndUnlinksOnceAndLeavesTheListUsable)
+{
+    Owner user;
+    DependencyList users(&user, &Owner::Changed), asset;
+    AddDependency(users, asset);
+    asset.Release();
+    EXPECT_EQ(user.changes, 1);
+    EXPECT_EQ(users.GetCount(), 0u);
+    EXPECT_EQ(asset.GetCount(), 0u);
+    // Released already: its destructor tells nobody again.
+    asset.Release();
+    EXPECT_EQ(user.changes, 1);
+    AddDependency(users, asset);
+    ExpectConsistent(asset);
+    ClearDependencies(users);
+}

@@ -1,0 +1,202 @@
+// The Animator and the lifetime of what it plays: a controller, avatar or played clip destroyed
+// while the Animator is bound to it, and a played clip whose data changes, through the player
+// loop. The Animator lets go of all it holds of such an asset and rebinds without it (or
+// against its new data).
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/animation/animator/tests/AnimatorTestSupport.h"
+#include "Runtime/animation/bindings/AnimationBindingCache.h"
+#include "Runtime/animation/bindings/ClipSetBindings.h"
+#include "Runtime/animation/playables/AnimationClipPlayable.h"
+#include "Runtime/animation/playables/AnimatorControllerPlayable.h"
+#include "Runtime/animation/testing/ClipBuilder.h"
+#include "Runtime/animation/testing/FixtureAnimatorController.h"
+#include "Runtime/animation/testing/RecordFixtures.h"
+#include "Runtime/foundation/hash/CRC32.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/transform/Transform.h"
+
+using namespace velmora::animation;
+using namespace velmora::animation::testing;
+
+namespace {
+
+uint32_t PathHash(const char* path)
+{
+    return CRC32Finish(CRC32Update(CRC32Begin(), path, std::strlen(path)));
+}
+
+void CountClearedBindings(void* userData, Object*, int eventType)
+{
+    if (eventType == 3)
+        ++*static_cast<int*>(userData);
+}
+
+class AnimatorAssetLifetimeTest : public AnimatorTest
+{
+protected:
+    // Destroys an asset made by the fixture before the test ends (the fixture forgets it).
+    void DestroyAsset(Object* asset)
+    {
+        assets.erase(std::remove(assets.begin(), assets.end(), asset), assets.end());
+        clips.erase(std::remove(clips.begin(), clips.end(), asset), clips.end());
+        DestroyObjectImmediate(asset);
+    }
+
+    // A clip playable playing clip from 4 s on, played on the Animator.
+    AnimationClipPlayable& PlayClip(Animator& animator, AnimationClip* clip)
+    {
+        auto* played = VorlaNew<AnimationClipPlayable>(kMemLabelDirector);
+        playables.push_back(played);
+        played->SetClip(clip);
+        played->SetTime(4.0);
+        animator.Play(played, nullptr);
+        return *played;
+    }
+
+    float BodyX(GameObject& go) { return Body(go).GetLocalPosition().x; }
+};
+
+} // namespace
+
+TEST_F(AnimatorAssetLifetimeTest, AControllerDestroyedWhileBoundStopsTheAnimatorUntilAnotherIsSet)
+{
+    GameObject& go = MakeHierarchy();
+    AnimationClip* clip = MakeClip();
+    FixtureAnimatorController* controller = MakeController(clip);
+    Animator& animator = AddAnimator(go, controller);
+    Frame();
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    const float last = BodyX(go);
+    ASSERT_GT(last, 0.0f);
+    int clears = 0;
+    animator.AddEvent(&CountClearedBindings, &clears);
+
+    DestroyAsset(controller);
+    EXPECT_GE(clears, 1);
+    EXPECT_FALSE(animator.IsBound());
+    EXPECT_EQ(animator.GetRuntimeAnimatorController(), nullptr);
+    ASSERT_NE(animator.GetOwnControllerPlayable(), nullptr);
+    EXPECT_FALSE(animator.GetOwnControllerPlayable()->IsValid());
+
+    // The frames find nothing to play: the transforms keep their last values.
+    Frame();
+    Frame();
+    EXPECT_FALSE(animator.IsBound());
+    EXPECT_EQ(BodyX(go), last);
+
+    // Another controller plays.
+    animator.SetController(MakeController(clip)->GetInstanceID());
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    const float first = BodyX(go);
+    Frame();
+    EXPECT_GT(BodyX(go), first);
+    animator.RemoveEvent(&CountClearedBindings, &clears);
+}
+
+TEST_F(AnimatorAssetLifetimeTest, AnAvatarDestroyedWhileBoundLeavesTheAnimatorOnItsOwnConstant)
+{
+    GameObject& go = MakeHierarchy();
+    Animator& animator = AddAnimator(go, MakeController(MakeClip()));
+    auto* avatar =
+        static_cast<Avatar*>(CreateObjectByClassID(TestAvatar::kClassID, 0, kMemLabelAnimation, kCreateAndRegister));
+    AvatarFixture generic = CreateAvatarFixture(false, alloc);
+    avatar->SetConstant(generic.constant);
+    animator.SetAvatar(avatar->GetInstanceID());
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    ASSERT_EQ(animator.GetAvatarBinding().avatarConstant, generic.constant);
+
+    // The avatar goes with its constant.
+    DestroyObjectImmediate(avatar);
+    EXPECT_NE(animator.GetAvatarBinding().avatarConstant, generic.constant);
+    DestroyAvatarFixture(generic, alloc);
+
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    EXPECT_TRUE(animator.GetAvatarBinding().ownsAvatarConstant);
+    EXPECT_EQ(animator.GetAvatar(), nullptr);
+    const float x = BodyX(go);
+    Frame();
+    EXPECT_GT(BodyX(go), x);
+}
+
+TEST_F(AnimatorAssetLifetimeTest, APlayedClipDestroyedWhileBoundIsDroppedByTheAnimatorAndItsPlayable)
+{
+    GameObject& go = MakeHierarchy();
+    Animator& animator = AddAnimator(go, nullptr);
+    AnimationClip* clip = MakeClip();
+    AnimationClipPlayable& played = PlayClip(animator, clip);
+    Frame();
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    const float last = BodyX(go);
+    EXPECT_NEAR(last, static_cast<float>(played.GetTime()), 1e-3f);
+
+    DestroyAsset(clip);
+    EXPECT_FALSE(animator.IsBound());
+    EXPECT_EQ(played.GetClip(), nullptr);
+    Frame();
+    Frame();
+    EXPECT_FALSE(animator.IsBound());
+    EXPECT_EQ(BodyX(go), last);
+
+    // Another clip on the same playable binds again.
+    played.SetClip(MakeClip());
+    animator.Rebind();
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    EXPECT_NEAR(BodyX(go), static_cast<float>(played.GetTime()), 1e-3f);
+}
+
+TEST_F(AnimatorAssetLifetimeTest, APlayedClipWhoseCurvesOrBindingsChangeRebindsTheAnimator)
+{
+    GameObject& go = MakeHierarchy();
+    GameObject* wing = CreateGameObjectWithTransform("Wing");
+    wing->GetTransform()->SetParent(go.GetTransform(), false);
+    Animator& animator = AddAnimator(go, nullptr);
+    AnimationClip* clip = MakeClip();
+    AnimationClipPlayable& played = PlayClip(animator, clip);
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    const Transform& wingTransform = *wing->GetTransform();
+
+    // The curves animate "Wing" now: "Body" keeps its last value.
+    CurveBinding binding;
+    binding.path = PathHash("Wing");
+    binding.attribute = kTargetPosition;
+    binding.classID = velmora::animation::kTransformClassID;
+    int clears = 0;
+    animator.AddEvent(&CountClearedBindings, &clears);
+    clip->SetBindings(&binding, 1);
+    EXPECT_GE(clears, 1);
+    EXPECT_TRUE(animator.IsBound());
+    const float body = BodyX(go);
+    Frame();
+    Frame();
+    EXPECT_EQ(BodyX(go), body);
+    EXPECT_NEAR(wingTransform.GetLocalPosition().x, static_cast<float>(played.GetTime()), 1e-3f);
+
+    // New curves: x = 2 t.
+    const AnimationCurve curves[3] = {MakeLine(0.0f, 0.0f, 10.0f, 20.0f), MakeLine(0.0f, 0.0f, 10.0f, 0.0f),
+                                      MakeLine(0.0f, 0.0f, 10.0f, 0.0f)};
+    ClipBuilder builder(30.0f);
+    for (const AnimationCurve& curve : curves)
+        builder.AddCurve(curve, ClipCurveKind::kStreamed);
+    builder.SetTimeRange(0.0f, 10.0f);
+    clears = 0;
+    ASSERT_TRUE(clip->SetRuntimeConstant(builder.Build(alloc), &alloc));
+    EXPECT_GE(clears, 1);
+    EXPECT_TRUE(animator.IsBound());
+    Frame();
+    Frame();
+    EXPECT_NEAR(wingTransform.GetLocalPosition().x, 2.0f * static_cast<float>(played.GetTime()), 2e-3f);
+    animator.RemoveEvent(&CountClearedBindings, &clears);
+}
