@@ -236,9 +236,11 @@ void Animator::UpdateAnimators(const dynamic_array<DirectorPrepareEntry>& entrie
                 pass.prepareList.push_back(animator);
         }
         for (Animator* animator : pass.prepareList) {
-            animator->SetAvatarDeltaTime(deltaOf(*animator));
+            // Its jobs still running read the avatar records that the delta (or a restored
+            // recorded frame, which replaces the avatar memory) changes: they end first.
             if (!animator->m_Fence.IsEmpty())
                 WaitForJobGroup(animator->m_Fence);
+            animator->SetAvatarDeltaTime(deltaOf(*animator));
             animator->m_AvatarBinding.avatarMemory->m_SkeletonPoseOutputReady = false;
             const bool playback =
                 animator->m_RecorderMode == 1 || (animator->m_RecorderMode == 2 && animator->m_Speed < 0);
@@ -333,11 +335,13 @@ void Animator::UpdateAnimators(const dynamic_array<DirectorPrepareEntry>& entrie
             if (animator->m_HasTransformHierarchy || animator->m_AvatarBinding.avatarConstant != nullptr)
                 if (Transform* transform = animator->GetTransformPtr())
                     FlushTransformChanges(*transform);
-            if (batchDelta != 0.0f)
-                animator->m_AvatarBinding.avatarMemory->m_FirstEval = false;
-            // Only a recording Animator records (the test RecordFrame starts with).
+            // Recorded before the first evaluation's mark is cleared: a recording played back
+            // from its first frame starts as a first evaluation. Only a recording Animator
+            // records (the test RecordFrame starts with).
             if (animator->m_RecorderMode == 2)
                 animator->RecordFrame(deltaOf(*animator));
+            if (batchDelta != 0.0f)
+                animator->m_AvatarBinding.avatarMemory->m_FirstEval = false;
         }
         SetDisableImmediateDestruction(disabled);
     }

@@ -51,7 +51,7 @@ protected:
     GameObject& MakeHierarchy(const char* name = "Boss");
     // x, y, z of "Body" from 0 at 0 s to 10 at 10 s (y and z stay 0).
     AnimationClip* MakeClip();
-    // One layer, one state playing clip 0 (10 s long).
+    // One layer, one state playing clip 0 at its own rate (the state is 10 s long).
     FixtureAnimatorController* MakeController(AnimationClip* clip);
     Animator& AddAnimator(GameObject& go, FixtureAnimatorController* controller);
     Transform& Body(GameObject& root);

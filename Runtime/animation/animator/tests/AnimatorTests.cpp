@@ -1,11 +1,16 @@
 // The Animator: its stored form through the persistent manager, culling by renderer
 // visibility, the update passes through the player loop, root motion and the exposed
 // transform maths.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Runtime/animation/HumanNameLists.h"
 #include "Runtime/animation/animator/tests/AnimatorTestSupport.h"
 #include "Runtime/animation/bindings/AnimationBindingCache.h"
 #include "Runtime/animation/bindings/ClipSetBindings.h"
@@ -16,6 +21,7 @@
 #include "Runtime/animation/playables/AnimationMixerPlayables.h"
 #include "Runtime/animation/playables/AnimatorControllerPlayable.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
+#include "Runtime/animation/runtime/Skeleton.h"
 #include "Runtime/animation/runtime/ValueArray.h"
 #include "Runtime/animation/testing/AnimatorTestAccess.h"
 #include "Runtime/animation/testing/AvatarPlaybackTestAccess.h"
@@ -25,14 +31,18 @@
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/hash/CRC32.h"
+#include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/serialization/transfer/RenamedFieldTable.h"
 #include "Runtime/testing/LogCapture.h"
 
 namespace {
@@ -86,6 +96,15 @@ protected:
     }
 };
 
+// The readers a stored Animator goes through: with type trees the checked one, in the other
+// byte order the swapped one.
+const struct StoredReader
+{
+    const char* what;
+    bool typeTrees, otherByteOrder;
+} kStoredReaders[] = {
+    {"checked", true, false}, {"plain", false, false}, {"swapped", false, true}, {"checked, swapped", true, true}};
+
 Animator* NewLooseAnimator()
 {
     return static_cast<Animator*>(
@@ -104,13 +123,7 @@ TEST_F(AnimatorStoredTest, AnAnimatorReadsBackAlikeThroughTheCheckedThePlainAndT
     animator->SetLinearVelocityBlending(true);
     animator->SetHasTransformHierarchy(false);
     animator->SetAllowConstantClipSamplingOptimization(false);
-    const struct
-    {
-        const char* what;
-        bool typeTrees, otherByteOrder;
-    } readers[] = {
-        {"checked", true, false}, {"plain", false, false}, {"swapped", false, true}, {"checked, swapped", true, true}};
-    for (const auto& reader : readers) {
+    for (const StoredReader& reader : kStoredReaders) {
         SCOPED_TRACE(reader.what);
         Animator* loaded = WriteAndLoad(*animator, reader.typeTrees, reader.otherByteOrder);
         ASSERT_NE(loaded, nullptr);
@@ -166,6 +179,55 @@ TEST_F(AnimatorStoredTest, UnremappedTheControllerIsItsInstanceIdThenEightZeroBy
     DestroySingleObject(animator);
 }
 
+// The Animator stored with the avatar and the controller it references, in one file: the
+// loaded Animator's references resolve to the loaded assets, whichever reader reads them.
+TEST_F(AnimatorStoredTest, StoredReferencesResolveToTheAvatarAndControllerLoadedWithIt)
+{
+    Animator* animator = NewLooseAnimator();
+    auto* avatar =
+        static_cast<Avatar*>(CreateObjectByClassID(TestAvatar::kClassID, 0, kMemLabelAnimation, kCreateAndRegister));
+    avatar->SetName("Stored Avatar");
+    FixtureAnimatorController* controller =
+        FixtureAnimatorController::Create(velmora::animation::testing::ControllerDesc{});
+    animator->SetAvatar(avatar->GetInstanceID());
+    animator->SetController(controller->GetInstanceID());
+    for (const StoredReader& reader : kStoredReaders) {
+        SCOPED_TRACE(reader.what);
+        SerializedFileWriter writer(reader.typeTrees, reader.otherByteOrder);
+        writer.MapInstanceID(avatar->GetInstanceID(), 0, 2);
+        writer.MapInstanceID(controller->GetInstanceID(), 0, 3);
+        ASSERT_TRUE(writer.AddObject(1, *animator));
+        ASSERT_TRUE(writer.AddObject(2, *avatar));
+        ASSERT_TRUE(writer.AddObject(3, *controller));
+        const std::string path = m_Folder + "/referencing" + std::to_string(m_Files++);
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        const int32_t ids[3] = {GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 1),
+                                GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 2),
+                                GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 3)};
+        auto* loaded = dynamic_cast<Animator*>(PPtrToObject(ids[0]));
+        Object* loadedAvatar = PPtrToObject(ids[1]);
+        Object* loadedController = PPtrToObject(ids[2]);
+        for (int32_t id : ids)
+            if (Object::IDToPointer(id) != nullptr)
+                m_Loaded.push_back(id);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(loadedAvatar, nullptr);
+        ASSERT_NE(loadedController, nullptr);
+        EXPECT_NE(loadedAvatar, avatar);
+        EXPECT_NE(loadedController, controller);
+        EXPECT_EQ(loadedAvatar->GetClassID(), TestAvatar::kClassID);
+        EXPECT_EQ(loadedController->GetClassID(), FixtureAnimatorController::kClassID);
+        EXPECT_EQ(loaded->GetAvatarID(), ids[1]);
+        EXPECT_EQ(loaded->GetControllerID(), ids[2]);
+        EXPECT_EQ(loaded->GetAvatar(), loadedAvatar);
+        EXPECT_EQ(loaded->GetRuntimeAnimatorController(), loadedController);
+        EXPECT_STREQ(static_cast<Avatar*>(loadedAvatar)->GetName(), "Stored Avatar");
+    }
+    DestroySingleObject(animator);
+    DestroySingleObject(avatar);
+    DestroySingleObject(controller);
+}
+
 TEST_F(AnimatorTest, CullingFollowsTheRenderersOfTheHierarchy)
 {
     struct Case
@@ -202,14 +264,22 @@ TEST_F(AnimatorTest, AddingARendererRecollectsAndADestroyedOneLeavesTheList)
     Animator& animator = AddAnimator(go, nullptr);
     animator.SetCullingMode(1);
     EXPECT_TRUE(animator.GetCullingRenderers().empty());
-    // Another component changes nothing.
-    ASSERT_NE(AddComponent(Body(go).GetGameObject(), kMeshFilterClassID), nullptr);
+    // A renderer added below is not told to the Animator: the list is stale until the next
+    // collection, which would take it.
+    auto* below = static_cast<Renderer*>(AddComponent(Body(go).GetGameObject(), kMeshRendererClassID));
+    ASSERT_NE(below, nullptr);
     EXPECT_TRUE(animator.GetCullingRenderers().empty());
-    // A renderer on the Animator's GameObject is collected at once.
+    // Another component on the Animator's own GameObject reaches it and changes nothing.
+    ASSERT_NE(AddComponent(go, kMeshFilterClassID), nullptr);
+    EXPECT_TRUE(animator.GetCullingRenderers().empty());
+    // A renderer on the Animator's GameObject collects again at once, the one below too.
     auto* own = static_cast<Renderer*>(AddComponent(go, kMeshRendererClassID));
     ASSERT_NE(own, nullptr);
-    ASSERT_EQ(animator.GetCullingRenderers().size(), 1u);
+    ASSERT_EQ(animator.GetCullingRenderers().size(), 2u);
     EXPECT_EQ(animator.GetCullingRenderers()[0], own->GetInstanceID());
+    EXPECT_EQ(animator.GetCullingRenderers()[1], below->GetInstanceID());
+    DestroyObjectImmediate(below);
+    ASSERT_EQ(animator.GetCullingRenderers().size(), 1u);
     // Seen by a camera: visible; destroyed: it leaves the list and visibility goes with it.
     own->RendererBecameVisible();
     EXPECT_TRUE(animator.IsVisible());
@@ -225,15 +295,18 @@ TEST_F(AnimatorTest, TheControllerPlaysTheClipOnTheChildThroughThePlayerLoop)
     Animator& animator = AddAnimator(go, controller);
     ASSERT_NE(animator.GetOwnControllerPlayable(), nullptr);
     ASSERT_NE(animator.GetGraph(), nullptr);
-    for (int i = 0; i < 4; ++i)
+    // The clip's time is what the frames added up to.
+    double played = 0.0;
+    for (int i = 0; i < 4; ++i) {
         Frame();
+        played += GetTimeManager().GetDeltaTime();
+    }
     ASSERT_TRUE(animator.IsBound());
-    AnimatorStateInfo info{};
-    ASSERT_TRUE(animator.GetOwnControllerPlayable()->GetStateInfoOfSlot(0, 0, info));
-    const float clipTime = info.m_NormalizedTime * 10.0f;
-    EXPECT_GT(clipTime, 0.0f);
+    AnimationCurve line = velmora::animation::testing::MakeLine(0.0f, 0.0f, 10.0f, 10.0f);
+    const float expected = line.Evaluate(static_cast<float>(played));
+    EXPECT_GT(expected, 0.0f);
     const Vector3f body = Body(go).GetLocalPosition();
-    EXPECT_NEAR(body.x, clipTime, 1e-3f);
+    EXPECT_NEAR(body.x, expected, 1e-4f);
     EXPECT_NEAR(body.y, 0.0f, 1e-5f);
     // The Animator's own transform is not animated.
     EXPECT_EQ(go.GetTransform()->GetLocalPosition().x, 0.0f);
@@ -511,6 +584,23 @@ TEST_F(AnimatorTest, AHandlerOfOnAnimatorMoveStopsTheBuiltInMove)
     EXPECT_EQ(animator.GetAvatarBinding().avatarMemory->m_AvatarX.t.x, 5.0f);
 }
 
+namespace {
+
+// All four root-motion results of the last evaluation at zero and identity.
+void ExpectNoRootMotion(const Animator& animator)
+{
+    const Vector3f& p = animator.GetDeltaPosition();
+    const Quaternionf& r = animator.GetDeltaRotation();
+    const Vector3f& v = animator.GetVelocity();
+    const Vector3f& w = animator.GetAngularVelocity();
+    EXPECT_TRUE(p.x == 0.0f && p.y == 0.0f && p.z == 0.0f) << p.x << " " << p.y << " " << p.z;
+    EXPECT_TRUE(r.x == 0.0f && r.y == 0.0f && r.z == 0.0f && r.w == 1.0f);
+    EXPECT_TRUE(v.x == 0.0f && v.y == 0.0f && v.z == 0.0f) << v.x << " " << v.y << " " << v.z;
+    EXPECT_TRUE(w.x == 0.0f && w.y == 0.0f && w.z == 0.0f);
+}
+
+} // namespace
+
 TEST_F(AnimatorTest, RootMotionWithoutMotionMovesNothing)
 {
     // Applied, no handler, a clip without root motion: zero velocities, no built-in move.
@@ -519,24 +609,54 @@ TEST_F(AnimatorTest, RootMotionWithoutMotionMovesNothing)
     Animator& moving = AddAnimator(applied, controller);
     moving.SetApplyRootMotion(true);
     moving.Rebind();
-    // Not applied with a generic avatar: neither human nor generic root motion.
-    Animator& still = AddAnimator(MakeHierarchy("Still"), controller);
     for (int i = 0; i < 3; ++i)
         Frame();
     ASSERT_TRUE(moving.IsBound());
     EXPECT_TRUE(moving.GetEvaluationConstant().genericWithRootMotion);
     EXPECT_EQ(moving.GetBuiltinMoveCount(), 0u);
-    EXPECT_EQ(moving.GetVelocity().x, 0.0f);
-    EXPECT_FALSE(still.GetEvaluationConstant().genericWithRootMotion);
-    EXPECT_FALSE(still.GetEvaluationConstant().human);
-    for (const Animator* animator : {&moving, &still}) {
-        EXPECT_EQ(animator->GetDeltaPosition().x, 0.0f);
-        EXPECT_EQ(animator->GetDeltaPosition().y, 0.0f);
-        EXPECT_EQ(animator->GetDeltaPosition().z, 0.0f);
-        EXPECT_EQ(animator->GetDeltaRotation().w, 1.0f);
-        EXPECT_EQ(animator->GetAngularVelocity().y, 0.0f);
-    }
+    ExpectNoRootMotion(moving);
     EXPECT_EQ(applied.GetTransform()->GetPosition().x, 0.0f);
+}
+
+// A generic avatar without root-motion node is neither human nor generic root motion: its
+// evaluation resets what an earlier one left and computes nothing.
+TEST_F(AnimatorTest, AGenericAvatarWithoutRootMotionNodeResetsTheDeltas)
+{
+    using namespace velmora::animation;
+    using namespace velmora::animation::testing;
+    GenericFixture skeleton = CreateGenericFixture(alloc);
+    AvatarConstant* constant = CreateAvatarConstant(skeleton.skeleton, skeleton.pose, skeleton.pose, nullptr, nullptr,
+                                                    -1, velmora::math::xformIdentity(), alloc);
+    auto* avatar =
+        static_cast<Avatar*>(CreateObjectByClassID(TestAvatar::kClassID, 0, kMemLabelAnimation, kCreateAndRegister));
+    assets.push_back(avatar);
+    avatar->SetConstant(constant);
+    GameObject& go = MakeHierarchy();
+    Animator& animator = AddAnimator(go, nullptr);
+    animator.SetAvatar(avatar->GetInstanceID());
+    animator.SetController(MakeController(MakeClip())->GetInstanceID());
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    ASSERT_EQ(animator.GetAvatarBinding().avatarConstant, constant);
+    EXPECT_FALSE(animator.GetAvatarBinding().ownsAvatarConstant);
+    EXPECT_FALSE(animator.GetEvaluationConstant().genericWithRootMotion);
+    EXPECT_FALSE(animator.GetEvaluationConstant().human);
+    for (int i = 0; i < 2; ++i) {
+        Quaternionf turned;
+        turned.z = 0.6f;
+        turned.w = 0.8f;
+        AnimatorTestAccess::SetRootMotionResults(animator, Vector3f(1.0f, 2.0f, 3.0f), turned,
+                                                 Vector3f(4.0f, 5.0f, 6.0f), Vector3f(0.5f, 0.25f, 0.125f));
+        Frame();
+        ExpectNoRootMotion(animator);
+    }
+    // Still animated: the clip moves "Body" as a plain transform.
+    EXPECT_GT(Body(go).GetLocalPosition().x, 0.0f);
+
+    animator.SetAvatar(0);
+    avatar->SetConstant(nullptr);
+    DestroyAvatarConstant(constant, alloc);
+    DestroyGenericFixture(skeleton, alloc);
 }
 
 TEST(AnimatorExposedTransform, DegenerateBasesFallBackToTheIdentity)
@@ -574,16 +694,26 @@ TEST(AnimatorExposedTransform, DegenerateBasesFallBackToTheIdentity)
     }
 }
 
+namespace {
+
+// Cleared script caches drop the bound Animator's controller bindings; the next pass (of the
+// frame run by `frame`) binds again.
+void ExpectScriptCachesClearedRebindsNextFrame(Animator& animator, void (*frame)())
+{
+    ASSERT_TRUE(animator.IsBound());
+    GetEngineCallbacks().onScriptCachesCleared.Invoke();
+    EXPECT_EQ(animator.GetSceneBindings(), nullptr);
+    frame();
+    EXPECT_TRUE(animator.IsBound());
+}
+
+} // namespace
+
 TEST_F(AnimatorTest, ScriptCachesClearedDropsTheControllerBindings)
 {
     Animator& animator = AddAnimator(MakeHierarchy(), MakeController(MakeClip()));
     Frame();
-    ASSERT_TRUE(animator.IsBound());
-    GetEngineCallbacks().onScriptCachesCleared.Invoke();
-    EXPECT_EQ(animator.GetSceneBindings(), nullptr);
-    // The next pass binds again.
-    Frame();
-    EXPECT_TRUE(animator.IsBound());
+    ExpectScriptCachesClearedRebindsNextFrame(animator, &AnimatorTest::Frame);
 }
 
 TEST_F(AnimatorTest, ReferencesThatDoNotResolveLeaveTheAnimatorIdle)
@@ -1077,4 +1207,283 @@ TEST_P(AnimatorFlatTest, TheSteadyStepLeavesWhatTheGeneralStepLeaves)
     for (int i = 0; i < 3; ++i)
         step();
     EXPECT_TRUE(step());
+}
+
+TEST_F(AnimatorTest, TheFirstRecordedFrameOfABindingIsAFirstEvaluation)
+{
+    GameObject& go = MakeHierarchy();
+    Animator& animator = AddAnimator(go, MakeController(MakeClip()));
+    AvatarPlayback& recorder = AnimatorTestAccess::Recorder(animator);
+    AvatarPlaybackTestAccess::SetFrameCapacity(recorder, 0);
+    AnimatorTestAccess::SetRecorderMode(animator, 2);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    // Bound again while the graph runs: the next pass has a non-zero delta and clears the
+    // mark, after recording its frame.
+    animator.Rebind();
+    for (int i = 0; i < 2; ++i)
+        Frame();
+    AnimatorTestAccess::SetRecorderMode(animator, 0);
+    const dynamic_array<AvatarPlaybackFrame>& frames = AvatarPlaybackTestAccess::Frames(recorder);
+    ASSERT_EQ(frames.size(), 5u);
+    for (const AvatarPlaybackFrame& frame : frames)
+        ASSERT_NE(frame.avatarMemory, nullptr);
+    EXPECT_TRUE(frames[0].avatarMemory->m_FirstEval);
+    EXPECT_FALSE(frames[2].avatarMemory->m_FirstEval);
+    EXPECT_GT(frames[3].time, frames[2].time);
+    EXPECT_TRUE(frames[3].avatarMemory->m_FirstEval);
+    EXPECT_FALSE(frames[4].avatarMemory->m_FirstEval);
+    // The live memory was cleared all the same.
+    ASSERT_TRUE(animator.IsBound());
+    EXPECT_FALSE(animator.GetAvatarBinding().avatarMemory->m_FirstEval);
+}
+
+namespace {
+
+// A job of the Animator's own under its fence, as an update wave's would be: it runs 20 ms
+// (once let go, when asked to wait for that), then looks whether the Animator's records are
+// still those it started with.
+struct FenceProbe
+{
+    Animator* animator = nullptr;
+    const velmora::animation::SceneBindings* bindings = nullptr;
+    const velmora::animation::AvatarInput* input = nullptr;
+    bool waitForRelease = false;
+    std::atomic<bool> released{false};
+    std::atomic<bool> ended{false};
+    bool sawBindings = false;
+    float sawDelta = 0.0f;
+    JobGroupHandle handle;
+
+    void Start(Animator& a, bool wait)
+    {
+        animator = &a;
+        bindings = a.GetSceneBindings();
+        input = a.GetAvatarBinding().avatarInput;
+        waitForRelease = wait;
+        ScheduleJob(*a.GetFenceAddress(), &Run, this, kJobScheduleDeferred);
+        handle = *a.GetFenceAddress();
+    }
+    // Whatever the Animator did with its fence, the job is over after this.
+    void Finish() { WaitForJobGroup(handle); }
+
+    static void Run(void* data)
+    {
+        FenceProbe& probe = *static_cast<FenceProbe*>(data);
+        for (int i = 0; i < 2000 && probe.waitForRelease && !probe.released.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const Animator& a = *probe.animator;
+        probe.sawBindings = a.GetSceneBindings() == probe.bindings && a.GetAvatarBinding().bound &&
+                            a.GetAvatarBinding().avatarInput == probe.input;
+        if (probe.sawBindings)
+            probe.sawDelta = probe.input->m_DeltaTime;
+        probe.ended.store(true);
+    }
+};
+
+// The first "bindings cleared" event (3) while the probe's job runs: what the listener sees,
+// then the job is let go.
+struct ClearedListener
+{
+    FenceProbe* probe = nullptr;
+    int calls = 0;
+    bool sawBindings = false;
+    bool jobRunning = false;
+
+    static void OnEvent(void* userData, Object*, int eventType)
+    {
+        auto& listener = *static_cast<ClearedListener*>(userData);
+        if (eventType != 3 || listener.calls++ != 0)
+            return;
+        listener.sawBindings = listener.probe->animator->GetSceneBindings() != nullptr;
+        listener.jobRunning = !listener.probe->ended.load();
+        listener.probe->released.store(true);
+    }
+};
+
+} // namespace
+
+TEST_F(AnimatorTest, ARebindTellsItsListenersThenWaitsForTheAnimatorsJob)
+{
+    ASSERT_GT(GetJobQueueWorkerCount(), 0);
+    Animator& animator = AddAnimator(MakeHierarchy(), MakeController(MakeClip()));
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    FenceProbe probe;
+    ClearedListener listener{&probe};
+    animator.AddEvent(&ClearedListener::OnEvent, &listener);
+    probe.Start(animator, true);
+    animator.Rebind();
+    const bool endedOnReturn = probe.ended.load();
+    probe.Finish();
+    animator.RemoveEvent(&ClearedListener::OnEvent, &listener);
+    // The listener first, with the bindings still there and the job still running.
+    EXPECT_GE(listener.calls, 1);
+    EXPECT_TRUE(listener.sawBindings);
+    EXPECT_TRUE(listener.jobRunning);
+    // Then the wait: the job saw the records intact, and had ended when the rebind returned.
+    EXPECT_TRUE(probe.sawBindings);
+    EXPECT_TRUE(endedOnReturn);
+    EXPECT_TRUE(animator.GetFenceAddress()->IsEmpty());
+    EXPECT_TRUE(animator.IsBound());
+}
+
+TEST_F(AnimatorTest, ThePreparePassWaitsForTheAnimatorsJobBeforeTouchingIt)
+{
+    ASSERT_GT(GetJobQueueWorkerCount(), 0);
+    Animator& animator = AddAnimator(MakeHierarchy(), MakeController(MakeClip()));
+    Frame();
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    animator.GetAvatarBinding().avatarInput->m_DeltaTime = -1.0f;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    FenceProbe probe;
+    probe.Start(animator, false);
+    PlayerLoop();
+    const bool endedOnReturn = probe.ended.load();
+    probe.Finish();
+    EXPECT_TRUE(endedOnReturn);
+    EXPECT_TRUE(probe.sawBindings);
+    // Not yet this frame's delta when the job ended; the pass set it afterwards.
+    EXPECT_EQ(probe.sawDelta, -1.0f);
+    ASSERT_TRUE(animator.IsBound());
+    EXPECT_GT(animator.GetAvatarBinding().avatarInput->m_DeltaTime, 0.0f);
+    EXPECT_TRUE(animator.GetFenceAddress()->IsEmpty());
+}
+
+// Without a transform hierarchy the pose goes to the transforms directly below the
+// Animator whose paths are skeleton nodes ("Body", node 1 of the generic skeleton, turned a
+// quarter about z by the avatar's pose and moved along x by the clip): each takes its node's
+// place relative to the skeleton root, with the degenerate cases at the identity.
+TEST_F(AnimatorTest, WithoutAHierarchyExposedTransformsTakeThePoseAndDegenerateBasesTheIdentity)
+{
+    using namespace velmora::animation;
+    using namespace velmora::animation::testing;
+    constexpr float kHalf = 0.70710677f;
+    const struct
+    {
+        const char* what;
+        float nodeScaleX, rootScale;
+        // The quarter turn (else the identity); Body's x the clip's (else about 0: the
+        // plain difference of the global positions, scaled down with the root).
+        bool turned, moved;
+    } cases[] = {
+        {"a turned node", 1.0f, 1.0f, true, true},
+        {"a zero-length x axis", 0.0f, 1.0f, false, true},
+        {"a root of determinant below 1e-30", 1.0f, 1e-11f, true, false},
+    };
+    GenericFixture fixture = CreateGenericFixture(alloc);
+    FixtureAnimatorController* controller = MakeController(MakeClip());
+    auto* avatar =
+        static_cast<Avatar*>(CreateObjectByClassID(TestAvatar::kClassID, 0, kMemLabelAnimation, kCreateAndRegister));
+    assets.push_back(avatar);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        velmora::skeleton::SkeletonPose* pose = velmora::skeleton::CreateSkeletonPose(*fixture.skeleton, alloc);
+        for (uint32_t i = 0; i < pose->m_Count; ++i)
+            pose->m_X[i] = fixture.pose->m_X[i];
+        pose->m_X[1].q = velmora::math::float4{0.0f, 0.0f, kHalf, kHalf};
+        pose->m_X[1].s = velmora::math::float4{c.nodeScaleX, 1.0f, 1.0f, 0.0f};
+        AvatarConstant* constant = CreateAvatarConstant(fixture.skeleton, pose, pose, nullptr, nullptr, -1,
+                                                        velmora::math::xformIdentity(), alloc);
+        // The skeleton's paths: the transforms of those paths directly below are exposed.
+        constant->m_SkeletonPathHashCount = fixture.skeleton->m_Count;
+        constant->m_SkeletonPathHashArray.Set(fixture.skeleton->m_NodeIds.Get());
+        avatar->SetConstant(constant);
+        GameObject& go = MakeHierarchy();
+        go.GetTransform()->SetLocalScale(Vector3f(c.rootScale, c.rootScale, c.rootScale));
+        Animator& animator = AddAnimator(go, nullptr);
+        animator.SetHasTransformHierarchy(false);
+        animator.SetAvatar(avatar->GetInstanceID());
+        animator.SetController(controller->GetInstanceID());
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        ASSERT_TRUE(animator.IsBound());
+        const SkeletonTransformBindings* bindings = animator.GetAvatarBinding().skeletonBindings;
+        ASSERT_NE(bindings, nullptr);
+        ASSERT_EQ(bindings->exposedCount, 1u);
+        EXPECT_EQ(bindings->exposed[0].transform, &Body(go));
+        EXPECT_TRUE(animator.GetAvatarBinding().avatarMemory->m_SkeletonPoseOutputReady);
+        const Vector3f p = Body(go).GetLocalPosition();
+        const Quaternionf r = Body(go).GetLocalRotation();
+        if (c.moved)
+            EXPECT_GT(p.x, 1e-3f);
+        else
+            EXPECT_NEAR(p.x, 0.0f, 1e-6f);
+        EXPECT_NEAR(p.y, 0.0f, 1e-6f);
+        EXPECT_NEAR(p.z, 0.0f, 1e-6f);
+        EXPECT_NEAR(r.x, 0.0f, 1e-6f);
+        EXPECT_NEAR(r.y, 0.0f, 1e-6f);
+        EXPECT_NEAR(r.z, c.turned ? kHalf : 0.0f, 1e-5f);
+        EXPECT_NEAR(r.w, c.turned ? kHalf : 1.0f, 1e-5f);
+        animator.SetAvatar(0);
+        avatar->SetConstant(nullptr);
+        DestroyAvatarConstant(constant, alloc);
+        velmora::skeleton::DestroySkeletonPose(pose, alloc);
+    }
+    DestroyGenericFixture(fixture, alloc);
+}
+
+namespace {
+
+int CallbackEntriesOfAnimator()
+{
+    const auto& callbacks = GetEngineCallbacks().onScriptCachesCleared;
+    int n = 0;
+    for (int i = 0; i < callbacks.count; ++i)
+        if (callbacks.entries[i].function == reinterpret_cast<void*>(&Animator::OnScriptCachesCleared))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+// The class's clean-up and a second set-up, as a restart of the engine's classes would run
+// them; the program's later tests run on the classes set up again.
+TEST_F(AnimatorTest, ClassCleanUpReleasesTheNameListsAndLeavesTheScriptCachesCallbacks)
+{
+    GameObject& go = MakeHierarchy();
+    Animator& animator = AddAnimator(go, MakeController(MakeClip()));
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    ASSERT_EQ(CallbackEntriesOfAnimator(), 1);
+    ASSERT_NE(GetHumanMuscleNames(), nullptr);
+
+    Animator::CleanupClass();
+    const bool listsReleased = GetHumanMuscleNames() == nullptr && GetHumanBoneNames() == nullptr;
+    const int entriesLeft = CallbackEntriesOfAnimator();
+    GetEngineCallbacks().onScriptCachesCleared.Invoke();
+    const bool bindingsKept = animator.GetSceneBindings() != nullptr;
+    Animator::InitializeClass();
+
+    EXPECT_TRUE(listsReleased);
+    EXPECT_EQ(entriesLeft, 0);
+    EXPECT_TRUE(bindingsKept);
+    // Set up again: once in the list, the lists built, each rename there once.
+    EXPECT_EQ(CallbackEntriesOfAnimator(), 1);
+    ASSERT_NE(GetHumanMuscleNames(), nullptr);
+    ASSERT_NE(GetHumanBoneNames(), nullptr);
+    EXPECT_EQ(GetHumanMuscleNames()->size(), static_cast<size_t>(kHumanMuscleNameCount));
+    EXPECT_EQ(GetHumanBoneNames()->size(), static_cast<size_t>(kHumanBoneNameCount));
+    const char* const renames[][3] = {
+        {"ControllerConstant", "m_HumanLayerCount", "m_LayerCount"},
+        {"ControllerConstant", "m_HumanLayerArray", "m_LayerArray"},
+        {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
+        {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"},
+        {"StateConstant", "m_ID", "m_PathID"},
+    };
+    for (const auto& rename : renames) {
+        SCOPED_TRACE(rename[2]);
+        const RenamedFieldTable::NameSet* names = GetRenamedFieldTable()->Find(rename[0], rename[2]);
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->size(), 1u);
+        EXPECT_EQ(names->count(rename[1]), 1u);
+    }
+    // The handlers answer again: a modified avatar and cleared script caches drop the
+    // bindings, and the next frame binds again.
+    go.SendMessage(kOnDidModifyAvatar, nullptr);
+    EXPECT_EQ(animator.GetSceneBindings(), nullptr);
+    Frame();
+    ExpectScriptCachesClearedRebindsNextFrame(animator, &AnimatorTest::Frame);
 }

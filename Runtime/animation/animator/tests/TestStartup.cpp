@@ -141,7 +141,7 @@ FixtureAnimatorController* AnimatorTest::MakeController(AnimationClip* clip)
     StateMachineDesc machine;
     StateDesc state;
     state.name = "Fly";
-    state.trees = {{Leaf(0, 10.0f)}};
+    state.trees = {{Leaf(0)}};
     machine.states = {state};
     desc.machines = {machine};
     desc.layers = {LayerDesc{}};
