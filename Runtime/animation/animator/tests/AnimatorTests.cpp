@@ -855,6 +855,7 @@ namespace {
 // The clips of the flat-evaluation test: "Body" moves and turns, each clip its own way.
 AnimationClip* MakeMovingClip(float sign, velmora::memory::Allocator& alloc, std::vector<AnimationClip*>& clips)
 {
+    using namespace velmora::animation::testing;
     auto* clip = static_cast<AnimationClip*>(
         CreateObjectByClassID(TestClip::kClassID, 0, kMemLabelAnimation, kCreateAndRegister));
     // The builder keeps the curves by reference until it builds.
@@ -946,7 +947,7 @@ void ExpectSameBodyPose(const Transform& a, const Transform& b, int frame)
 void SetSpeedOfBoth(Animator* const (&both)[2], float speed)
 {
     for (Animator* animator : both)
-        animator->GetOwnControllerPlayable()->SetFloat(NameId("Speed"), speed);
+        animator->GetOwnControllerPlayable()->SetFloat(velmora::animation::testing::NameId("Speed"), speed);
 }
 
 } // namespace
