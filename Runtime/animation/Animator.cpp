@@ -535,9 +535,9 @@ void Animator::BindController()
             CollectClips();
         if (m_OwnedClipSetBindings != nullptr)
             DestroyClipSetBindings(m_OwnedClipSetBindings, m_Allocator);
-        // No clip: nothing to bind, the Animator stays unbound.
-        m_OwnedClipSetBindings =
-            m_Clips.empty() ? nullptr : CreateClipSetBindings(m_Clips.data(), m_Clips.size(), m_Allocator);
+        // Also without clips: the Animator binds to no values and plays nothing, rather than
+        // stay unbound and clear its bindings again in every pass.
+        m_OwnedClipSetBindings = CreateClipSetBindings(m_Clips.data(), m_Clips.size(), m_Allocator);
         // A changed or destroyed clip tells the Animator, which rebinds.
         m_RootPlayable->LinkControllerUsers(&m_AssetDependencies);
         for (const AnimationClip* clip : m_Clips)

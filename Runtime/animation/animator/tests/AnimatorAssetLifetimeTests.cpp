@@ -80,15 +80,16 @@ TEST_F(AnimatorAssetLifetimeTest, AControllerDestroyedWhileBoundStopsTheAnimator
 
     DestroyAsset(controller);
     EXPECT_GE(clears, 1);
-    EXPECT_FALSE(animator.IsBound());
     EXPECT_EQ(animator.GetRuntimeAnimatorController(), nullptr);
     ASSERT_NE(animator.GetOwnControllerPlayable(), nullptr);
     EXPECT_FALSE(animator.GetOwnControllerPlayable()->IsValid());
+    // Bound again, without the controller: to no clip and no value of its.
+    EXPECT_EQ(animator.GetEvaluationConstant().clipCount, 0u);
 
     // The frames find nothing to play: the transforms keep their last values.
     Frame();
     Frame();
-    EXPECT_FALSE(animator.IsBound());
+    EXPECT_EQ(animator.GetEvaluationConstant().clipCount, 0u);
     EXPECT_EQ(BodyX(go), last);
 
     // Another controller plays.
@@ -141,11 +142,12 @@ TEST_F(AnimatorAssetLifetimeTest, APlayedClipDestroyedWhileBoundIsDroppedByTheAn
     EXPECT_NEAR(last, static_cast<float>(played.GetTime()), 1e-3f);
 
     DestroyAsset(clip);
-    EXPECT_FALSE(animator.IsBound());
     EXPECT_EQ(played.GetClip(), nullptr);
+    // Bound again to what is left: no clip.
+    EXPECT_EQ(animator.GetEvaluationConstant().clipCount, 0u);
     Frame();
     Frame();
-    EXPECT_FALSE(animator.IsBound());
+    EXPECT_EQ(animator.GetEvaluationConstant().clipCount, 0u);
     EXPECT_EQ(BodyX(go), last);
 
     // Another clip on the same playable binds again.

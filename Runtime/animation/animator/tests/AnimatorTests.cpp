@@ -21,6 +21,7 @@
 #include "Runtime/animation/playables/AnimationMixerPlayables.h"
 #include "Runtime/animation/playables/AnimatorControllerPlayable.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
+#include "Runtime/animation/runtime/ControllerConstant.h"
 #include "Runtime/animation/runtime/Skeleton.h"
 #include "Runtime/animation/runtime/ValueArray.h"
 #include "Runtime/animation/testing/AnimatorTestAccess.h"
@@ -453,11 +454,9 @@ void CountClears(void* userData, Object*, int eventType)
 TEST_F(AnimatorTest, AnAnimatorWhoseBindingFailsIsRetriedEveryPassAndNeverEvaluated)
 {
     GameObject& go = MakeHierarchy();
-    Animator& animator = AddAnimator(go, nullptr);
-    // A clip playable without clip: nothing to bind.
-    auto* empty = VorlaNew<AnimationClipPlayable>(kMemLabelDirector);
-    playables.push_back(empty);
-    animator.Play(empty, nullptr);
+    // A controller without clips has no clip-set bindings: nothing to bind from.
+    Animator& animator = AddAnimator(go, MakeController(nullptr));
+    ASSERT_NE(animator.GetOwnControllerPlayable(), nullptr);
     int clears = 0;
     animator.AddEvent(&CountClears, &clears);
     Frame();
@@ -467,6 +466,29 @@ TEST_F(AnimatorTest, AnAnimatorWhoseBindingFailsIsRetriedEveryPassAndNeverEvalua
     // Both passes of each frame try again.
     EXPECT_GE(afterOne, 2);
     EXPECT_GE(clears - afterOne, 2);
+    // Never evaluated: the controller's memory never saw a first evaluation.
+    const AnimatorControllerPlayable::Memory& records = animator.GetOwnControllerPlayable()->GetControllerRecords();
+    EXPECT_TRUE(records.memory == nullptr || records.memory->m_FirstEval != 2);
+    EXPECT_EQ(Body(go).GetLocalPosition().x, 0.0f);
+    animator.RemoveEvent(&CountClears, &clears);
+}
+
+TEST_F(AnimatorTest, APlayedPlayableWithoutClipsBindsToNothingAndStaysBound)
+{
+    GameObject& go = MakeHierarchy();
+    Animator& animator = AddAnimator(go, nullptr);
+    auto* empty = VorlaNew<AnimationClipPlayable>(kMemLabelDirector);
+    playables.push_back(empty);
+    animator.Play(empty, nullptr);
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    int clears = 0;
+    animator.AddEvent(&CountClears, &clears);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    // Bound once: no pass clears and binds it again.
+    EXPECT_TRUE(animator.IsBound());
+    EXPECT_EQ(clears, 0);
     EXPECT_EQ(Body(go).GetLocalPosition().x, 0.0f);
     animator.RemoveEvent(&CountClears, &clears);
 }
