@@ -21,6 +21,7 @@ RuntimeAnimatorController::RuntimeAnimatorController(MemoryLabel label, Creation
 RuntimeAnimatorController::~RuntimeAnimatorController()
 {
     // Normally done by the clean-up; a controller freed without it still tells its users.
+    m_BeingDestroyed = true;
     m_Dependencies.Release();
     ReleaseClipSetBindings();
 }
@@ -28,6 +29,7 @@ RuntimeAnimatorController::~RuntimeAnimatorController()
 void RuntimeAnimatorController::CleanupOnMainThread()
 {
     // The controller no longer resolves here: the dependants rebind without it.
+    m_BeingDestroyed = true;
     m_Dependencies.Release();
     ReleaseClipSetBindings();
     NamedObject::CleanupOnMainThread();

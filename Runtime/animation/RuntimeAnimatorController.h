@@ -76,6 +76,9 @@ public:
 
     // The Animators playing the controller join this list.
     DependencyList& GetDependencies() { return m_Dependencies; }
+    // Set from the start of the controller's clean-up (or destruction) on: a controller
+    // playable told then lets go of the controller.
+    bool IsBeingDestroyed() const { return m_BeingDestroyed; }
     // The controller's constant, clips or bindings changed: the cached bindings go and the
     // dependants are told (they rebind).
     void NotifyChanged();
@@ -87,6 +90,7 @@ private:
     velmora::memory::VelmoraAllocator m_BindingAllocator;
     velmora::animation::ClipSetBindings* m_ClipSetBindings = nullptr;
     bool m_ClipSetBindingsBuilt = false;
+    bool m_BeingDestroyed = false;
 };
 
 // Whether every index of the constant lies inside its array: layers' machines and motion sets,

@@ -953,8 +953,19 @@ void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<Animat
 void AnimatorControllerPlayable::ReleaseBindings()
 {
     m_FlatPlanKept = false;
+    // A controller being destroyed is let go of (the Animator it tells releases its
+    // bindings first); the playable stays, without a controller.
+    if (m_Controller != nullptr && m_Controller->IsBeingDestroyed())
+        SetController(nullptr);
     CheckControllerChanged();
     AnimationPlayable::ReleaseBindings();
+}
+
+void AnimatorControllerPlayable::LinkControllerUsers(DependencyList* users)
+{
+    if (users != nullptr && m_Controller != nullptr && !m_Controller->IsBeingDestroyed())
+        AddDependency(*users, m_Controller->GetDependencies());
+    AnimationPlayable::LinkControllerUsers(users);
 }
 
 void AnimatorControllerPlayable::DestroyWithAllocator(velmora::memory::Allocator& alloc)

@@ -145,6 +145,8 @@ public:
     void CreateStateMachineBehaviours(void* context) override;
     void DestroyStateMachineBehaviours() override;
     void ReleaseBindings() override;
+    // Links the controller's dependency list with users, then the base.
+    void LinkControllerUsers(DependencyList* users) override;
     const void* GetAnimationSource() const override { return m_Controller; }
     void DestroyWithAllocator(velmora::memory::Allocator& alloc) override;
 

@@ -102,6 +102,43 @@ TEST_F(AnimatorAssetLifetimeTest, AControllerDestroyedWhileBoundStopsTheAnimator
     animator.RemoveEvent(&CountClearedBindings, &clears);
 }
 
+// A controller playable made outside the Animator and played on it: the Animator links the
+// playable's controller, so the controller's going reaches the playable through it.
+TEST_F(AnimatorAssetLifetimeTest, AControllerDestroyedUnderAPlayedControllerPlayableIsLetGoOf)
+{
+    GameObject& go = MakeHierarchy();
+    Animator& animator = AddAnimator(go, nullptr);
+    FixtureAnimatorController* controller = MakeController(MakeClip());
+    auto* played = VorlaNew<AnimatorControllerPlayable>(kMemLabelDirector);
+    playables.push_back(played);
+    played->SetController(controller);
+    animator.Play(played, nullptr);
+    Frame();
+    Frame();
+    ASSERT_TRUE(animator.IsBound());
+    ASSERT_TRUE(played->IsValid());
+    const float last = BodyX(go);
+    ASSERT_GT(last, 0.0f);
+
+    DestroyAsset(controller);
+    EXPECT_FALSE(played->IsValid());
+    EXPECT_EQ(played->GetAnimationSource(), nullptr);
+    EXPECT_EQ(animator.GetEvaluationConstant().clipCount, 0u);
+    // The frames step and evaluate a playable without controller: nothing moves.
+    Frame();
+    Frame();
+    EXPECT_EQ(BodyX(go), last);
+
+    // Another controller on the same playable plays again.
+    played->SetController(MakeController(MakeClip()));
+    animator.Rebind();
+    Frame();
+    const float first = BodyX(go);
+    Frame();
+    EXPECT_TRUE(animator.IsBound());
+    EXPECT_NE(BodyX(go), first);
+}
+
 TEST_F(AnimatorAssetLifetimeTest, AnAvatarDestroyedWhileBoundLeavesTheAnimatorOnItsOwnConstant)
 {
     GameObject& go = MakeHierarchy();
