@@ -290,14 +290,17 @@ void ParticleSystemRenderer::UnlinkMeshNodes()
 
 void ParticleSystemRenderer::RebuildMeshCache()
 {
+    // Every node is let go first; then each distinct cached mesh links the node of the first
+    // slot it is cached in. A node kept from the last rebuild could be moved to another mesh
+    // by a later slot, leaving a cached mesh that no longer reaches this renderer when it is
+    // destroyed.
+    UnlinkMeshNodes();
     m_Settings.maxMeshExtent = 0.0f;
     int packed = 0;
     for (int j = 0; j < kParticleMaxMeshes; ++j) {
         m_Settings.cachedMeshes[j] = nullptr;
         Mesh* mesh = ResolveMesh(m_MeshIDs[j]);
         if (mesh == nullptr || mesh->GetSubMeshCount() != 1) {
-            if (m_MeshUserNodes[j].IsLinked())
-                Mesh::RemoveObjectUser(m_MeshUserNodes[j]);
             m_MeshTriangles[j].clear();
             continue;
         }
@@ -313,29 +316,21 @@ void ParticleSystemRenderer::RebuildMeshCache()
             triangles.resize_uninitialized(3 * CountTrianglesInStrip(strip, count));
             StripToTriangleList(strip, count, triangles.data());
         }
-        bool listed = false;
-        for (const MeshUserNode& node : m_MeshUserNodes)
-            listed = listed || node.mesh == mesh;
-        if (!listed) {
-            if (m_MeshUserNodes[j].IsLinked())
-                Mesh::RemoveObjectUser(m_MeshUserNodes[j]);
-            if (m_MeshUserNodes[i].IsLinked())
-                Mesh::RemoveObjectUser(m_MeshUserNodes[i]);
+        Mesh* const* cached = m_Settings.cachedMeshes;
+        if (std::find(cached, cached + i, mesh) == cached + i)
             mesh->AddObjectUser(m_MeshUserNodes[i]);
-        }
         m_Settings.maxMeshExtent = std::max(m_Settings.maxMeshExtent, Magnitude(mesh->GetLocalAABB().m_Extent));
     }
 }
 
 void ParticleSystemRenderer::OnMeshDeleted(Mesh* mesh)
 {
-    for (int j = 0; j < kParticleMaxMeshes; ++j) {
-        if (m_Settings.cachedMeshes[j] != mesh)
-            continue;
-        m_Settings.cachedMeshes[j] = nullptr;
-        if (m_MeshUserNodes[j].IsLinked())
-            Mesh::RemoveObjectUser(m_MeshUserNodes[j]);
-    }
+    for (Mesh*& cached : m_Settings.cachedMeshes)
+        if (cached == mesh)
+            cached = nullptr;
+    for (MeshUserNode& node : m_MeshUserNodes)
+        if (node.mesh == mesh)
+            Mesh::RemoveObjectUser(node);
 }
 
 uint32_t ParticleSystemRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodePrepareEntry& entry)

@@ -67,7 +67,8 @@ public:
     // The stored world bounds in the transform's local space.
     AABB ComputeLocalAABB() const;
 
-    // The meshes of m_Mesh .. m_Mesh3 that have exactly one submesh, packed to the front.
+    // The meshes of m_Mesh .. m_Mesh3 that have exactly one submesh, packed to the front;
+    // the renderer joins the user list of each, so that a destroyed mesh leaves the cache.
     void RebuildMeshCache();
     void OnMeshDeleted(Mesh* mesh);
     Mesh* GetCachedMesh(int index) const { return m_Settings.cachedMeshes[index]; }
@@ -113,6 +114,7 @@ private:
     void UnlinkMeshNodes();
 
     ParticleRendererSettings m_Settings;
+    // Node i is in the user list of cachedMeshes[i] when slot i is the mesh's first slot.
     MeshUserNode m_MeshUserNodes[kParticleMaxMeshes];
     dynamic_array<uint16_t> m_MeshTriangles[kParticleMaxMeshes]; // label 68
     int32_t m_MeshIDs[kParticleMaxMeshes];

@@ -1,8 +1,8 @@
 // The particle renderer over the recording device: the geometry records a camera's render
 // preparation schedules, the reuse of geometry for unchanged matrices, the draw ranges,
-// a system destroyed under its job; the billboard writer's size limits, texture-sheet
-// coordinates and corners; stored renderers through the persistent manager; bounds and
-// culling terms of the renderer.
+// a system destroyed under its job, meshes destroyed after a second awake; the billboard
+// writer's size limits, texture-sheet coordinates and corners; stored renderers through the
+// persistent manager; bounds and culling terms of the renderer.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -553,6 +553,93 @@ TEST_F(ParticleRendererTest, TheMeshCacheKeepsUsableMeshesPackedAndForgetsDelete
     DestroySingleObject(twoParts);
     DestroySingleObject(small);
     EXPECT_EQ(nullptr, renderer.GetCachedMesh(0));
+}
+
+// The meshes of a renderer given again before a second awake (every cached mesh of one
+// submesh): whatever slots a mesh leaves, takes or shares, the renderer stays in the user
+// list of each mesh it caches. The meshes are then destroyed one by one, starting from each
+// in turn; every destruction clears the mesh's slots at once, and the player-loop frames
+// between them render the remaining meshes as particles (never a destroyed one).
+TEST_F(ParticleRendererTest, EveryMeshCachedByASecondAwakeClearsItsSlotsWhenDestroyed)
+{
+    struct Case
+    {
+        const char* first; // slots 0-3 of the first awake: X, A, B or C a mesh, '.' none
+        const char* second;
+        char split = 0; // a mesh given a second submesh between the awakes
+    };
+    const Case cases[] = {
+        {"XA..", "A..."},      // a mesh moving to the front, its old slot emptied
+        {"XBCA", "A..."},      // from the last slot to the first
+        {"AB..", "BA.."},      // two meshes trading slots
+        {"AX..", "XAA."},      // a mesh taking two slots
+        {"AAAA", "AAAA"},      // every slot the same mesh
+        {"XAAB", "BAAX"},      // the ends swapped around a shared middle
+        {"A.B.", ".C.A"},      // packed to the front, a new mesh among them
+        {"XAB.", "BXA.", 'X'}, // a mesh no longer usable between two that move
+    };
+    const char kNames[] = "XABC";
+    for (const Case& c : cases) {
+        for (int start = 0; start < 4; ++start) {
+            SCOPED_TRACE(testing::Message()
+                         << c.first << " then " << c.second << ", destroying from " << kNames[start]);
+            ParticleSystemRenderer& renderer = MakeEffect(3);
+            renderer.SetRenderMode(kParticleMeshInstances);
+            Mesh* meshes[4];
+            for (int k = 0; k < 4; ++k)
+                meshes[k] = NewMesh(1, 1.0f + static_cast<float>(k));
+            const auto setSlots = [&](const char* slots) {
+                for (int j = 0; j < kParticleMaxMeshes; ++j) {
+                    const char* name = std::strchr(kNames, slots[j]);
+                    renderer.SetMesh(j, name != nullptr ? meshes[name - kNames]->GetInstanceID() : 0);
+                }
+            };
+            setSlots(c.first);
+            renderer.AwakeAfterLoad(0);
+            setSlots(c.second);
+            if (c.split != 0) {
+                Mesh& split = *meshes[std::strchr(kNames, c.split) - kNames];
+                const uint16_t indices[3] = {0, 1, 2};
+                split.SetSubMeshCount(2, false);
+                EXPECT_TRUE(split.SetTriangles(indices, 3, 1, 0, Mesh::kIndices16Bit));
+            }
+            renderer.AwakeAfterLoad(0);
+            Renderer::ProcessPendingUpdates(true);
+            // The expected cache by mesh number (-1 empty): the second slots packed.
+            int expected[kParticleMaxMeshes] = {-1, -1, -1, -1};
+            int packed = 0;
+            for (int j = 0; j < kParticleMaxMeshes; ++j)
+                if (const char* name = std::strchr(kNames, c.second[j]); name != nullptr && c.second[j] != c.split)
+                    expected[packed++] = static_cast<int>(name - kNames);
+            const auto checkCache = [&] {
+                for (int j = 0; j < kParticleMaxMeshes; ++j)
+                    EXPECT_EQ(expected[j] >= 0 ? meshes[expected[j]] : nullptr, renderer.GetCachedMesh(j)) << j;
+            };
+            const auto renderFrame = [&] {
+                // The frame renders the screen's camera in a new frame of the dynamic buffer:
+                // the renderer's geometry is made again.
+                m_Device->schedulings.clear();
+                RunParticleFrame(0.02f);
+                ParticleSystem::SyncJobs(true);
+                // Mesh particles are scheduled exactly while the cache starts with a mesh.
+                EXPECT_EQ(expected[0] >= 0 ? 1u : 0u, m_Device->schedulings.size());
+                EXPECT_EQ(expected[0] >= 0 ? 3u : 0u, renderer.m_ParticleCount);
+            };
+            checkCache();
+            renderFrame();
+            for (int k = 0; k < 4; ++k) {
+                const int gone = (start + k) % 4;
+                SCOPED_TRACE(testing::Message() << "destroyed " << kNames[gone]);
+                DestroySingleObject(meshes[gone]);
+                for (int& slot : expected)
+                    slot = slot == gone ? -1 : slot;
+                checkCache();
+                renderFrame();
+            }
+            DestroyObjectImmediate(renderer.GetGameObjectPtr());
+            m_Objects.back() = nullptr;
+        }
+    }
 }
 
 // Three particles sorted by the camera's geometry job: each case gives their depths in front
