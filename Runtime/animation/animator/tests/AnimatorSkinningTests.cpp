@@ -260,6 +260,14 @@ TEST_F(AnimatorSkinningTest, ASkinnedRendererFollowsTheAnimatorsPoseAndMapsAgain
     expectPose("a frame later");
     EXPECT_GT(Body(go).GetLocalPosition().x, rebound);
 
+    // A destroyed mesh is forgotten, and the mapping made from it goes at the next frame.
+    DestroySingleObject(&mesh);
+    EXPECT_EQ(renderer->GetMesh(), nullptr);
+    Frame();
+    EXPECT_FALSE(renderer->HasAnimatorBinding());
+    Matrix4x4f bones[2];
+    EXPECT_FALSE(renderer->GetBoneWorldMatrices(bones, 2));
+
     // An Animator that goes takes the mapping with it.
     DestroyObjectImmediate(&animator);
     EXPECT_FALSE(renderer->HasAnimatorBinding());
