@@ -431,6 +431,16 @@ int32_t SkeletonPathIndex(const AvatarConstant& avatar, uint32_t path)
     return -1;
 }
 
+// The GameObject's skinned mesh renderer. The class shares the renderer's class id (any
+// renderer answers to it), so each component's own type is checked.
+const SkinnedMeshRenderer* FindSkinnedMeshRenderer(const GameObject& gameObject)
+{
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (const auto* renderer = dynamic_cast<const SkinnedMeshRenderer*>(gameObject.GetComponentAtIndex(i)))
+            return renderer;
+    return nullptr;
+}
+
 } // namespace
 
 uint32_t CountTransformBindingsToKeep(const ClipSetBindings& clipSet, const TransformWalkEntry* walk,
@@ -456,8 +466,8 @@ SceneBindings* BindClipSetToHierarchy(const ClipSetBindings& clipSet, Transform&
         const int32_t entry = FindWalkEntry(walk, clipSet.transformBindings[i].path);
         entryOf[i] = entry >= 0 && DrivenByHumanPose(avatar, walk[entry].index) ? -1 : entry;
     }
-    const uint64_t kept =
-        trimConstants ? CountTransformBindingsToKeep(clipSet, walk.data(), entryOf.data()) : clipSet.transformBindingCount;
+    const uint64_t kept = trimConstants ? CountTransformBindingsToKeep(clipSet, walk.data(), entryOf.data())
+                                        : clipSet.transformBindingCount;
 
     SceneBindings* bindings = NewSceneBindings(clipSet, kept, alloc);
     const std::vector<int32_t> slots = TransformSlots(clipSet, kept);
@@ -515,9 +525,7 @@ SkeletonTransformBindings* BindExposedTransforms(Transform& root, const AvatarCo
         const int32_t nameIndex = SkeletonPathIndex(avatar, entry.pathHash);
         ExposedTransform record{entry.transform, nameIndex, nameIndex};
         const GameObject* gameObject = entry.transform->GetGameObjectPtr();
-        const auto* skinned = gameObject != nullptr ? static_cast<const SkinnedMeshRenderer*>(
-                                                          gameObject->FindComponentOfType(SkinnedMeshRenderer::kClassID))
-                                                    : nullptr;
+        const SkinnedMeshRenderer* skinned = gameObject != nullptr ? FindSkinnedMeshRenderer(*gameObject) : nullptr;
         const Mesh* mesh = skinned != nullptr ? skinned->GetMesh() : nullptr;
         const uint32_t rootBone = mesh != nullptr ? mesh->GetRootBoneNameHash() : 0;
         if (rootBone != 0 && skeleton != nullptr) {
@@ -583,8 +591,7 @@ SceneBindings* BindClipSetToSkeleton(const ClipSetBindings& clipSet, Transform& 
         bindings->scaleFlags = NewArray<uint8_t>(static_cast<uint32_t>(skeletonBindings.exposedCount), alloc);
         for (uint64_t e = 0; e < skeletonBindings.exposedCount; ++e) {
             const int32_t node = skeletonBindings.exposed[e].nameIndex;
-            bindings->scaleFlags[e] =
-                node >= 0 && static_cast<uint32_t>(node) < skeleton->m_Count ? scaled[node] : 0;
+            bindings->scaleFlags[e] = node >= 0 && static_cast<uint32_t>(node) < skeleton->m_Count ? scaled[node] : 0;
         }
     }
     // A path is matched by its skeleton node: the list of skeleton paths is in node order.

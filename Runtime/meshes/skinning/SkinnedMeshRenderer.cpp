@@ -21,6 +21,8 @@
 #include "Runtime/meshes/skinning/SkinningKernels.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/messages/EngineMessages.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/physics/Cloth.h"
@@ -120,6 +122,11 @@ uint32_t TransformPathHash(const Transform& top, const Transform& bottom)
     return CRC32Finish(crc);
 }
 
+void OnMeshDelete(Object* receiver, int, MessagePayload*)
+{
+    static_cast<SkinnedMeshRenderer*>(receiver)->OnMeshDeleted();
+}
+
 // The buffer for this renderer alone: the same one when nobody else holds it, else a new
 // buffer of the same kind (the old reference is released).
 SharedGfxBuffer* UnshareSkinBuffer(SharedGfxBuffer* buffer)
@@ -142,6 +149,7 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label, CreationMode mode)
     : Renderer(label, mode), m_Bones(kMemLabelGeometry), m_BlendShapeWeights(kMemLabelGeometry),
       m_SkeletonIndices(kMemLabelGeometry), m_CPUVertices(kMemLabelGeometry)
 {
+    m_MeshUser.owner = this;
 }
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
@@ -149,6 +157,7 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
     SetInSkinnedList(false);
     ReleaseDeviceData();
     ClearAnimatorBinding();
+    Mesh::RemoveObjectUser(m_MeshUser);
 }
 
 void SkinnedMeshRenderer::CleanupOnMainThread()
@@ -156,7 +165,13 @@ void SkinnedMeshRenderer::CleanupOnMainThread()
     SetInSkinnedList(false);
     ReleaseDeviceData();
     ClearAnimatorBinding();
+    Mesh::RemoveObjectUser(m_MeshUser);
     Renderer::CleanupOnMainThread();
+}
+
+void SkinnedMeshRenderer::RegisterMeshMessageHandlers(int32_t classID)
+{
+    RegisterMessageHandler(classID, kOnDidModifyMeshDelete, &OnMeshDelete, kOnDidModifyMeshDelete.parameterClassID);
 }
 
 void SkinnedMeshRenderer::SetInSkinnedList(bool inList)
@@ -215,10 +230,24 @@ void SkinnedMeshRenderer::SetMesh(int32_t meshID)
 void SkinnedMeshRenderer::RefreshCachedMesh()
 {
     Mesh* mesh = ResolveMesh(m_Mesh);
-    if (mesh != m_CachedMesh) {
-        m_CachedMesh = mesh;
+    if (mesh != GetMesh()) {
+        Mesh::RemoveObjectUser(m_MeshUser);
+        if (mesh != nullptr)
+            mesh->AddObjectUser(m_MeshUser);
+        ClearAnimatorBinding();
+    } else if (mesh == nullptr && m_Animator != nullptr) {
+        // The mesh went without telling (no handler for this class): its mapping goes too.
         ClearAnimatorBinding();
     }
+}
+
+void SkinnedMeshRenderer::OnMeshDeleted()
+{
+    // A skin-matrix job may still read the mapping made from the mesh.
+    if (!m_SkinMatrixFence.IsEmpty())
+        WaitForJobGroup(m_SkinMatrixFence);
+    ClearAnimatorBinding();
+    Mesh::RemoveObjectUser(m_MeshUser);
 }
 
 void SkinnedMeshRenderer::SetBones(const int32_t* transformIDs, size_t count)
@@ -261,7 +290,7 @@ bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count) const
         // The skeleton's pose, run here and now after the Animator's jobs; only a mapped
         // Animator has one.
         IAnimation* animation = GetAnimationInterface();
-        if (m_CachedMesh == nullptr || m_Animator == nullptr || animation == nullptr ||
+        if (GetMesh() == nullptr || m_Animator == nullptr || animation == nullptr ||
             animation->GetSkeletonPoseJobFunction() == nullptr || count < 1 ||
             m_SkeletonIndices.size() < static_cast<size_t>(count))
             return false;
@@ -273,7 +302,7 @@ bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count) const
         record.skeletonIndices = m_SkeletonIndices.data();
         record.rootIndex = m_RootSkeletonIndex;
         record.count = count;
-        record.meshData = &m_CachedMesh->GetSharedData();
+        record.meshData = &GetMesh()->GetSharedData();
         record.flag = true;
         record.output = out;
         animation->GetSkeletonPoseJobFunction()(&record);
@@ -295,11 +324,12 @@ bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count) const
 
 bool SkinnedMeshRenderer::CalculateSkinMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count) const
 {
-    if (m_CachedMesh == nullptr || m_CachedMesh->GetSharedData().m_BindPose.size() < static_cast<size_t>(count))
+    const Mesh* mesh = GetMesh();
+    if (mesh == nullptr || mesh->GetSharedData().m_BindPose.size() < static_cast<size_t>(count))
         return false;
     if (!GetBoneWorldMatrices(out, count))
         return false;
-    MultiplySkinMatrices(root, out, m_CachedMesh->GetSharedData().m_BindPose.data(), out, count);
+    MultiplySkinMatrices(root, out, mesh->GetSharedData().m_BindPose.data(), out, count);
     return true;
 }
 
@@ -327,7 +357,7 @@ void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, Object* sender, int ev
 void SkinnedMeshRenderer::BindToAnimatorSkeleton()
 {
     ClearAnimatorBinding();
-    Mesh* mesh = m_CachedMesh;
+    Mesh* mesh = GetMesh();
     if (mesh == nullptr)
         return;
     const dynamic_array<uint32_t>& hashes = mesh->GetBoneNameHashes();
@@ -370,7 +400,7 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(SkinnedMeshRenderer& r, uint32_t 
     (void)jobGroup;
     r.m_SkinnedThisFrame = false;
     r.RefreshCachedMesh();
-    Mesh* mesh = r.m_CachedMesh;
+    Mesh* mesh = r.GetMesh();
     if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
         return nullptr;
     const SharedMeshData& data = mesh->GetSharedData();
@@ -479,14 +509,14 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinWithGPUData(SkinnedMeshRenderer& r
 {
     SkinMeshInfo* info = PrepareSkin(r, flags, jobGroup);
     if (info != nullptr && info->gpuSkinning)
-        info->gpuInfluences = r.m_CachedMesh->GetSkinBuffer(info->bonesPerVertex);
+        info->gpuInfluences = r.GetMesh()->GetSkinBuffer(info->bonesPerVertex);
     return info;
 }
 
 SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinForSampling(SkinnedMeshRenderer& r, const Matrix4x4f& root)
 {
     r.RefreshCachedMesh();
-    Mesh* mesh = r.m_CachedMesh;
+    Mesh* mesh = r.GetMesh();
     if (mesh == nullptr || r.m_Bones.empty())
         return nullptr;
     const int bones = static_cast<int>(mesh->GetSharedData().m_BindPose.size());
@@ -547,7 +577,7 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool renderPass, dynamic_array<
                     WaitForJobGroup(info->skinMatrixFence);
                 const uint32_t streamChannels = info->meshData->m_VertexData.GetStream(0).channelMask;
                 MeshDrawBuffers buffers;
-                r.m_CachedMesh->GetMeshBuffers(buffers, streamChannels, nullptr, 1);
+                r.GetMesh()->GetMeshBuffers(buffers, streamChannels, nullptr, 1);
                 device.UpdateSkinPoseBuffer(r.m_PoseBuffer, info->skinMatrices, info->boneCount);
                 device.SkinOnGPU(buffers.streams[0], info->gpuInfluences, r.m_PoseBuffer, output, info->vertexCount,
                                  info->bonesPerVertex, streamChannels, info == lastGPU);

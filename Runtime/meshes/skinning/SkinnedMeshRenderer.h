@@ -12,9 +12,9 @@
 #include "Runtime/camera/Renderer.h"
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/math/AABB.h"
+#include "Runtime/meshes/Mesh.h"
 
 class GPUSkinPoseBuffer;
-class Mesh;
 class Cloth;
 class SharedGfxBuffer;
 struct SkinMeshInfo;
@@ -40,7 +40,14 @@ public:
     static size_t GetSkinnedListSize();
 
     void SetMesh(int32_t meshID);
-    Mesh* GetMesh() const { return m_CachedMesh; }
+    // The resolved mesh, kept in the mesh's user list: a mesh that goes away unlinks the
+    // renderer, so this is null from then on.
+    Mesh* GetMesh() const { return m_MeshUser.mesh; }
+    // The mesh's "OnDidModifyMeshDelete": the mesh and the skeleton mapping made from it
+    // are forgotten.
+    void OnMeshDeleted();
+    // Registers the mesh messages for the class that produces skinned renderers.
+    static void RegisterMeshMessageHandlers(int32_t classID);
     // Bone transforms by instance id, one per bind pose; empty: the animator's skeleton.
     void SetBones(const int32_t* transformIDs, size_t count);
     void SetRootBone(int32_t transformID) { m_RootBone = transformID; }
@@ -90,7 +97,8 @@ private:
     static void OnAnimatorEvent(void* userData, Object* sender, int eventType);
 
     int32_t m_Mesh = 0;
-    Mesh* m_CachedMesh = nullptr;
+    // The cached mesh is the link's mesh (owner: this renderer).
+    MeshUserNode m_MeshUser;
     dynamic_array<int32_t> m_Bones;
     int32_t m_RootBone = 0;
     dynamic_array<float> m_BlendShapeWeights;

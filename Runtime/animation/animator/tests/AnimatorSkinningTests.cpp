@@ -1,17 +1,20 @@
 // The animation module interface as the skinned renderer uses it: bones mapped onto an
 // optimised Animator's skeleton, the Animator's fence, the skinning pose job, and a skinned
-// renderer following an Animator's pose through the player loop.
+// renderer following an Animator's pose through the player loop, and an exposed child whose
+// other renderers are never taken for a skinned one.
 #include <cmath>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/animation/AnimationInterface.h"
 #include "Runtime/animation/animator/tests/AnimatorTestSupport.h"
+#include "Runtime/animation/bindings/SceneBindings.h"
 #include "Runtime/animation/runtime/AvatarConstant.h"
 #include "Runtime/animation/runtime/Skeleton.h"
 #include "Runtime/animation/testing/AnimationFixtures.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/skinning/tests/SkinningTestSupport.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -257,10 +260,62 @@ TEST_F(AnimatorSkinningTest, ASkinnedRendererFollowsTheAnimatorsPoseAndMapsAgain
     expectPose("a frame later");
     EXPECT_GT(Body(go).GetLocalPosition().x, rebound);
 
+    // A destroyed mesh is forgotten, and the mapping made from it goes at the next frame.
+    DestroySingleObject(&mesh);
+    EXPECT_EQ(renderer->GetMesh(), nullptr);
+    Frame();
+    EXPECT_FALSE(renderer->HasAnimatorBinding());
+    Matrix4x4f bones[2];
+    EXPECT_FALSE(renderer->GetBoneWorldMatrices(bones, 2));
+
     // An Animator that goes takes the mapping with it.
     DestroyObjectImmediate(&animator);
     EXPECT_FALSE(renderer->HasAnimatorBinding());
     Frame();
     EXPECT_FALSE(renderer->HasAnimatorBinding());
     renderer->SetInSkinnedList(false);
+}
+
+// A mesh renderer shares the renderer's class id with the skinned one: binding the exposed
+// transforms through the player loop reads only a real skinned renderer's mesh.
+TEST_F(AnimatorSkinningTest, AMeshRendererOnAnExposedChildIsNotTakenForASkinnedOne)
+{
+    const struct
+    {
+        const char* what;
+        bool meshRenderer, skinned;
+    } cases[] = {
+        {"a mesh renderer alone", true, false},
+        {"a mesh renderer before a skinned one", true, true},
+        {"a skinned renderer alone", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& go = MakeHierarchy();
+        GameObject& child = Body(go).GetGameObject();
+        Mesh& mesh = objects.NewMesh(3, kPositionBit);
+        if (c.meshRenderer) {
+            auto* plain = static_cast<MeshRenderer*>(AddComponent(child, MeshRenderer::kClassID));
+            ASSERT_NE(plain, nullptr);
+            plain->SetSharedMesh(mesh.GetInstanceID());
+        }
+        if (c.skinned) {
+            auto* skinned = static_cast<SkinnedMeshRenderer*>(AddComponent(child, TestSkinnedMeshRenderer::kClassID));
+            ASSERT_NE(skinned, nullptr);
+            skinned->SetMesh(mesh.GetInstanceID());
+        }
+        Animator& animator = Optimised(go);
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        ASSERT_TRUE(animator.IsBound());
+        const SkeletonTransformBindings* bindings = animator.GetAvatarBinding().skeletonBindings;
+        ASSERT_NE(bindings, nullptr);
+        ASSERT_EQ(bindings->exposedCount, 1u);
+        EXPECT_EQ(bindings->exposed[0].transform, &Body(go));
+        // "Body" is node 1; the mesh has no root bone, so the path's node stays.
+        EXPECT_EQ(bindings->exposed[0].nameIndex, 1);
+        EXPECT_EQ(bindings->exposed[0].skeletonIndex, 1);
+        EXPECT_GT(Body(go).GetLocalPosition().x, 0.0f) << "the Animator plays the exposed transform";
+        DestroyObjectImmediate(&animator);
+    }
 }

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
+#include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/skinning/SkinnedMeshRenderer.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
@@ -19,6 +21,15 @@
 // The skinned renderer has no class id of its own yet: the tests give it one no engine
 // class uses (320 is the director player's, below the Animator).
 typedef StandIn<322, Renderer::kClassID, SkinnedMeshRenderer> TestSkinnedMeshRenderer;
+
+// Registers the stand-in with the renderer's mesh messages, as the renderer's own class
+// registration does.
+inline void RegisterTestSkinnedMeshRendererWithMessages()
+{
+    RegisterClassID(
+        TestSkinnedMeshRenderer::kClassID, &TestSkinnedMeshRenderer::RegisterTypeOnce,
+        [] { SkinnedMeshRenderer::RegisterMeshMessageHandlers(TestSkinnedMeshRenderer::kClassID); }, nullptr, nullptr);
+}
 
 const uint32_t kPositionBit = 1u << kShaderChannelVertex;
 const uint32_t kNormalBit = 1u << kShaderChannelNormal;
@@ -64,6 +75,17 @@ public:
         mesh.SetChannelsDirty(1u << channel, false);
     }
 
+    // One identity bind pose, every vertex of the mesh weighted wholly to it.
+    static void SkinToOneBone(Mesh& mesh)
+    {
+        const Matrix4x4f poses[1];
+        mesh.SetBindPoses(poses, 1);
+        std::vector<BoneInfluence> skin(mesh.GetVertexCount());
+        for (BoneInfluence& influence : skin)
+            influence.weight[0] = 1.0f;
+        mesh.SetBoneWeights(skin.data(), static_cast<uint32_t>(skin.size()));
+    }
+
     GameObject& NewObject(const char* name, const Vector3f& position = Vector3f())
     {
         GameObject* gameObject = CreateGameObjectWithTransform(name);
@@ -82,6 +104,26 @@ public:
 private:
     std::vector<GameObject*> m_Objects;
     std::vector<int32_t> m_Assets;
+};
+
+// Skinning tests on the recording device, with their objects.
+class RecordingSkinningTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Device = VorlaNew<GfxDeviceRecording>(kMemLabelGfxDevice);
+        SetGfxDevice(m_Device);
+    }
+    void TearDown() override
+    {
+        m_Objects.Clear();
+        SetGfxDevice(nullptr);
+        VorlaDelete(m_Device, kMemLabelGfxDevice);
+    }
+
+    GfxDeviceRecording* m_Device = nullptr;
+    SkinningObjects m_Objects;
 };
 
 inline Matrix4x4f TranslationMatrix(float x, float y, float z)

@@ -20,21 +20,9 @@
 
 namespace {
 
-class SkinningTest : public ::testing::Test
+class SkinningTest : public RecordingSkinningTest
 {
 protected:
-    void SetUp() override
-    {
-        m_Device = VorlaNew<GfxDeviceRecording>(kMemLabelGfxDevice);
-        SetGfxDevice(m_Device);
-    }
-    void TearDown() override
-    {
-        m_Objects.Clear();
-        SetGfxDevice(nullptr);
-        VorlaDelete(m_Device, kMemLabelGfxDevice);
-    }
-
     // Skins into the renderer's CPU copy as the cloth pass does, without an output buffer;
     // the copy's floats, empty when nothing was prepared.
     std::vector<float> SkinToCopy(SkinnedMeshRenderer& renderer)
@@ -50,9 +38,6 @@ protected:
         std::memcpy(floats.data(), bytes.data(), floats.size() * 4);
         return floats;
     }
-
-    GfxDeviceRecording* m_Device = nullptr;
-    SkinningObjects m_Objects;
 };
 
 TEST_F(SkinningTest, BlendShapeWeightsApplyTheirFramesAndSkipVerticesPastTheMesh)
@@ -276,12 +261,7 @@ TEST_F(SkinningTest, TangentsWithoutNormalsAreSkinnedThroughTheRenderer)
     Mesh& mesh = m_Objects.NewMesh(3, kPositionBit | kTangentBit);
     SkinningObjects::Write(mesh, kShaderChannelVertex, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 3);
     SkinningObjects::Write(mesh, kShaderChannelTangent, {1, 0, 0, -1, 1, 0, 0, 1, 0, 1, 0, -1}, 4);
-    const Matrix4x4f poses[1];
-    mesh.SetBindPoses(poses, 1);
-    BoneInfluence skin[3];
-    for (BoneInfluence& influence : skin)
-        influence.weight[0] = 1.0f;
-    mesh.SetBoneWeights(skin, 3);
+    SkinningObjects::SkinToOneBone(mesh);
     SkinnedMeshRenderer& renderer = m_Objects.NewRenderer(mesh);
     renderer.SetQuality(4);
     GameObject& bone = m_Objects.NewObject("Bone", Vector3f(0, 0, 10));
