@@ -305,13 +305,8 @@ TEST_F(AnimatorSkinningTest, AMeshRendererOnAnExposedChildIsNotTakenForASkinnedO
             skinned->SetMesh(mesh.GetInstanceID());
         }
         Animator& animator = Optimised(go);
-        for (int i = 0; i < 3; ++i)
-            Frame();
-        ASSERT_TRUE(animator.IsBound());
-        const SkeletonTransformBindings* bindings = animator.GetAvatarBinding().skeletonBindings;
+        const SkeletonTransformBindings* bindings = ExposedBodyAfterFrames(animator, go);
         ASSERT_NE(bindings, nullptr);
-        ASSERT_EQ(bindings->exposedCount, 1u);
-        EXPECT_EQ(bindings->exposed[0].transform, &Body(go));
         // "Body" is node 1; the mesh has no root bone, so the path's node stays.
         EXPECT_EQ(bindings->exposed[0].nameIndex, 1);
         EXPECT_EQ(bindings->exposed[0].skeletonIndex, 1);

@@ -55,6 +55,9 @@ protected:
     FixtureAnimatorController* MakeController(AnimationClip* clip);
     Animator& AddAnimator(GameObject& go, FixtureAnimatorController* controller);
     Transform& Body(GameObject& root);
+    // Three frames, then the skeleton bindings of an Animator without transform hierarchy,
+    // whose one exposed transform must be "Body"; null, with a failure, otherwise.
+    const velmora::animation::SkeletonTransformBindings* ExposedBodyAfterFrames(Animator& animator, GameObject& root);
     static void Frame();
 
     velmora::memory::VelmoraAllocator alloc{kMemLabelAnimation};

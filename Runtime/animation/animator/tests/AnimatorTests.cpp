@@ -1420,13 +1420,8 @@ TEST_F(AnimatorTest, WithoutAHierarchyExposedTransformsTakeThePoseAndDegenerateB
         animator.SetHasTransformHierarchy(false);
         animator.SetAvatar(avatar->GetInstanceID());
         animator.SetController(controller->GetInstanceID());
-        for (int i = 0; i < 3; ++i)
-            Frame();
-        ASSERT_TRUE(animator.IsBound());
-        const SkeletonTransformBindings* bindings = animator.GetAvatarBinding().skeletonBindings;
+        const SkeletonTransformBindings* bindings = ExposedBodyAfterFrames(animator, go);
         ASSERT_NE(bindings, nullptr);
-        ASSERT_EQ(bindings->exposedCount, 1u);
-        EXPECT_EQ(bindings->exposed[0].transform, &Body(go));
         EXPECT_TRUE(animator.GetAvatarBinding().avatarMemory->m_SkeletonPoseOutputReady);
         const Vector3f p = Body(go).GetLocalPosition();
         const Quaternionf r = Body(go).GetLocalRotation();

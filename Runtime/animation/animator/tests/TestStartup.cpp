@@ -4,6 +4,7 @@
 #include "Runtime/animation/animator/tests/AnimatorTestSupport.h"
 #include "Runtime/animation/bindings/AnimationBindingCache.h"
 #include "Runtime/animation/bindings/ClipSetBindings.h"
+#include "Runtime/animation/bindings/SceneBindings.h"
 #include "Runtime/animation/director/DirectorManager.h"
 #include "Runtime/animation/testing/ClipBuilder.h"
 #include "Runtime/foundation/hash/CRC32.h"
@@ -112,6 +113,19 @@ GameObject& AnimatorTest::MakeHierarchy(const char* name)
 Transform& AnimatorTest::Body(GameObject& root)
 {
     return *root.GetTransform()->GetChild(0);
+}
+
+const SkeletonTransformBindings* AnimatorTest::ExposedBodyAfterFrames(Animator& animator, GameObject& root)
+{
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    const SkeletonTransformBindings* bindings =
+        animator.IsBound() ? animator.GetAvatarBinding().skeletonBindings : nullptr;
+    if (bindings == nullptr || bindings->exposedCount != 1 || bindings->exposed[0].transform != &Body(root)) {
+        ADD_FAILURE() << "the Animator did not bind \"Body\" as its one exposed transform";
+        return nullptr;
+    }
+    return bindings;
 }
 
 AnimationClip* AnimatorTest::MakeClip()
