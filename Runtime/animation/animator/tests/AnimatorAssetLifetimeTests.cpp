@@ -129,9 +129,11 @@ TEST_F(AnimatorAssetLifetimeTest, AControllerDestroyedUnderAPlayedControllerPlay
     Frame();
     EXPECT_EQ(BodyX(go), last);
 
-    // Another controller on the same playable plays again.
-    played->SetController(MakeController(MakeClip()));
-    animator.Rebind();
+    // Another controller, played the same way, plays again.
+    auto* again = VorlaNew<AnimatorControllerPlayable>(kMemLabelDirector);
+    playables.push_back(again);
+    again->SetController(MakeController(MakeClip()));
+    animator.Play(again, nullptr);
     Frame();
     const float first = BodyX(go);
     Frame();
@@ -187,12 +189,11 @@ TEST_F(AnimatorAssetLifetimeTest, APlayedClipDestroyedWhileBoundIsDroppedByTheAn
     EXPECT_EQ(animator.GetEvaluationConstant().clipCount, 0u);
     EXPECT_EQ(BodyX(go), last);
 
-    // Another clip on the same playable binds again.
-    played.SetClip(MakeClip());
-    animator.Rebind();
+    // Another clip played binds again.
+    AnimationClipPlayable& again = PlayClip(animator, MakeClip());
     Frame();
     ASSERT_TRUE(animator.IsBound());
-    EXPECT_NEAR(BodyX(go), static_cast<float>(played.GetTime()), 1e-3f);
+    EXPECT_NEAR(BodyX(go), static_cast<float>(again.GetTime()), 1e-3f);
 }
 
 TEST_F(AnimatorAssetLifetimeTest, APlayedClipWhoseCurvesOrBindingsChangeRebindsTheAnimator)
