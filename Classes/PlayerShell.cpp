@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Classes/InputSources.h"
@@ -124,9 +125,17 @@ bool ShellInitCommandLine(int argc, const char* const* argv)
     if (headless && window)
         return Refuse("-headless and -window exclude each other");
     s_WindowChoice = headless ? kEAGLWindowNever : (window ? kEAGLWindowForced : kEAGLWindowAuto);
-    // Before the runtime's allocators exist, so that the setting outlives their clean-up.
-    if (HasCommandLineArgument("bundle"))
-        SetApplicationFolder(kApplicationFolderBundle, GetFirstCommandLineArgumentValue("bundle").c_str());
+    // Before the runtime's allocators exist, so that the setting outlives their clean-up. Made
+    // absolute against the working directory once: the engine resolves the folders it derives
+    // from it (the data folder, the built-in resources' alias) against the data folder again.
+    if (HasCommandLineArgument("bundle")) {
+        std::error_code failed;
+        std::filesystem::path bundle(GetFirstCommandLineArgumentValue("bundle").c_str());
+        const std::filesystem::path absolute = std::filesystem::absolute(bundle, failed);
+        if (!failed)
+            bundle = absolute.lexically_normal();
+        SetApplicationFolder(kApplicationFolderBundle, bundle.string().c_str());
+    }
     RuntimeInitialize(argc, argv);
     // The scripted input is read once the log exists: its bad lines are reported there.
     if (HasCommandLineArgument("input")) {

@@ -372,14 +372,20 @@ bool DecodeWave(const uint8_t* data, size_t size, std::vector<float>* out, std::
     return ok;
 }
 
-CueAudioSheet* ParseSheet(const uint8_t* acb, size_t acbSize, const uint8_t* awb, size_t awbSize, std::string* error)
+// A fault of the wave bank itself (its table or one of its waves) sets *inBank, so that the
+// caller names the bank's file rather than the sheet's.
+CueAudioSheet* ParseSheet(const uint8_t* acb, size_t acbSize, const uint8_t* awb, size_t awbSize, std::string* error,
+                          bool* inBank)
 {
+    *inBank = false;
     auto sheet = std::make_unique<CueAudioSheet>();
     if (!CueAudioReadSheet(acb, acbSize, &sheet->cues, error))
         return nullptr;
     std::vector<std::pair<size_t, size_t>> entries;
-    if (awb != nullptr && !CueAudioReadWaveBank(awb, awbSize, &entries, error))
+    if (awb != nullptr && !CueAudioReadWaveBank(awb, awbSize, &entries, error)) {
+        *inBank = true;
         return nullptr;
+    }
     for (size_t i = 0; i < sheet->cues.size(); ++i) {
         if (sheet->cues[i].waveIndex >= entries.size()) {
             *error = "cue id " + std::to_string(sheet->cues[i].id) + " names wave " +
@@ -393,6 +399,7 @@ CueAudioSheet* ParseSheet(const uint8_t* acb, size_t acbSize, const uint8_t* awb
         std::string reason;
         if (!DecodeWave(awb + entries[i].first, entries[i].second, &sheet->waves[i], &reason)) {
             *error = "wave " + std::to_string(i) + " of the bank is " + reason;
+            *inBank = true;
             return nullptr;
         }
     }
@@ -644,11 +651,13 @@ bool CueAudio_IsAcfRegistered()
     return kit.acfRegistered;
 }
 
-CueAudioSheet* CueAudioSheet_LoadData(const uint8_t* acb, size_t acbSize, const uint8_t* awb, size_t awbSize,
-                                      const char* nameForErrors)
+namespace {
+CueAudioSheet* LoadSheetNamed(const uint8_t* acb, size_t acbSize, const uint8_t* awb, size_t awbSize,
+                              const char* nameForErrors, const char* bankNameForErrors)
 {
     Kit& kit = K();
     const char* name = nameForErrors != nullptr ? nameForErrors : "(memory)";
+    const char* bankName = bankNameForErrors != nullptr ? bankNameForErrors : name;
     {
         std::lock_guard<std::mutex> hold(kit.lock);
         if (!kit.initialized || !kit.acfRegistered) {
@@ -660,15 +669,24 @@ CueAudioSheet* CueAudioSheet_LoadData(const uint8_t* acb, size_t acbSize, const 
     }
     // Parsed and decoded outside the lock: the mixer goes on meanwhile.
     std::string error;
-    CueAudioSheet* sheet = ParseSheet(acb, acbSize, awb, awbSize, &error);
+    bool inBank = false;
+    CueAudioSheet* sheet = ParseSheet(acb, acbSize, awb, awbSize, &error, &inBank);
     if (sheet == nullptr) {
-        ReportLogMessageFormat(kLogModeError, 0, __LINE__, "CueAudioSheet_Load: '%s': %s", name, error.c_str());
+        ReportLogMessageFormat(kLogModeError, 0, __LINE__, "CueAudioSheet_Load: '%s': %s", inBank ? bankName : name,
+                               error.c_str());
         return nullptr;
     }
     sheet->name = name;
     std::lock_guard<std::mutex> hold(kit.lock);
     kit.sheets.push_back(sheet);
     return sheet;
+}
+} // namespace
+
+CueAudioSheet* CueAudioSheet_LoadData(const uint8_t* acb, size_t acbSize, const uint8_t* awb, size_t awbSize,
+                                      const char* nameForErrors)
+{
+    return LoadSheetNamed(acb, acbSize, awb, awbSize, nameForErrors, nullptr);
 }
 
 CueAudioSheet* CueAudioSheet_Load(const char* acbPath, const char* awbPath)
@@ -687,7 +705,8 @@ CueAudioSheet* CueAudioSheet_Load(const char* acbPath, const char* awbPath)
         ReportLogMessageFormat(kLogModeError, 0, __LINE__, "CueAudioSheet_Load: cannot read '%s'", missing);
         return nullptr;
     }
-    return CueAudioSheet_LoadData(acb.data(), acb.size(), hasAwb ? awb.data() : nullptr, awb.size(), acbPath);
+    return LoadSheetNamed(acb.data(), acb.size(), hasAwb ? awb.data() : nullptr, awb.size(), acbPath,
+                          hasAwb ? awbPath : nullptr);
 }
 
 void CueAudioSheet_Release(CueAudioSheet* sheet)

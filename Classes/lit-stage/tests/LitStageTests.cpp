@@ -126,19 +126,21 @@ struct Capture
 
 // The stage written into bundle/Data with or without its lights (and with the built-in font
 // damaged), run for `frames` frames with `arguments` added, the last frame captured into
-// bundle/name.
+// bundle/name. A relative run starts the player in the bundle's parent folder and names the
+// bundle by its folder name alone.
 Capture RunStage(const std::filesystem::path& bundle, bool lights, std::vector<std::string> arguments,
-                 const std::string& name, bool damagedFont = false, int frames = kFrames)
+                 const std::string& name, bool damagedFont = false, int frames = kFrames, bool relative = false)
 {
     std::string error;
     DataBuilderOptions options = LitStageDataBuilderOptions(lights);
     options.damagedFont = damagedFont;
     EXPECT_TRUE(WriteDataFolder((bundle / "Data").c_str(), options, &error)) << error;
     const std::string file = (bundle / name).string();
-    arguments.insert(arguments.begin(), {"-bundle", bundle.string()});
+    arguments.insert(arguments.begin(), {"-bundle", relative ? bundle.filename().string() : bundle.string()});
     arguments.insert(arguments.end(), {"-frames", std::to_string(frames), "-capture", file});
     Capture capture;
-    capture.run = RunPlayer(arguments);
+    capture.run = RunPlayer(arguments, nullptr, std::string(), std::string(), std::string(),
+                            relative ? bundle.parent_path().string() : std::string());
     capture.picture = ReadPicture(file);
     return capture;
 }
@@ -160,9 +162,9 @@ class LitStageTest : public PlayerProgramTest
 {
 protected:
     Capture RunStage(bool lights, std::vector<std::string> arguments, const std::string& name, bool damagedFont = false,
-                     int frames = kFrames)
+                     int frames = kFrames, bool relative = false)
     {
-        return ::RunStage(m_Bundle, lights, std::move(arguments), name, damagedFont, frames);
+        return ::RunStage(m_Bundle, lights, std::move(arguments), name, damagedFont, frames, relative);
     }
 
     // The captured pixel where the world point lands (the test fails when it is off screen).
@@ -331,9 +333,13 @@ TEST_F(LitStageTest, TheFrameShowsTheLitCubeTheFoggedGroundAndTheSkyTheSameOnEve
     EXPECT_LT(glyphsInside, (text.right - text.left) * (text.bottom - text.top) / 5);
     EXPECT_EQ(glyphsOutside, 0) << "glyph pixels outside the text's rectangle";
 
-    const Capture second = RunStage(true, {"-headless"}, "second.png");
+    // The second run names its bundle relative to the working directory: the built-in
+    // resources and the GI folder are found as with the absolute folder.
+    const Capture second = RunStage(true, {"-headless"}, "second.png", false, kFrames, true);
     ExpectDrawn(second);
-    EXPECT_EQ(first.picture.Hash(), second.picture.Hash()) << "two runs differ";
+    EXPECT_EQ(second.run.output.find("could not be loaded"), std::string::npos) << second.run.output;
+    EXPECT_EQ(second.run.output.find("outside the game's data"), std::string::npos) << second.run.output;
+    EXPECT_EQ(first.picture.Hash(), second.picture.Hash()) << "a relative bundle folder changes the frame";
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const Capture window = RunStage(true, {"-window"}, "window.png");
     unsetenv("SDL_VIDEODRIVER");

@@ -47,11 +47,13 @@ inline int SpawnPlayer(const std::vector<std::string>& arguments, posix_spawn_fi
 // Runs the player with the arguments, stdout and stderr into one text (either into the
 // file instead when one is named); before waiting, whileRunning gets the process id.
 // whileRunning is called once the output holds runningMark (at once for an empty mark).
+// The player starts in workingFolder when one is named.
 inline PlayerRun RunPlayer(const std::vector<std::string>& arguments,
                            const std::function<void(pid_t)>& whileRunning = nullptr,
                            const std::string& stdoutFile = std::string(),
                            const std::string& runningMark = std::string(),
-                           const std::string& stderrFile = std::string())
+                           const std::string& stderrFile = std::string(),
+                           const std::string& workingFolder = std::string())
 {
     PlayerRun run;
     int pipeEnds[2];
@@ -68,6 +70,8 @@ inline PlayerRun RunPlayer(const std::vector<std::string>& arguments,
     else
         posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t pid = -1;
     const int spawned = SpawnPlayer(arguments, actions, pid);
     close(pipeEnds[1]);

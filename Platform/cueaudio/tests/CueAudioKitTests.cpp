@@ -301,6 +301,35 @@ TEST_F(CueAudioKit, FilesFromDiskConvertTheirRateAndChannels)
     EXPECT_EQ(nullptr, CueAudioSheet_GetWave(sheet, 1, &frames));
 }
 
+TEST_F(CueAudioKit, ADamagedBankOnDiskIsReportedUnderTheBanksOwnFile)
+{
+    const std::string acb = (m_Folder / "named.cue").string();
+    const std::string awb = (m_Folder / "named.bank").string();
+    ASSERT_TRUE(CueAudioWriteFile(acb, m_Acb));
+    // The bank's wave count runs past the file.
+    std::vector<uint8_t> damaged = m_Awb;
+    damaged[8] = 0xFF;
+    damaged[9] = 0xFF;
+    damaged[10] = 0xFF;
+    damaged[11] = 0x7F;
+    ASSERT_TRUE(CueAudioWriteFile(awb, damaged));
+    LogCapture log;
+    EXPECT_EQ(nullptr, CueAudioSheet_Load(acb.c_str(), awb.c_str()));
+    ASSERT_EQ(1u, log.messages.size());
+    EXPECT_TRUE(log.Contains("'" + awb + "'")) << log.messages[0];
+    EXPECT_FALSE(log.Contains("'" + acb + "'")) << log.messages[0];
+
+    // A fault of the sheet still names the sheet.
+    ASSERT_TRUE(CueAudioWriteFile(awb, m_Awb));
+    std::vector<uint8_t> badSheet = m_Acb;
+    badSheet[0] ^= 0xFF;
+    ASSERT_TRUE(CueAudioWriteFile(acb, badSheet));
+    LogCapture sheetLog;
+    EXPECT_EQ(nullptr, CueAudioSheet_Load(acb.c_str(), awb.c_str()));
+    ASSERT_EQ(1u, sheetLog.messages.size());
+    EXPECT_TRUE(sheetLog.Contains("'" + acb + "'")) << sheetLog.messages[0];
+}
+
 TEST(CueAudioLibrary, CountsAndTheSdlDummyDriver)
 {
     const int32_t fs = CueAudioFs_GetReferenceCount();
