@@ -592,6 +592,14 @@ struct RakPeerInterface::Impl
         QueuePacket(c.address, c.guid, payload.data(), payload.size());
     }
 
+    // Whether a complete message of length bytes may be taken: one that would wait for the
+    // order index must fit the bytes the sender may have held, on all channels together.
+    static bool MayHold(const Connection& c, uint8_t reliability, uint8_t channel, uint32_t index, size_t length)
+    {
+        return reliability != RELIABLE_ORDERED || static_cast<int32_t>(index - c.expectedOrder[channel]) <= 0 ||
+               c.heldBytes + length <= kMaxHeldBytes;
+    }
+
     // After a complete (reassembled) message: sequencing and ordering.
     void Arrange(Connection& c, std::vector<uint8_t>& payload, uint8_t reliability, uint8_t channel, uint32_t index,
                  bool internal, RakNetTime now)
@@ -655,8 +663,7 @@ struct RakPeerInterface::Impl
                 static_cast<uint32_t>(index - c.expectedOrder[channel]) >= kMaxHeldOrdered &&
                 static_cast<int32_t>(index - c.expectedOrder[channel]) > 0)
                 continue; // too far ahead: not acknowledged, it comes again
-            if (reliability == RELIABLE_ORDERED && !split && index != c.expectedOrder[channel] &&
-                c.heldBytes + length > kMaxHeldBytes)
+            if (!split && !MayHold(c, reliability, channel, index, length))
                 continue; // no room to hold it: it comes again
             if (IsReliable(reliability)) {
                 const uint32_t ahead = number - c.receivedBelow;
@@ -680,6 +687,14 @@ struct RakPeerInterface::Impl
                     }
                     if (c.splitBytes + length > kMaxSplitBytesPerSender)
                         continue;
+                    // The fragment that completes a message the held bytes have no room for
+                    // is not taken: it comes again, by when the order may have reached it.
+                    if (found != c.splits.end()) {
+                        const SplitAssembly& a = found->second;
+                        if (!a.have[splitIndex] && a.received + 1 == a.count &&
+                            !MayHold(c, a.reliability, a.channel, a.index, a.bytes + length))
+                            continue;
+                    }
                 }
                 c.acksToSend.push_back(number);
                 c.receivedAbove.insert(number);
@@ -712,10 +727,11 @@ struct RakPeerInterface::Impl
                 for (const std::vector<uint8_t>& part : a.parts)
                     whole.insert(whole.end(), part.begin(), part.end());
                 const uint8_t wholeReliability = a.reliability;
+                const uint8_t wholeChannel = a.channel;
                 const uint32_t wholeIndex = a.index;
                 c.splitBytes -= a.bytes;
                 c.splits.erase(splitID);
-                Arrange(c, whole, wholeReliability, channel, wholeIndex, false, now);
+                Arrange(c, whole, wholeReliability, wholeChannel, wholeIndex, false, now);
                 continue;
             }
             Arrange(c, payload, reliability, channel, index, internal, now);

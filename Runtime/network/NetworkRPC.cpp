@@ -246,6 +246,19 @@ void NetworkView::RPCCall(RakNet::RPCParameters* parameters)
                                     std::to_string(target).c_str());
             if (!manager->IsServer())
                 return;
+            // Forwarded only for a player, and only in a group it may use when the view is here.
+            if (manager->FindPlayer(sender) == nullptr) {
+                manager->NetworkMessage(kNetworkError,
+                                        "RPC '%s' for player %d from %s, which is not a player, is not relayed.", name,
+                                        static_cast<int>(target), sender.ToString().c_str());
+                return;
+            }
+            const NetworkViewLink* held = manager->ViewIDToNetworkView(viewID);
+            if (held != nullptr && !manager->MayReceiveGroup(sender, held->GetGroup())) {
+                manager->NetworkMessage(kNetworkInfo,
+                                        "RPC %s is ignored since the group of the network view is disabled.", name);
+                return;
+            }
             RakNet::BitStream forward;
             viewID.Write(forward);
             forward.WriteBits(&mode, 3, true);

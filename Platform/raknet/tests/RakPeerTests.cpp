@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -504,6 +506,184 @@ TEST(RakPeer, MalformedDatagramsAreDroppedAndABadChecksumIsReportedOnce)
     out.Write(kUserMessage);
     ASSERT_TRUE(client->Send(&out, HIGH_PRIORITY, RELIABLE, 0, AddressOf(*server), false));
     EXPECT_TRUE(Expect(*server, kUserMessage));
+}
+
+// Reliable ordered messages of a sender that exists only as datagrams fed to a server:
+// whole, or in fragments of 1900 bytes above that, each with the next reliable number.
+class FedSender
+{
+public:
+    static constexpr size_t kFragment = 1900;
+
+    FedSender(RakPeerInterface& server, const SystemAddress& from) : m_Server(server), m_From(from)
+    {
+        std::vector<uint8_t> request = {'V', 'K', 1, 1, 0, 0, 0, 0};
+        PutU64(request, 91);
+        PutU64(request, GetTime());
+        request.push_back(0);
+        Feed(request);
+    }
+    // The message's bytes: the user id, its channel and index, then a pattern of both.
+    static std::vector<uint8_t> Payload(uint8_t channel, uint32_t index, size_t size)
+    {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 7 + index * 13 + channel);
+        bytes[0] = kUserMessage;
+        bytes[1] = channel;
+        for (int i = 0; i < 4; ++i)
+            bytes[2 + i] = static_cast<uint8_t>(index >> (24 - 8 * i));
+        return bytes;
+    }
+    // The datagrams of one message, to feed now and again later.
+    std::vector<std::vector<uint8_t>> Message(uint8_t channel, uint32_t index, size_t size)
+    {
+        const std::vector<uint8_t> payload = Payload(channel, index, size);
+        const bool split = size > kFragment;
+        const size_t count = split ? (size + kFragment - 1) / kFragment : 1;
+        const uint16_t splitID = m_NextSplit++;
+        std::vector<std::vector<uint8_t>> datagrams;
+        for (size_t part = 0; part < count; ++part) {
+            const size_t begin = part * kFragment;
+            const size_t length = split ? std::min(kFragment, size - begin) : size;
+            std::vector<uint8_t> d = {'V', 'K', 1, 3, 0, 0, 0, 0};
+            d.push_back(static_cast<uint8_t>(RELIABLE_ORDERED | (split ? 0x4 : 0)));
+            d.push_back(channel);
+            PutU32(d, m_NextNumber++);
+            PutU32(d, index);
+            if (split) {
+                PutU16(d, splitID);
+                PutU16(d, static_cast<uint16_t>(part));
+                PutU16(d, static_cast<uint16_t>(count));
+            }
+            PutU16(d, static_cast<uint16_t>(length));
+            d.insert(d.end(), payload.begin() + begin, payload.begin() + begin + length);
+            datagrams.push_back(std::move(d));
+        }
+        return datagrams;
+    }
+    void Feed(std::vector<uint8_t> datagram)
+    {
+        RakPeerInterface::SealDatagram(datagram.data(), datagram.size());
+        m_Server.ProcessIncomingDatagram(datagram.data(), datagram.size(), m_From);
+    }
+
+private:
+    static void PutU16(std::vector<uint8_t>& bytes, uint16_t value)
+    {
+        bytes.push_back(static_cast<uint8_t>(value >> 8));
+        bytes.push_back(static_cast<uint8_t>(value));
+    }
+    static void PutU32(std::vector<uint8_t>& bytes, uint32_t value)
+    {
+        PutU16(bytes, static_cast<uint16_t>(value >> 16));
+        PutU16(bytes, static_cast<uint16_t>(value));
+    }
+    RakPeerInterface& m_Server;
+    SystemAddress m_From;
+    uint32_t m_NextNumber = 0;
+    uint16_t m_NextSplit = 0;
+};
+
+struct FedMessage
+{
+    uint8_t channel;
+    uint32_t index;
+    size_t size;
+};
+
+// The user messages the server has delivered so far (delivery of fed datagrams is done when
+// feeding returns); a message whose bytes are not the sent ones has size 0.
+std::vector<FedMessage> DeliveredMessages(RakPeerInterface& server)
+{
+    std::vector<FedMessage> out;
+    while (Packet* packet = server.Receive()) {
+        if (packet->length >= 6 && packet->data[0] == kUserMessage) {
+            FedMessage m{packet->data[1], 0, packet->length};
+            for (int i = 0; i < 4; ++i)
+                m.index = m.index << 8 | packet->data[2 + i];
+            if (FedSender::Payload(m.channel, m.index, m.size) !=
+                std::vector<uint8_t>(packet->data, packet->data + packet->length))
+                m.size = 0;
+            out.push_back(m);
+        }
+        server.DeallocatePacket(packet);
+    }
+    return out;
+}
+
+TEST(RakPeer, OrderedMessagesHeldAheadStayWithinTheSendersByteBound)
+{
+    // Runs of messages at order indices 1, 2, ... of a channel, all sent before index 0 of
+    // any channel; then the index-0 messages: what was held comes out, within 4 MiB over
+    // all channels together. Fed again, the rest follows in order.
+    constexpr size_t kBound = 4u << 20;
+    struct Run
+    {
+        uint8_t channel;
+        uint32_t count;
+        size_t size;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Run> runs;
+        size_t heldDelivered;
+    };
+    const Case cases[] = {
+        {"three 3.8 MB messages in 2000 fragments each", {{0, 3, 3800000}}, 1},
+        {"whole messages over four channels", {{1, 600, 1800}, {2, 600, 1800}, {3, 600, 1800}, {4, 600, 1800}}, 2330},
+        {"two-fragment messages over four channels",
+         {{1, 600, 2000}, {12, 600, 2000}, {23, 600, 2000}, {30, 600, 2000}},
+         2097},
+        {"fragmented messages over three channels", {{5, 1, 1900000}, {6, 1, 1900000}, {7, 1, 1900000}}, 2},
+        {"whole messages, then fragmented ones", {{8, 1000, 1800}, {9, 2, 1900000}}, 1001},
+        {"a fragmented message, then whole ones", {{31, 1, 3800000}, {10, 300, 1800}}, 220},
+    };
+    SystemAddress from;
+    ASSERT_TRUE(from.FromString("127.0.0.1:1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerPtr server = StartPeer();
+        FedSender sender(*server, from);
+        ASSERT_TRUE(server->IsConnected(from));
+        std::vector<std::vector<uint8_t>> ahead;
+        std::map<uint8_t, uint32_t> lastIndex;
+        for (const Run& run : c.runs) {
+            for (uint32_t i = 1; i <= run.count; ++i)
+                for (std::vector<uint8_t>& d : sender.Message(run.channel, i, run.size))
+                    ahead.push_back(std::move(d));
+            lastIndex[run.channel] = run.count;
+        }
+        for (const std::vector<uint8_t>& d : ahead)
+            sender.Feed(d);
+        EXPECT_TRUE(DeliveredMessages(*server).empty());
+
+        for (const auto& entry : lastIndex)
+            for (std::vector<uint8_t>& d : sender.Message(entry.first, 0, 8))
+                sender.Feed(d);
+        std::vector<FedMessage> delivered = DeliveredMessages(*server);
+        size_t held = 0, heldBytes = 0;
+        for (const FedMessage& m : delivered) {
+            held += m.index > 0 ? 1 : 0;
+            heldBytes += m.index > 0 ? m.size : 0;
+        }
+        EXPECT_EQ(c.heldDelivered, held);
+        EXPECT_LE(heldBytes, kBound);
+
+        for (const std::vector<uint8_t>& d : ahead)
+            sender.Feed(d);
+        for (const FedMessage& m : DeliveredMessages(*server))
+            delivered.push_back(m);
+        // Every message once, intact, in order on its channel.
+        std::map<uint8_t, uint32_t> next;
+        for (const FedMessage& m : delivered) {
+            EXPECT_NE(0u, m.size) << "channel " << int(m.channel) << " index " << m.index;
+            EXPECT_EQ(next[m.channel]++, m.index) << "channel " << int(m.channel);
+        }
+        for (const auto& entry : lastIndex)
+            EXPECT_EQ(entry.second + 1, next[entry.first]) << "channel " << int(entry.first);
+    }
 }
 
 TEST(RakPeer, SendFailsWithoutAConnection)

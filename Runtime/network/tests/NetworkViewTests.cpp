@@ -232,23 +232,28 @@ protected:
             return false;
         return Run({server, client}, [&] { return client->IsClient(); });
     }
+    // A loopback peer connected to the server's kit peer, not yet a player.
+    bool ConnectPeer(NetworkManager* server, LoopbackPeer& peer, RakNet::SystemAddress& serverAddress)
+    {
+        if (!peer.Peer().Connect("127.0.0.1", server->GetPort(), nullptr, 0))
+            return false;
+        return Run({server},
+                   [&] {
+                       for (const auto& entry : peer.received)
+                           if (!entry.second.empty() && entry.second[0] == RakNet::ID_CONNECTION_REQUEST_ACCEPTED) {
+                               serverAddress = entry.first;
+                               return true;
+                           }
+                       return false;
+                   },
+                   {&peer});
+    }
     // A loopback peer that connects and asks to become a player.
     bool JoinAsPlayer(NetworkManager* server, LoopbackPeer& peer, std::initializer_list<LoopbackPeer*> others = {})
     {
         const int before = server->GetConnectionCount();
-        if (!peer.Peer().Connect("127.0.0.1", server->GetPort(), nullptr, 0))
-            return false;
         RakNet::SystemAddress serverAddress;
-        if (!Run({server},
-                 [&] {
-                     for (const auto& entry : peer.received)
-                         if (!entry.second.empty() && entry.second[0] == RakNet::ID_CONNECTION_REQUEST_ACCEPTED) {
-                             serverAddress = entry.first;
-                             return true;
-                         }
-                     return false;
-                 },
-                 {&peer}))
+        if (!ConnectPeer(server, peer, serverAddress))
             return false;
         std::vector<uint8_t> bytes = RequestInit();
         peer.Peer().Send(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()),
@@ -840,6 +845,51 @@ TEST_F(NetworkCallTest, CallsAreRoutedFoundAndDecoded)
     EXPECT_TRUE(Calls(b, "Grouped").empty());
     EXPECT_TRUE(server->GetRPCBuffer().empty());
     EXPECT_TRUE(log.Contains("RPC Grouped is ignored since the group of the network view is disabled."));
+}
+
+TEST_F(NetworkCallTest, TargetedCallsAreForwardedOnlyForPlayersThatMayUseTheViewsGroup)
+{
+    // Calls for player 2 sent through the kit: from a peer that connected but never asked to
+    // become a player, from player 1, and from player 1 once its group 0 is disabled.
+    bridge.methods[{first, "Hit"}] = RecordingBridge::Method{{Kind(kRPCParameterInt)}, false};
+    NetworkView::RegisterRPCName("Hit");
+    RakNet::BitStream call = Header(Allocated(5), 3);
+    call.Write1();
+    call.Write(static_cast<int32_t>(2));
+    {
+        BitStream writer(&call, false);
+        int32_t value = 41;
+        writer.Serializei(value);
+    }
+    RakNet::BitStream packet;
+    for (uint8_t byte : CallPacket("Hit", call))
+        packet.Write(byte);
+    LoopbackPeer c;
+    RakNet::SystemAddress serverAddress;
+    ASSERT_TRUE(ConnectPeer(server, c, serverAddress));
+    ASSERT_EQ(server->GetConnectionCount(), 2);
+
+    LogCapture log;
+    ASSERT_TRUE(c.Send(packet, serverAddress));
+    const char* refusal = "RPC 'Hit' for player 2 from 127.0.0.1:";
+    EXPECT_TRUE(Run({server}, [&] { return log.Contains(refusal); }, {&a, &b, &c}));
+    EXPECT_TRUE(log.Contains("which is not a player, is not relayed."));
+    Frames({server}, 6, {&a, &b, &c});
+    EXPECT_TRUE(Calls(b, "Hit").empty());
+
+    ASSERT_TRUE(a.Send(packet, serverAddress));
+    AwaitCalls(b, "Hit", 1);
+    EXPECT_EQ(Calls(b, "Hit").size(), 1u);
+
+    ASSERT_TRUE(server->SetReceivingEnabled(1, 0, false));
+    ASSERT_TRUE(a.Send(packet, serverAddress));
+    const char* groupLine = "RPC Hit is ignored since the group of the network view is disabled.";
+    EXPECT_TRUE(Run({server}, [&] { return log.Contains(groupLine); }, {&a, &b, &c}));
+    Frames({server}, 6, {&a, &b, &c});
+    EXPECT_EQ(Calls(b, "Hit").size(), 1u);
+    EXPECT_TRUE(Calls(a, "Hit").empty());
+    EXPECT_TRUE(Calls(c, "Hit").empty());
+    EXPECT_TRUE(bridge.calls.empty());
 }
 
 TEST_F(NetworkCallTest, EveryScalarKindIsDecodedInOrder)
