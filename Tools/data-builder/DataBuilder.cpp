@@ -1,5 +1,6 @@
 #include "Tools/data-builder/DataBuilder.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "Game/framework/scenes/SceneLoader.h"
@@ -29,6 +30,7 @@
 #include "Tools/data-builder/LitStage.h"
 #include "Tools/data-builder/SampleLevel.h"
 #include "Tools/data-builder/SoundData.h"
+#include "Tools/data-builder/content/ContentBuild.h"
 
 namespace {
 
@@ -200,6 +202,9 @@ DataBuilderOptions DefaultDataBuilderOptions()
             options.managers.emplace_back(slot, classID);
         }
     }
+    // A content folder other than the source tree's, for trying content out.
+    if (const char* content = std::getenv("VORLA_CONTENT_FOLDER"); content != nullptr && content[0] != '\0')
+        options.contentFolder = content;
     options.scenes.push_back("Assets/Scenes/Boot.scene");
     // OpenGL ES 3, then OpenGL ES 2 where a device has no ES 3.
     options.graphicsAPIs = {11, 8};
@@ -222,9 +227,56 @@ DataBuilderOptions LitStageDataBuilderOptions(bool lights)
     return options;
 }
 
+namespace {
+
+bool WriteDataFolderFiles(const std::filesystem::path& data, const DataBuilderOptions& options, std::string* error);
+
+} // namespace
+
 bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, std::string* error)
 {
-    const std::filesystem::path data(dataFolder);
+    const std::filesystem::path target = std::filesystem::path(dataFolder).lexically_normal();
+    std::filesystem::path temporary = target;
+    temporary += ".building";
+    std::error_code failure;
+    std::filesystem::remove_all(temporary, failure);
+    bool ok = WriteDataFolderFiles(temporary, options, error);
+    if (ok) {
+        std::filesystem::remove_all(target, failure);
+        std::filesystem::rename(temporary, target, failure);
+        if (failure) {
+            *error =
+                "could not put " + temporary.string() + " in place of " + target.string() + ": " + failure.message();
+            ok = false;
+        }
+    }
+    if (!ok)
+        std::filesystem::remove_all(temporary, failure);
+    return ok;
+}
+
+namespace {
+
+// The boot from the content: the prefabs, the boot, sample, empty and loading scenes.
+bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOptions& options,
+                        const std::string& metadata, std::string* error)
+{
+    if (!tarnic_metadata_write_file(metadata.c_str(), error) || !EnsureBuilderManagedDomain(data.string(), error))
+        return false;
+    ContentBuild content;
+    if (!content.Load(options.contentFolder, error))
+        return false;
+    BootResources resources;
+    content.ListResources(resources);
+    DataBuilderOptions boot = options;
+    boot.scenes = content.ScenePaths();
+    return WriteGlobalGameManagers((data / "globalgamemanagers").string(), boot, &resources, error) &&
+           WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
+           content.Write(data.string(), error) && WriteCommonFiles(data, options.damagedFont, error);
+}
+
+bool WriteDataFolderFiles(const std::filesystem::path& data, const DataBuilderOptions& options, std::string* error)
+{
     std::error_code failure;
     std::filesystem::create_directories(data / "Managed" / "Metadata", failure);
     if (failure) {
@@ -249,6 +301,8 @@ bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, 
                WriteCommonFiles(data, options.damagedFont, error) &&
                tarnic_metadata_write_file(metadata.c_str(), error);
     }
+    if (options.sampleSprites == 1)
+        return WriteContentScenes(data, options, metadata, error);
     // The script components' fields come from managed instances, so the domain starts first.
     BootResources resources;
     DataBuilderOptions boot = options;
@@ -262,8 +316,6 @@ bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, 
            WriteSampleLevelAt(data.string(), 1, options.sampleSprites, kBootSceneRootTagNumber, error) &&
            WriteCommonFiles(data, options.damagedFont, error);
 }
-
-namespace {
 
 // The files every Data folder has: built-in resources, effect shaders, the audio data and
 // the sample scene's GI files.

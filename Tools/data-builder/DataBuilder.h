@@ -33,6 +33,10 @@ struct DataBuilderOptions
     // (bootGame is not read); litStageLights off writes it without its lights.
     bool litStage = false;
     bool litStageLights = true;
+    // The folder of the game's content as text (Content/ of the source tree by default): the
+    // boot, the sample (with one sprite) and the loading scene and the boot's prefabs come
+    // from there.
+    std::string contentFolder = VORLA_CONTENT_FOLDER;
     // The built-in font "Arial.ttf" written with its data damaged (its header overwritten).
     bool damagedFont = false;
 };
@@ -44,5 +48,6 @@ DataBuilderOptions SampleDataBuilderOptions();
 // The lit stage alone at level0.
 DataBuilderOptions LitStageDataBuilderOptions(bool lights = true);
 
-// Creates dataFolder when missing and writes every file into it. False with the reason.
+// Writes every file into a new folder beside dataFolder and, when all are written, puts it in
+// dataFolder's place: a failed build leaves no Data folder behind. False with the reason.
 bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, std::string* error);

@@ -116,22 +116,15 @@ Object* CreateSampleObject(int32_t classID)
     return object;
 }
 
+SampleSharedAssets::~SampleSharedAssets()
+{
+    for (const auto& entry : objects)
+        DestroySingleObject(entry.second);
+}
+
 namespace {
 
-// The objects of "sharedassets0.assets", alive while both files are written.
-struct SharedAssets
-{
-    std::vector<std::pair<int64_t, Object*>> objects;
-    Sprite* sprite = nullptr;
-    Material* material = nullptr;
-    Shader* shader = nullptr;
-
-    ~SharedAssets()
-    {
-        for (const auto& entry : objects)
-            DestroySingleObject(entry.second);
-    }
-};
+using SharedAssets = SampleSharedAssets;
 
 // The texture takes the drawn image as PNG data, decoded by the texture's own loader.
 Texture2D* MakeSpriteTexture()
@@ -152,7 +145,9 @@ Texture2D* MakeSpriteTexture()
     return texture;
 }
 
-bool MakeSharedAssets(SharedAssets& assets, std::string* error)
+} // namespace
+
+bool MakeSampleSharedAssets(SampleSharedAssets& assets, std::string* error)
 {
     Object* preload = CreateSampleObject(PreloadData::kClassID);
     Texture2D* texture = MakeSpriteTexture();
@@ -189,6 +184,18 @@ bool MakeSharedAssets(SharedAssets& assets, std::string* error)
     saved.m_TexEnvs[FastPropertyName("_MainTex").GetIndex()].m_Texture = PPtr<Texture>(texture->GetInstanceID());
     return true;
 }
+
+bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object& object,
+                          const SampleSharedAssets& assets)
+{
+    if (&object != assets.shader)
+        return writer.AddObject(localID, object);
+    BuiltinShaderSource source{kSampleSpriteShaderName, nullptr, localID, kSpriteShaderText, {kSampleSpriteProgram, ""},
+                               kGLSLES3ProgramType};
+    return AddShaderWithBlob(writer, localID, *assets.shader, BuildBuiltinShaderBlob(source));
+}
+
+namespace {
 
 bool WriteSharedAssets(const std::string& path, const SharedAssets& assets)
 {
@@ -341,7 +348,7 @@ bool WriteSampleLevel(const std::string& dataFolder, int sprites, std::string* e
 bool WriteSampleLevelAt(const std::string& dataFolder, int index, int sprites, uint16_t rootTag, std::string* error)
 {
     SharedAssets assets;
-    if (!MakeSharedAssets(assets, error))
+    if (!MakeSampleSharedAssets(assets, error))
         return false;
     std::vector<LevelObject> objects;
     std::vector<GameObject*> roots;

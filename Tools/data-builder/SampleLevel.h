@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The camera's clear colour, 8 bits a channel.
@@ -38,6 +39,25 @@ void GetSampleSpritePosition(int index, float position[3]);
 class Object;
 // A registered object of the class, reset; null when the class has no code here.
 Object* CreateSampleObject(int32_t classID);
+
+class Sprite;
+class Material;
+class Shader;
+class SerializedFileWriter;
+// The objects of the sample's shared-assets file, with their local ids (1 the preload data,
+// then the texture, the sprite, the shader and the material), destroyed with it.
+struct SampleSharedAssets
+{
+    std::vector<std::pair<int64_t, Object*>> objects;
+    Sprite* sprite = nullptr;
+    Material* material = nullptr;
+    Shader* shader = nullptr;
+    ~SampleSharedAssets();
+};
+bool MakeSampleSharedAssets(SampleSharedAssets& assets, std::string* error);
+// Adds one of them to a writer (the shader with its compiled programs).
+bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object& object,
+                          const SampleSharedAssets& assets);
 
 // Local ids of the sprite and its material in the sample's shared-assets file.
 const int64_t kSampleSpriteLocalID = 3;

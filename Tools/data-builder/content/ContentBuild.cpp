@@ -1,0 +1,450 @@
+#include "Tools/data-builder/content/ContentBuild.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/managers/PreloadData.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Tools/data-builder/BootGame.h"
+#include "Tools/data-builder/SampleLevel.h"
+#include "Tools/data-builder/content/StoredFields.h"
+
+using nlohmann::json;
+
+namespace {
+
+const char kManifest[] = "data.json";
+
+// One object of the build: where its text is, and where it is written.
+struct Entry
+{
+    std::string key;    // "<content file>|<instance prefix><local id>"
+    std::string file;   // the content file whose text gives its fields
+    std::string path;   // its JSON path there
+    std::string prefix; // instance prefix its local references resolve under
+    json fields;        // null for objects the builder makes (preload data, art)
+    Object* object = nullptr;
+    size_t dataFile = 0;
+    int64_t localID = 0;
+    const SampleSharedAssets* art = nullptr;
+    std::vector<int32_t> references; // instance ids its fields name, in order
+};
+
+struct DataFile
+{
+    std::string name;
+    std::vector<size_t> entries;
+};
+
+struct Fault
+{
+    std::string file;
+    ContentFault fault;
+};
+
+} // namespace
+
+struct ContentBuild::State
+{
+    std::string folder;
+    std::map<std::string, json> texts;
+    std::vector<Entry> entries;
+    std::map<std::string, size_t> byKey;
+    std::map<int32_t, size_t> byInstance;
+    std::vector<DataFile> files;
+    std::vector<std::string> scenePaths;
+    struct Listed
+    {
+        std::string path;
+        size_t entry;
+    };
+    std::vector<Listed> listed;
+    std::vector<std::unique_ptr<SampleSharedAssets>> art;
+    Fault fault;
+
+    ~State()
+    {
+        for (const Entry& entry : entries) {
+            if (entry.object != nullptr && entry.art == nullptr)
+                DestroySingleObject(entry.object);
+        }
+    }
+
+    bool Fail(const std::string& file, const std::string& path, const std::string& reason)
+    {
+        fault = {file, {path.empty() ? "/" : path, reason}};
+        return false;
+    }
+    std::string Message() const
+    {
+        return "Content/" + fault.file + ": " + fault.fault.path + ": " + fault.fault.reason;
+    }
+
+    // The parsed text of a content file (cached); null with the fault.
+    const json* Text(const std::string& file, const std::string& fromFile, const std::string& fromPath)
+    {
+        auto found = texts.find(file);
+        if (found != texts.end())
+            return &found->second;
+        if (file.find("..") != std::string::npos || file.empty() || file[0] == '/') {
+            Fail(fromFile, fromPath, "not a file below Content/: " + file);
+            return nullptr;
+        }
+        std::ifstream stream(folder + "/" + file, std::ios::binary);
+        if (!stream) {
+            Fail(fromFile, fromPath, "no content file " + file);
+            return nullptr;
+        }
+        std::stringstream text;
+        text << stream.rdbuf();
+        return Parse(file, text.str());
+    }
+    const json* Parse(const std::string& file, const std::string& text)
+    {
+        json value = json::parse(text, nullptr, false);
+        if (value.is_discarded()) {
+            try {
+                const json strict = json::parse(text);
+                (void)strict;
+            } catch (const json::exception& error) {
+                Fail(file, "/", error.what());
+                return nullptr;
+            }
+            Fail(file, "/", "not JSON");
+            return nullptr;
+        }
+        return &(texts[file] = std::move(value));
+    }
+
+    // The objects of a JSON array, with prefab instances expanded, into data file `target`.
+    bool Expand(const std::string& file, const json& objects, const std::string& path, const std::string& prefix,
+                std::vector<std::string>& stack, const json& overrides, size_t target)
+    {
+        if (!objects.is_array())
+            return Fail(file, path, "expected an array of objects");
+        std::map<std::string, bool> used;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const json& object = objects[i];
+            const std::string at = path + "/" + std::to_string(i);
+            if (!object.is_object())
+                return Fail(file, at, "expected an object");
+            auto id = object.find("id");
+            if (id == object.end() || !id->is_number_integer() || id->get<int64_t>() <= 0)
+                return Fail(file, at + "/id", "expected a local id (a whole number above 0)");
+            const std::string local = std::to_string(id->get<int64_t>());
+            auto prefab = object.find("prefab");
+            if (prefab != object.end()) {
+                if (!prefab->is_string())
+                    return Fail(file, at + "/prefab", "expected a content file");
+                const std::string prefabFile = prefab->get<std::string>();
+                for (const std::string& open : stack) {
+                    if (open == prefabFile)
+                        return Fail(file, at + "/prefab", "the prefab " + prefabFile + " includes itself");
+                }
+                const json* text = Text(prefabFile, file, at + "/prefab");
+                if (text == nullptr)
+                    return false;
+                json inner = json::object();
+                auto given = object.find("overrides");
+                if (given != object.end() && !given->is_object())
+                    return Fail(file, at + "/overrides", "expected an object of local ids");
+                if (given != object.end())
+                    inner = *given;
+                // Outer overrides of this instance's objects ("<instance>/<id>") go down too.
+                for (auto entry = overrides.begin(); entry != overrides.end(); ++entry) {
+                    if (entry.key().rfind(local + "/", 0) == 0) {
+                        inner[entry.key().substr(local.size() + 1)] = entry.value();
+                        used[entry.key()] = true;
+                    }
+                }
+                if (!text->is_object() || !text->contains("objects"))
+                    return Fail(prefabFile, "/objects", "a prefab holds an array \"objects\"");
+                stack.push_back(prefabFile);
+                if (!Expand(prefabFile, (*text)["objects"], "/objects", prefix + local + "/", stack, inner, target))
+                    return false;
+                stack.pop_back();
+                continue;
+            }
+            auto className = object.find("class");
+            if (className == object.end() || !className->is_string())
+                return Fail(file, at + "/class", "expected a class name");
+            Entry entry;
+            entry.key = stack.front() + "|" + prefix + local;
+            entry.file = file;
+            entry.path = at;
+            entry.prefix = prefix;
+            entry.fields = object;
+            auto change = overrides.find(local);
+            if (change != overrides.end()) {
+                if (!change->is_object())
+                    return Fail(file, at, "an override is an object of fields");
+                for (auto field = change->begin(); field != change->end(); ++field)
+                    entry.fields[field.key()] = field.value();
+                used[local] = true;
+            }
+            if (byKey.count(entry.key) != 0)
+                return Fail(file, at + "/id", "duplicate local id " + local);
+            ContentFault created;
+            entry.object = CreateObjectByClassName(className->get<std::string>(), at + "/class", &created);
+            if (entry.object == nullptr)
+                return Fail(file, created.path, created.reason);
+            Add(std::move(entry), target);
+        }
+        for (auto entry = overrides.begin(); entry != overrides.end(); ++entry) {
+            if (!used[entry.key()])
+                return Fail(file, path, "an override names no object of the prefab: " + entry.key());
+        }
+        return true;
+    }
+
+    void Add(Entry entry, size_t target)
+    {
+        entry.dataFile = target;
+        entry.localID = static_cast<int64_t>(files[target].entries.size()) + 1;
+        files[target].entries.push_back(entries.size());
+        byKey[entry.key] = entries.size();
+        byInstance[entry.object->GetInstanceID()] = entries.size();
+        entries.push_back(std::move(entry));
+    }
+
+    void AddMade(Object* object, size_t target, const std::string& key, const SampleSharedAssets* art = nullptr)
+    {
+        Entry entry;
+        entry.key = key;
+        entry.object = object;
+        entry.art = art;
+        Add(std::move(entry), target);
+    }
+
+    size_t AddFile(const std::string& name)
+    {
+        files.push_back({name, {}});
+        return files.size() - 1;
+    }
+
+    // The top-level file an entry's key belongs to (its text's root file).
+    static std::string RootOf(const Entry& entry) { return entry.key.substr(0, entry.key.find('|')); }
+
+    bool Resolve(Entry& entry, const json& value, int32_t* instanceID, std::string* reason)
+    {
+        std::string key;
+        if (value.is_number_integer()) {
+            key = RootOf(entry) + "|" + entry.prefix + std::to_string(value.get<int64_t>());
+        } else if (value.is_object() && value.size() == 1 && value.contains("ref") && value["ref"].is_string()) {
+            const std::string text = value["ref"].get<std::string>();
+            const size_t hash = text.find('#');
+            if (hash == std::string::npos) {
+                *reason = "a reference is \"<content file>#<local id>\" or \"#<local id>\"";
+                return false;
+            }
+            key = hash == 0 ? RootOf(entry) + "|" + entry.prefix + text.substr(1)
+                            : text.substr(0, hash) + "|" + text.substr(hash + 1);
+        } else {
+            *reason = "expected a local id, {\"ref\": ...} or null";
+            return false;
+        }
+        auto found = byKey.find(key);
+        if (found == byKey.end()) {
+            *reason = "the reference names no object of the build (" + key.substr(0, key.find('|')) + " #" +
+                      key.substr(key.find('|') + 1) + ")";
+            return false;
+        }
+        *instanceID = entries[found->second].object->GetInstanceID();
+        entry.references.push_back(*instanceID);
+        return true;
+    }
+
+    bool Fill()
+    {
+        for (Entry& entry : entries) {
+            if (entry.fields.is_null())
+                continue;
+            ContentFault fault;
+            const ReferenceResolver resolve = [&](const json& value, int32_t* id, std::string* reason) {
+                return Resolve(entry, value, id, reason);
+            };
+            if (!FillObjectFromJson(*entry.object, entry.fields, entry.path, {"class", "id"}, resolve, &fault))
+                return Fail(entry.file, fault.path, fault.reason);
+        }
+        return true;
+    }
+};
+
+ContentBuild::ContentBuild() : m_State(new State) {}
+ContentBuild::~ContentBuild() = default;
+
+bool ContentBuild::Load(const std::string& contentFolder, std::string* error)
+{
+    State& state = *m_State;
+    state.folder = contentFolder;
+    const json* manifest = state.Text(kManifest, kManifest, "/");
+    bool ok = manifest != nullptr;
+    if (ok && (!manifest->is_object() || !manifest->contains("scenes") || !(*manifest)["scenes"].is_array()))
+        ok = state.Fail(kManifest, "/scenes", "expected an array of scenes");
+    const json empty = json::object();
+    // The prefabs the resource manager lists, after the preload data.
+    if (ok) {
+        const size_t resources = state.AddFile("resources.assets");
+        state.AddMade(CreateObjectByClassID(PreloadData::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister),
+                      resources, "|resources-preload");
+        const json list = manifest->value("resources", json::array());
+        for (size_t i = 0; ok && i < list.size(); ++i) {
+            const std::string at = "/resources/" + std::to_string(i);
+            if (!list[i].is_object() || !list[i].contains("prefab") || !list[i]["prefab"].is_string()) {
+                ok = state.Fail(kManifest, at, "expected {\"prefab\": <file>, \"path\": <resource path>}");
+                break;
+            }
+            const std::string prefab = list[i]["prefab"].get<std::string>();
+            const json* text = state.Text(prefab, kManifest, at + "/prefab");
+            if (text == nullptr || !text->is_object() || !text->contains("objects")) {
+                ok = text != nullptr ? state.Fail(prefab, "/objects", "a prefab holds an array \"objects\"") : false;
+                break;
+            }
+            const size_t first = state.entries.size();
+            std::vector<std::string> stack{prefab};
+            ok = state.Expand(prefab, (*text)["objects"], "/objects", "", stack, empty, resources);
+            if (ok && list[i].contains("path")) {
+                if (!list[i]["path"].is_string() || first == state.entries.size())
+                    ok = state.Fail(kManifest, at + "/path", "expected a resource path of a prefab with objects");
+                else
+                    state.listed.push_back({list[i]["path"].get<std::string>(), first});
+            }
+        }
+    }
+    const json scenes = ok ? (*manifest)["scenes"] : json::array();
+    for (size_t i = 0; ok && i < scenes.size(); ++i) {
+        const std::string at = "/scenes/" + std::to_string(i);
+        if (!scenes[i].is_object() || !scenes[i].contains("scene") || !scenes[i]["scene"].is_string() ||
+            !scenes[i].contains("path") || !scenes[i]["path"].is_string()) {
+            ok = state.Fail(kManifest, at, "expected {\"scene\": <file>, \"path\": <build path>}");
+            break;
+        }
+        state.scenePaths.push_back(scenes[i]["path"].get<std::string>());
+        const std::string file = scenes[i]["scene"].get<std::string>();
+        const json* text = state.Text(file, kManifest, at + "/scene");
+        if (text == nullptr || !text->is_object()) {
+            ok = text != nullptr ? state.Fail(file, "/", "a scene is an object") : false;
+            break;
+        }
+        const size_t level = state.AddFile("level" + std::to_string(i));
+        const size_t shared = state.AddFile("sharedassets" + std::to_string(i) + ".assets");
+        // The assets have local ids of their own, as the file they go to.
+        std::vector<std::string> stack{file}, assetStack{file + "#assets"};
+        ok = state.Expand(file, text->value("objects", json::array()), "/objects", "", stack, empty, level) &&
+             state.Expand(file, text->value("assets", json::array()), "/assets", "", assetStack, empty, shared);
+        const json art = text->value("art", json::array());
+        for (size_t k = 0; ok && k < art.size(); ++k) {
+            const std::string artAt = "/art/" + std::to_string(k);
+            const json* description = art[k].is_string() ? state.Text(art[k].get<std::string>(), file, artAt) : nullptr;
+            if (description == nullptr) {
+                ok = art[k].is_string() ? false : state.Fail(file, artAt, "expected an art file");
+                break;
+            }
+            if (!description->is_object() || description->value("generator", "") != "sample-sprite") {
+                ok = state.Fail(art[k].get<std::string>(), "/generator", "no art generator of that name");
+                break;
+            }
+            // The generator's objects keep their order: 1 texture, 2 sprite, 3 shader, 4 material.
+            auto assets = std::make_unique<SampleSharedAssets>();
+            std::string reason;
+            if (!MakeSampleSharedAssets(*assets, &reason)) {
+                ok = state.Fail(art[k].get<std::string>(), "/", reason);
+                break;
+            }
+            for (size_t n = 1; n < assets->objects.size(); ++n)
+                state.AddMade(assets->objects[n].second, shared, art[k].get<std::string>() + "|" + std::to_string(n),
+                              assets.get());
+            state.art.push_back(std::move(assets));
+        }
+    }
+    ok = ok && state.Fill();
+    if (!ok)
+        *error = state.Message();
+    return ok;
+}
+
+std::vector<std::string> ContentBuild::ScenePaths() const
+{
+    return m_State->scenePaths;
+}
+
+void ContentBuild::ListResources(BootResources& resources) const
+{
+    for (const State::Listed& listed : m_State->listed) {
+        const Entry& entry = m_State->entries[listed.entry];
+        resources.listed.push_back({listed.path, entry.object->GetInstanceID(), entry.localID});
+    }
+}
+
+bool ContentBuild::Write(const std::string& dataFolder, std::string* error) const
+{
+    const State& state = *m_State;
+    for (size_t f = 0; f < state.files.size(); ++f) {
+        const DataFile& file = state.files[f];
+        SerializedFileWriter writer(false, false);
+        std::map<size_t, int32_t> fileIDs;
+        for (size_t index : file.entries) {
+            for (int32_t instanceID : state.entries[index].references) {
+                const Entry& target = state.entries[state.byInstance.at(instanceID)];
+                if (target.dataFile == f)
+                    continue;
+                auto found = fileIDs.find(target.dataFile);
+                if (found == fileIDs.end()) {
+                    ExternalFileReference external;
+                    external.pathName = state.files[target.dataFile].name.c_str();
+                    found = fileIDs.emplace(target.dataFile, writer.AddExternalReference(external)).first;
+                }
+                writer.MapInstanceID(instanceID, found->second, target.localID);
+            }
+        }
+        for (size_t index : file.entries)
+            writer.MapInstanceID(state.entries[index].object->GetInstanceID(), 0, state.entries[index].localID);
+        for (size_t index : file.entries) {
+            const Entry& entry = state.entries[index];
+            LocalSerializedObjectIdentifier script{-1, 0};
+            if (IsDerivedFrom(entry.object, ScriptBehaviour::kClassID)) {
+                auto found = state.byInstance.find(static_cast<ScriptBehaviour*>(entry.object)->GetScriptInstanceID());
+                if (found != state.byInstance.end() && state.entries[found->second].dataFile == f)
+                    script = {0, state.entries[found->second].localID};
+            }
+            const bool added = entry.art != nullptr
+                                   ? AddSampleSharedAsset(writer, entry.localID, *entry.object, *entry.art)
+                                   : writer.AddObject(entry.localID, *entry.object, script);
+            if (!added) {
+                *error = "could not write object " + std::to_string(entry.localID) + " of " + file.name;
+                return false;
+            }
+        }
+        const std::string path = dataFolder + "/" + file.name;
+        if (!writer.WriteToFile(path.c_str())) {
+            *error = "could not write " + path;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ConvertContentText(const std::string& file, const std::string& text, std::string* error)
+{
+    ContentBuild::State state;
+    const json* scene = state.Parse(file, text);
+    bool ok = scene != nullptr;
+    if (ok && !scene->is_object())
+        ok = state.Fail(file, "/", "a scene is an object");
+    if (ok) {
+        const size_t level = state.AddFile("level0");
+        std::vector<std::string> stack{file};
+        ok = state.Expand(file, scene->value("objects", json::array()), "/objects", "", stack, json::object(), level) &&
+             state.Fill();
+    }
+    if (!ok)
+        *error = state.Message();
+    return ok;
+}

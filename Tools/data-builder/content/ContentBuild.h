@@ -1,0 +1,39 @@
+// The game's content as text (Content/, described by Content/README.md) turned into the
+// Data folder's scene and resource files: "data.json" lists the scenes in build order and
+// the prefabs the resource manager lists; each scene becomes "level<i>" (its objects) and
+// "sharedassets<i>.assets" (its assets and art), the prefabs "resources.assets". Objects are
+// created by class name and filled through their type trees (StoredFields.h); faults stop
+// the build with "Content/<file>: <json path>: <reason>". The managed domain must run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct BootResources;
+
+class ContentBuild
+{
+public:
+    ContentBuild();
+    ~ContentBuild();
+
+    // Reads every file the manifest names below contentFolder and makes their objects.
+    bool Load(const std::string& contentFolder, std::string* error);
+    // The scenes' build paths, in build order.
+    std::vector<std::string> ScenePaths() const;
+    // The resource manager's entries (path, instance id, local id in "resources.assets").
+    void ListResources(BootResources& resources) const;
+    // Writes "resources.assets", "level<i>" and "sharedassets<i>.assets" into dataFolder.
+    bool Write(const std::string& dataFolder, std::string* error) const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_State;
+};
+
+// Checks and converts one content file given as text (as the fuzz target feeds it): the
+// text as a scene of the named content file. False with the fault.
+bool ConvertContentText(const std::string& file, const std::string& text, std::string* error);
