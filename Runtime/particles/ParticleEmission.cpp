@@ -258,7 +258,8 @@ void ParticleSystem::Emit(int32_t count)
 {
     if (count <= 0)
         return;
-    SyncJobs(true);
+    if (!SurvivesSyncJobs(true))
+        return;
     EnsurePlaying();
     if (m_Particles->GetParticleCount() == 0)
         EnsureChannels();
@@ -280,7 +281,8 @@ void ParticleSystem::Internal_Emit(const EmitParams& params, int32_t count)
 {
     if (count <= 0)
         return;
-    SyncJobs(true);
+    if (!SurvivesSyncJobs(true))
+        return;
     ParticleRuntimeState& state = *m_State;
     ParticleArrays& p = *m_Particles;
     state.manuallyModified = true;
@@ -319,7 +321,8 @@ void ParticleSystem::Internal_Emit(const EmitParams& params, int32_t count)
 
 void ParticleSystem::Internal_EmitOld(const ScriptingParticle& particle)
 {
-    SyncJobs(true);
+    if (!SurvivesSyncJobs(true))
+        return;
     ParticleRuntimeState& state = *m_State;
     state.manuallyModified = true;
     ScriptingParticle record = particle;
@@ -338,7 +341,8 @@ void ParticleSystem::Internal_EmitOld(const ScriptingParticle& particle)
 
 void ParticleSystem::SetParticles(const ScriptingParticle* records, int32_t count)
 {
-    SyncJobs(true);
+    if (!SurvivesSyncJobs(true))
+        return;
     ParticleRuntimeState& state = *m_State;
     ParticleArrays& p = *m_Particles;
     state.manuallyModified = true;
@@ -368,7 +372,8 @@ void ParticleSystem::SetParticles(const ScriptingParticle* records, int32_t coun
 
 void ParticleSystem::GetParticles(ScriptingParticle* records, int32_t count)
 {
-    SyncJobs(true);
+    if (!SurvivesSyncJobs(true))
+        return;
     EnsureScriptChannels();
     const uint64_t available = m_Particles->GetParticleCount();
     if (count <= 0)

@@ -104,13 +104,15 @@ ParticleSystem* TopmostParticleSystem(ParticleSystem& system)
 // forgets it or rebuilds its triangle table.
 void OnDidModifyMeshDeleteMessage(Object* receiver, int, MessagePayload*)
 {
-    ParticleSystem::SyncJobs(true);
-    static_cast<ParticleSystem*>(receiver)->GetShapeModule().OnMeshDeleted();
+    ParticleSystem& system = *static_cast<ParticleSystem*>(receiver);
+    if (system.SurvivesSyncJobs(true))
+        system.GetShapeModule().OnMeshDeleted();
 }
 void OnDidModifyMeshMessage(Object* receiver, int, MessagePayload*)
 {
-    ParticleSystem::SyncJobs(true);
-    static_cast<ParticleSystem*>(receiver)->GetShapeModule().BuildTriangleTable();
+    ParticleSystem& system = *static_cast<ParticleSystem*>(receiver);
+    if (system.SurvivesSyncJobs(true))
+        system.GetShapeModule().BuildTriangleTable();
 }
 
 ParticleSystem* ResolveParticleSystem(int32_t instanceID)
@@ -246,7 +248,8 @@ void ParticleSystem::PrepareDestroy()
 void ParticleSystem::Deactivate(int mode)
 {
     Component::Deactivate(mode);
-    SyncJobs(true);
+    if (!SurvivesSyncJobs(true))
+        return;
     Stop();
     Clear(2);
     RemoveFromActiveList();
@@ -259,7 +262,10 @@ float ParticleSystem::EvaluateStartDelay() const
 
 void ParticleSystem::Play(bool allowPrewarm)
 {
-    SyncJobs(true);
+    // The jobs' messages, and the prewarm's, may destroy this system: it is tested after each.
+    const ParticleSystemLifeCheck self(*this);
+    if (!SurvivesSyncJobs(true))
+        return;
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActive())
         return;
@@ -285,7 +291,7 @@ void ParticleSystem::Play(bool allowPrewarm)
                 Simulate(true, true, 0.0f);
                 // A prewarm that cannot be computed leaves the system stopped (a
                 // successful one leaves it paused).
-                if (state.stopped)
+                if (!self.Alive() || state.stopped)
                     return;
             }
         } else {
@@ -317,8 +323,8 @@ void ParticleSystem::Play(bool allowPrewarm)
 
 void ParticleSystem::Stop()
 {
-    SyncJobs(true);
-    StopWithoutSync();
+    if (SurvivesSyncJobs(true))
+        StopWithoutSync();
 }
 
 void ParticleSystem::StopWithoutSync()
@@ -333,7 +339,8 @@ void ParticleSystem::StopWithoutSync()
 
 void ParticleSystem::Internal_Pause()
 {
-    SyncJobs(true);
+    if (!SurvivesSyncJobs(true))
+        return;
     m_State->playing = false;
     m_State->stopped = false;
     RemoveFromActiveList();
@@ -341,8 +348,8 @@ void ParticleSystem::Internal_Pause()
 
 void ParticleSystem::Clear(uint32_t flags)
 {
-    SyncJobs(true);
-    ClearWithoutSync(flags);
+    if (SurvivesSyncJobs(true))
+        ClearWithoutSync(flags);
 }
 
 void ParticleSystem::ClearWithoutSync(uint32_t flags)
@@ -368,16 +375,22 @@ bool ParticleSystem::Internal_IsAlive() const
 
 void ParticleSystem::Simulate(bool restart, bool fixedTimeStep, float t)
 {
-    SyncJobs(true);
+    // The jobs' messages, and those of each update here, may destroy this system.
+    const ParticleSystemLifeCheck self(*this);
+    if (!SurvivesSyncJobs(true))
+        return;
     ParticleRuntimeState& state = *m_State;
     if (!restart) {
         state.playing = true;
-        UpdateFull(t, fixedTimeStep, false);
+        if (!UpdateFull(t, fixedTimeStep, false))
+            return;
     } else {
         ReseedModules();
         Stop();
         Clear(kClearRecomputeBounds);
         Play(false);
+        if (!self.Alive())
+            return;
         float prewarmTime = 0.0f;
         bool single = true;
         if (t != 0.0f && m_Settings->looping) {
@@ -393,9 +406,10 @@ void ParticleSystem::Simulate(bool restart, bool fixedTimeStep, float t)
             Clear(kClearRecomputeBounds);
             return;
         }
-        UpdateFull(simulateTime, true, CanCull());
-        if (!single)
-            UpdateFull(t, fixedTimeStep, false);
+        if (!UpdateFull(simulateTime, true, CanCull()))
+            return;
+        if (!single && !UpdateFull(t, fixedTimeStep, false))
+            return;
     }
     state.playing = false;
     state.stopped = false;
@@ -561,7 +575,8 @@ void ParticleSystem::SetPlayOnAwake(bool value)
 
 void ParticleSystem::OnTransformChanged(int32_t changeMask)
 {
-    SyncJobs(false);
+    if (!SurvivesSyncJobs(false))
+        return;
     if ((changeMask & kTransformChangedParent) != 0 && (changeMask & kTransformChangedByAncestor) == 0)
         SetPlayOnAwake(TopmostParticleSystem(*this)->GetSettings().playOnAwake);
     // Culling sees the moved effect before the next update: the bounds follow the emitter.

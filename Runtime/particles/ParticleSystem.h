@@ -110,6 +110,9 @@ public:
 
     // Completes the running update jobs of every system (and the geometry when asked).
     static void SyncJobs(bool waitForGeometry);
+    // SyncJobs for an operation on this system: false when a receiver of the messages the
+    // jobs delivered destroyed it (then nothing of it may be touched).
+    bool SurvivesSyncJobs(bool waitForGeometry);
     // The device fence of the frame's geometry jobs: stored after scheduling, waited for
     // (and cleared) before particle data changes.
     static void SetGeometryFence(uint32_t fence);
@@ -175,9 +178,11 @@ public:
     // The per-frame update: main-thread preparation, the job body, main-thread finish.
     void PrepareUpdate(bool fixedTimeStep, float dt);
     void Update(bool fixedTimeStep, bool deferred, uint32_t raycastBudget, float dt);
-    void FinishUpdate();
-    // All three on the calling thread (Simulate, catching up after culling).
-    void UpdateFull(float dt, bool fixedTimeStep, bool deferred);
+    // False when a receiver of the system's messages destroyed it.
+    bool FinishUpdate();
+    // All three on the calling thread (Simulate, catching up after culling); false when the
+    // system was destroyed by a receiver of its messages.
+    bool UpdateFull(float dt, bool fixedTimeStep, bool deferred);
     // The closed-form test: culling and the procedural simulation are allowed.
     bool IsProceduralCompatible() const;
     bool CanCull() const;
@@ -303,4 +308,21 @@ private:
     int32_t m_CollisionCountdown;
     uint32_t m_RaycastBudget;
     int32_t m_ActiveIndex;
+};
+
+// What code takes of a system before it runs something that may destroy it (the receivers
+// of its messages): Alive() then tells whether the system still exists, by instance id and
+// without touching it.
+class ParticleSystemLifeCheck
+{
+public:
+    explicit ParticleSystemLifeCheck(const ParticleSystem& system)
+        : m_Object(&system), m_InstanceID(system.GetInstanceID())
+    {
+    }
+    bool Alive() const { return Object::IDToPointer(m_InstanceID) == m_Object; }
+
+private:
+    const Object* m_Object;
+    int32_t m_InstanceID;
 };

@@ -91,7 +91,8 @@ public:
     {
         if (index < 0 || index >= m_Count)
             return;
-        ParticleSystem::SyncJobs(true);
+        if (!system.SurvivesSyncJobs(true))
+            return;
         void* field = m_Properties[index].field(system);
         switch (m_Properties[index].kind) {
         case kFieldCurveScalar: {

@@ -172,9 +172,16 @@ void ParticleSystem::SyncJobs(bool waitForGeometry)
         WaitForJobGroup(registry->physicsJobs);
         WaitForJobGroup(registry->otherJobs);
         registry->jobsPending = false;
-        if (FrameDeltaTime() != 0.0f)
-            for (size_t i = 0; i < registry->activeSystems.size(); ++i)
-                registry->activeSystems[i]->FinishUpdate();
+        if (FrameDeltaTime() != 0.0f) {
+            // Receivers of the messages may destroy, pause or start systems, which reorders
+            // the list: the systems listed now are finished, each once, found by instance id.
+            dynamic_array<int32_t> updated(kMemLabelTempAlloc);
+            for (const ParticleSystem* system : registry->activeSystems)
+                updated.push_back(system->GetInstanceID());
+            for (const int32_t id : updated)
+                if (Object* object = Object::IDToPointer(id))
+                    static_cast<ParticleSystem*>(object)->FinishUpdate();
+        }
     }
     if (waitForGeometry)
         WaitForGeometryFence();
@@ -413,16 +420,28 @@ void ParticleSystem::IntegrateAndKill(uint64_t from, float step, uint64_t* watch
     }
 }
 
-void ParticleSystem::FinishUpdate()
+bool ParticleSystem::SurvivesSyncJobs(bool waitForGeometry)
 {
-    // Receivers of the messages may destroy this system: nothing more then.
-    const int32_t id = GetInstanceID();
-    if (m_CollisionModule->enabled && m_CollisionModule->collisionMessages)
+    const ParticleSystemLifeCheck self(*this);
+    SyncJobs(waitForGeometry);
+    return self.Alive();
+}
+
+bool ParticleSystem::FinishUpdate()
+{
+    // Receivers of the messages may destroy this system: after each dispatch it is tested
+    // before anything of it is read.
+    const ParticleSystemLifeCheck self(*this);
+    if (m_CollisionModule->enabled && m_CollisionModule->collisionMessages) {
         CollisionModule::SendCollisionMessages(*this);
-    if (m_TriggerModule->enabled && Object::IDToPointer(id) == this)
+        if (!self.Alive())
+            return false;
+    }
+    if (m_TriggerModule->enabled) {
         TriggerModule::SendParticleTriggerMessage(*this);
-    if (Object::IDToPointer(id) != this)
-        return;
+        if (!self.Alive())
+            return false;
+    }
     for (ParticleEventList& list : m_Particles->triggerEvents)
         list.clear();
     if (m_State->pendingSubEmissionCount > 0)
@@ -433,13 +452,14 @@ void ParticleSystem::FinishUpdate()
     m_ShapeModule.ReleaseMeshData();
     if (ParticleSystemRenderer* renderer = GetRenderer())
         renderer->SetWorldBounds(GetWorldBounds());
+    return true;
 }
 
-void ParticleSystem::UpdateFull(float dt, bool fixedTimeStep, bool deferred)
+bool ParticleSystem::UpdateFull(float dt, bool fixedTimeStep, bool deferred)
 {
     PrepareUpdate(fixedTimeStep, dt);
     Update(fixedTimeStep, deferred, 0, dt);
-    FinishUpdate();
+    return FinishUpdate();
 }
 
 bool ParticleSystem::IsProceduralCompatible() const

@@ -139,10 +139,10 @@ uint64_t QueryWorld(const WorldQuery& q, IRaycast& raycast, uint64_t from, uint6
     dynamic_array<ParticleSegmentHit> hits(kMemLabelTempAlloc);
     const bool includeDynamic = q.module.collidesWithDynamic && q.module.quality <= 1;
     const int written =
-        segments.empty() ? 0
-                         : raycast.SweepParticleSegments(segments, hits, static_cast<int>(q.module.collidesWith),
-                                                         includeDynamic, q.module.maxCollisionShapes, 0,
-                                                         q.module.interiorCollisions);
+        segments.empty()
+            ? 0
+            : raycast.SweepParticleSegments(segments, hits, static_cast<int>(q.module.collidesWith), includeDynamic,
+                                            q.module.maxCollisionShapes, 0, q.module.interiorCollisions);
     for (int h = 0; h < written && static_cast<size_t>(h) < hits.size(); ++h) {
         const ParticleSegmentHit& hit = hits[static_cast<size_t>(h)];
         if (hit.segmentIndex < 0 || static_cast<size_t>(hit.segmentIndex) >= segments.size())
@@ -332,8 +332,8 @@ void CollisionModule::Update(ParticleSystem& system, uint64_t from, float dt)
         queried = QueryWorld(query, *raycast, from, windowStart, budget, results.data());
         anything = true;
     }
-    state.collisionQueryStart = static_cast<int32_t>(std::min<int64_t>(budget + static_cast<int64_t>(windowStart),
-                                                                       INT32_MAX));
+    state.collisionQueryStart =
+        static_cast<int32_t>(std::min<int64_t>(budget + static_cast<int64_t>(windowStart), INT32_MAX));
     state.collisionQueryBudget = static_cast<int32_t>(std::max<int64_t>(budget - static_cast<int64_t>(queried), 0));
     if (!anything)
         return;
@@ -438,6 +438,7 @@ void CollisionModule::SendCollisionMessages(ParticleSystem& system)
         if (i == 0 || events[i].bodyInstanceID != events[i - 1].bodyInstanceID)
             bodies.push_back(events[i].bodyInstanceID);
     const int32_t ownID = own->GetInstanceID();
+    const ParticleSystemLifeCheck systemCheck(system);
     for (int32_t body : bodies) {
         Object* object = body != 0 ? Object::IDToPointer(body) : nullptr;
         if (object == nullptr || !IsDerivedFrom(object, Component::kClassID))
@@ -450,15 +451,18 @@ void CollisionModule::SendCollisionMessages(ParticleSystem& system)
         toOwn.type = kGameObjectParameter;
         toOwn.pointerValue = other;
         own->SendMessage(kOnParticleCollision, &toOwn);
-        // Either side may have been destroyed by the first message.
+        // Either side, or the system itself, may have been destroyed by the first message: a
+        // destroyed system sends nothing more.
         GameObject* otherNow = dynamic_cast<GameObject*>(Object::IDToPointer(otherID));
         GameObject* ownNow = dynamic_cast<GameObject*>(Object::IDToPointer(ownID));
-        if (otherNow == nullptr || ownNow == nullptr)
+        if (otherNow == nullptr || ownNow == nullptr || !systemCheck.Alive())
             return;
         MessagePayload toOther{};
         toOther.type = kGameObjectParameter;
         toOther.pointerValue = ownNow;
         otherNow->SendMessage(kOnParticleCollision, &toOther);
+        if (!systemCheck.Alive())
+            return;
     }
 }
 

@@ -122,11 +122,11 @@ void TriggerModule::Update(ParticleSystem& system, uint64_t from, float dt) cons
 void TriggerModule::SendParticleTriggerMessage(ParticleSystem& system)
 {
     GameObject* gameObject = system.GetGameObjectPtr();
-    const int32_t id = system.GetInstanceID();
+    const ParticleSystemLifeCheck systemCheck(system);
     if (gameObject != nullptr)
         gameObject->SendMessage(kOnParticleTrigger, nullptr);
     // A receiver may have destroyed the system.
-    if (Object::IDToPointer(id) != &system)
+    if (!systemCheck.Alive())
         return;
     ParticleArrays& p = system.GetParticles();
     for (uint64_t i = p.GetParticleCount(); i-- > 0;)

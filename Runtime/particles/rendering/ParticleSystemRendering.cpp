@@ -109,9 +109,8 @@ void ParticleSystem::RendererBecameInvisible()
     ParticleSystemRenderer* renderer = GetRenderer();
     if (renderer == nullptr || !renderer->IsInScene() || m_State->culled || !CanCull())
         return;
-    if (!IsPlayerRunning())
+    if (!IsPlayerRunning() || !SurvivesSyncJobs(false))
         return;
-    SyncJobs(false);
     m_State->culled = true;
     if (TimeManager* time = GetTimeManagerPtr())
         m_State->cullTime = time->GetCurTime();
@@ -127,7 +126,8 @@ void ParticleSystem::RendererBecameVisible()
     TimeManager* time = GetTimeManagerPtr();
     if (!state.playing || !IsPlayerRunning() || time == nullptr)
         return;
-    SyncJobs(true);
+    if (!SurvivesSyncJobs(true))
+        return;
     const ParticleMainSettings& settings = *m_Settings;
     const double now = time->GetCurTime();
     float elapsed = static_cast<float>(now - state.cullTime);
@@ -141,27 +141,35 @@ void ParticleSystem::RendererBecameVisible()
     }
     const bool stopEmitting = state.stopEmitting;
     const double stopTime = state.stopTime;
-    // Catch-up: one full update of fixed steps, after which the system is paused and unlisted.
+    // Catch-up: one full update of fixed steps, after which the system is paused and unlisted;
+    // false when a receiver of its messages destroyed the system.
     auto catchUp = [this](float span) {
         m_State->playing = true;
-        UpdateFull(span, true, false);
+        if (!UpdateFull(span, true, false))
+            return false;
         m_State->playing = false;
         m_State->stopped = false;
         RemoveFromActiveList();
+        return true;
     };
     if (state.cullTime < stopTime) {
         state.stopEmitting = false;
         float span = static_cast<float>(stopTime - state.cullTime);
         if (settings.looping)
             span = std::fmod(span, duration);
-        catchUp(span);
+        if (!catchUp(span))
+            return;
         state.stopEmitting = true;
         elapsed -= span;
     }
     if (settings.looping)
         elapsed = std::fmod(elapsed, duration);
-    catchUp(elapsed);
+    if (!catchUp(elapsed))
+        return;
+    const ParticleSystemLifeCheck self(*this);
     Play(true);
+    if (!self.Alive())
+        return;
     state.stopEmitting = stopEmitting;
     state.stopTime = stopTime;
 }

@@ -3,8 +3,10 @@
 // and death, trigger volumes, and emission from meshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -12,6 +14,7 @@
 #include "Runtime/foundation/containers/VoxelFaceCache.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
+#include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/foundation/modules/RaycastInterface.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/MeshFilter.h"
@@ -47,6 +50,7 @@
 VORLA_IMPLEMENT_OBJECT_CLASS(ParticleMessageListener)
 
 std::vector<std::string> ParticleMessageListener::s_Messages;
+std::function<void(ParticleMessageListener&)> ParticleMessageListener::s_Reaction;
 
 namespace {
 
@@ -57,11 +61,13 @@ std::string NameOf(const Object* object)
 
 template <const EngineMessage* kMessage> void RecordMessage(Object* receiver, int, MessagePayload* data)
 {
-    const Component* listener = static_cast<const Component*>(receiver);
+    ParticleMessageListener* listener = static_cast<ParticleMessageListener*>(receiver);
     std::string text = std::string(kMessage->messageName) + "(" + NameOf(listener->GetGameObjectPtr()) + "<-";
     if (data != nullptr && data->type == 1)
         text += NameOf(static_cast<Object*>(data->pointerValue));
     ParticleMessageListener::s_Messages.push_back(text + ")");
+    if (ParticleMessageListener::s_Reaction)
+        ParticleMessageListener::s_Reaction(*listener);
 }
 
 } // namespace
@@ -95,6 +101,7 @@ public:
     void TearDown() override
     {
         ParticleSystem::SyncJobs(true);
+        ParticleMessageListener::s_Reaction = nullptr;
         GetTimeManager().SetTimeScale(1.0f);
         for (WindZone* zone : m_Zones) {
             GetWindZoneList().Remove(*zone);
@@ -362,6 +369,184 @@ TEST_F(ParticleCollisionTest, MessagesGoToBothSidesOnlyWhenAskedFor)
             EXPECT_TRUE(scene.system->GetParticles().collisionEvents.empty());
         }
     }
+}
+
+namespace {
+
+// A hook in the player loop's slot 30 (after LateUpdate, before the frame's particle
+// collection in slot 35), standing in for a script's LateUpdate; it runs after the slot's
+// own hook.
+std::function<void()> gAfterLateUpdate;
+PlayerLoopHook gSlot30Hook = nullptr;
+
+void RunAfterLateUpdate()
+{
+    if (gSlot30Hook != nullptr)
+        gSlot30Hook();
+    if (gAfterLateUpdate)
+        gAfterLateUpdate();
+}
+
+// The listener's reaction that destroys the ParticleSystem on the receiving GameObject.
+void DestroyOwnSystem(ParticleMessageListener& listener)
+{
+    if (Component* system = listener.GetGameObjectPtr()->FindComponentExact(ParticleSystem::kClassID))
+        DestroyObjectImmediate(system);
+}
+
+} // namespace
+
+TEST_F(ParticleCollisionTest, AReceiverThatDestroysItsSystemEndsTheSystemsFrame)
+{
+    const FloorScene scene = MakeFloorScene([](CollisionModule& c) { c.collisionMessages = true; });
+    GameObject& sparks = *scene.system->GetGameObjectPtr();
+    ASSERT_NE(nullptr, AddComponent(sparks, ParticleMessageListener::kClassID));
+    ASSERT_NE(nullptr, AddComponent(*scene.floor, ParticleMessageListener::kClassID));
+    AddParticle(*scene.system, Vector3f(0, 0.6f, 0), Vector3f(0, -10, 0));
+    const int32_t id = scene.system->GetInstanceID();
+    ParticleMessageListener::s_Reaction = &DestroyOwnSystem;
+    RunParticleFrame(0.025f);
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
+    EXPECT_EQ(nullptr, sparks.FindComponentExact(ParticleSystem::kClassID));
+    // A destroyed system sends nothing more, not even the floor's side of the hit.
+    EXPECT_EQ((std::vector<std::string>{"OnParticleCollision(Sparks<-Floor)"}), ParticleMessageListener::s_Messages);
+    RunParticleFrame(0.025f);
+    EXPECT_EQ(1u, ParticleMessageListener::s_Messages.size());
+}
+
+TEST_F(ParticleCollisionTest, OperationsAfterTheUpdateOnASystemItsReceiverDestroys)
+{
+    // The slot's own hook comes back however the test ends.
+    struct SlotHook
+    {
+        SlotHook()
+        {
+            gSlot30Hook = GetPlayerLoopCallbacks().slots[30];
+            GetPlayerLoopCallbacks().slots[30] = &RunAfterLateUpdate;
+        }
+        ~SlotHook()
+        {
+            GetPlayerLoopCallbacks().slots[30] = gSlot30Hook;
+            gAfterLateUpdate = nullptr;
+        }
+    } hook;
+    struct Case
+    {
+        const char* name;
+        std::function<void(ParticleSystem&)> operation;
+    };
+    const Case cases[] = {
+        {"Stop", [](ParticleSystem& s) { s.Stop(); }},
+        {"Play", [](ParticleSystem& s) { s.Play(true); }},
+        {"Play with prewarm",
+         [](ParticleSystem& s) {
+             s.GetSettings().prewarm = true;
+             s.Play(true);
+         }},
+        {"Clear", [](ParticleSystem& s) { s.Clear(ParticleSystem::kClearRecomputeBounds); }},
+        {"Simulate", [](ParticleSystem& s) { s.Simulate(false, true, 0.02f); }},
+        {"Simulate from the start", [](ParticleSystem& s) { s.Simulate(true, true, 0.5f); }},
+        {"Pause", [](ParticleSystem& s) { s.Internal_Pause(); }},
+        {"Emit", [](ParticleSystem& s) { s.Emit(3); }},
+        {"a transform move", [](ParticleSystem& s) { s.GetTransformPtr()->SetPosition(Vector3f(5, 0, 0)); }},
+    };
+    ParticleMessageListener::s_Reaction = &DestroyOwnSystem;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleMessageListener::s_Messages.clear();
+        const FloorScene scene = MakeFloorScene([](CollisionModule& c) { c.collisionMessages = true; });
+        ASSERT_NE(nullptr, AddComponent(*scene.system->GetGameObjectPtr(), ParticleMessageListener::kClassID));
+        AddParticle(*scene.system, Vector3f(0, 0.6f, 0), Vector3f(0, -10, 0));
+        ParticleSystem* system = scene.system;
+        const int32_t id = system->GetInstanceID();
+        gAfterLateUpdate = [&] { c.operation(*system); };
+        RunParticleFrame(0.025f);
+        gAfterLateUpdate = nullptr;
+        EXPECT_EQ(nullptr, Object::IDToPointer(id));
+        EXPECT_EQ((std::vector<std::string>{"OnParticleCollision(Sparks<-Floor)"}),
+                  ParticleMessageListener::s_Messages);
+    }
+}
+
+TEST_F(ParticleCollisionTest, ReceiversThatPauseEachOtherStillFinishBothSystems)
+{
+    GameObject& floor = MakeObject("Floor", Vector3f(0, 0, 0));
+    ParticleSystem* systems[2];
+    const char* const names[] = {"Sparks", "Embers"};
+    for (int i = 0; i < 2; ++i) {
+        systems[i] = &MakeSystem([&](ParticleSystem& s) {
+            s.GetGameObjectPtr()->SetName(names[i]);
+            CollisionModule& collision = s.GetCollisionModule();
+            collision.enabled = true;
+            collision.collisionMessages = true;
+            collision.planes[0] = floor.GetTransform()->GetInstanceID();
+        });
+        ASSERT_NE(nullptr, AddComponent(*systems[i]->GetGameObjectPtr(), ParticleMessageListener::kClassID));
+        AddParticle(*systems[i], Vector3f(3.0f * i, 0.6f, 0), Vector3f(0, -10, 0));
+    }
+    ASSERT_TRUE(systems[0]->GetRenderer() != nullptr && systems[1]->GetRenderer() != nullptr);
+    const AABB stale(Vector3f(100, 100, 100), Vector3f(1, 1, 1));
+    for (ParticleSystem* system : systems)
+        system->GetRenderer()->SetWorldBounds(stale);
+    // Each receiver pauses the other system, which leaves the list of updated systems.
+    ParticleMessageListener::s_Reaction = [&](ParticleMessageListener& listener) {
+        ParticleSystem* other = listener.GetGameObjectPtr() == systems[0]->GetGameObjectPtr() ? systems[1] : systems[0];
+        other->Internal_Pause();
+    };
+    RunParticleFrame(0.025f);
+    EXPECT_EQ((std::vector<std::string>{"OnParticleCollision(Sparks<-Floor)", "OnParticleCollision(Embers<-Floor)"}),
+              ParticleMessageListener::s_Messages);
+    for (ParticleSystem* system : systems) {
+        SCOPED_TRACE(system->GetGameObjectPtr()->GetName());
+        EXPECT_FALSE(IsListed(*system));
+        const AABB& bounds = system->GetRenderer()->GetStoredWorldBounds();
+        const AABB expected = system->GetWorldBounds();
+        ExpectNearAxes(expected.m_Center, bounds.m_Center, 1e-5f, "centre");
+        ExpectNearAxes(expected.m_Extent, bounds.m_Extent, 1e-5f, "extent");
+        EXPECT_LT(bounds.m_Center.y, 50.0f) << "updated this frame";
+    }
+}
+
+// Eight systems over frames, two of them colliding with messages (one receiver destroys
+// its system on the first hit), the others emitting: the jobs of both groups and the
+// messages on the main thread (the threaded sanitizer run covers this).
+TEST_F(ParticleCollisionTest, EightSystemsOverFramesWithTwoColliding)
+{
+    GameObject& floor = MakeObject("Floor", Vector3f(0, 0, 0));
+    std::vector<ParticleSystem*> emitters;
+    for (int i = 0; i < 6; ++i)
+        emitters.push_back(&MakeSystem(
+            [](ParticleSystem& s) {
+                s.GetEmissionModule().enabled = true;
+                s.GetInitialModule().startSpeed.SetConstant(2.0f);
+            },
+            100 + i));
+    ParticleSystem* colliding[2];
+    for (int i = 0; i < 2; ++i) {
+        colliding[i] = &MakeSystem([&](ParticleSystem& s) {
+            s.GetGameObjectPtr()->SetName(i == 0 ? "Doomed" : "Kept");
+            CollisionModule& collision = s.GetCollisionModule();
+            collision.enabled = true;
+            collision.collisionMessages = true;
+            collision.planes[0] = floor.GetTransform()->GetInstanceID();
+        });
+        ASSERT_NE(nullptr, AddComponent(*colliding[i]->GetGameObjectPtr(), ParticleMessageListener::kClassID));
+        AddParticle(*colliding[i], Vector3f(0, 0.6f, 0), Vector3f(0, -10, 0));
+    }
+    const int32_t doomedID = colliding[0]->GetInstanceID();
+    ParticleMessageListener::s_Reaction = [](ParticleMessageListener& listener) {
+        if (listener.GetGameObjectPtr()->GetName() == std::string("Doomed"))
+            DestroyOwnSystem(listener);
+    };
+    for (int frame = 0; frame < 12; ++frame)
+        RunParticleFrame(0.025f);
+    EXPECT_EQ(nullptr, Object::IDToPointer(doomedID));
+    const std::vector<std::string>& messages = ParticleMessageListener::s_Messages;
+    EXPECT_EQ(1, std::count(messages.begin(), messages.end(), "OnParticleCollision(Doomed<-Floor)"));
+    // The kept particle bounces between the floor and its top: more than one hit.
+    EXPECT_GE(std::count(messages.begin(), messages.end(), "OnParticleCollision(Kept<-Floor)"), 1);
+    for (ParticleSystem* emitter : emitters)
+        EXPECT_GT(emitter->GetParticles().GetParticleCount(), 0u);
 }
 
 TEST_F(ParticleCollisionTest, VoxelCacheEmptiesAfterASceneLoad)

@@ -1,8 +1,10 @@
 // Internal calls of VorlaEngine.ParticleSystem and of its EmissionModule, ShapeModule and
 // TextureSheetAnimationModule handles. Every call that converts a system first completes
 // the particle jobs (with the geometry wait), so scripts never read or write a system while
-// its update may still run. The module getters read one setting without waiting and
-// answer false or 0 for a handle without a live system.
+// its update may still run; the messages those jobs deliver may destroy the system, which
+// is then found again by instance id and throws as a destroyed object does. The module
+// getters read one setting without waiting and answer false or 0 for a handle without a
+// live system.
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
@@ -31,7 +33,8 @@ constexpr const char* kModuleMisuse =
 ParticleSystem& SelfParticleSystem(ScriptingObjectPtr self)
 {
     ParticleSystem& system = ManagedToNativeOrThrow<ParticleSystem>(self);
-    ParticleSystem::SyncJobs(true);
+    if (!system.SurvivesSyncJobs(true))
+        ThrowManagedNullReferenceNoMessage();
     return system;
 }
 
@@ -44,9 +47,8 @@ ParticleSystem* ModuleSystem(ScriptingObjectPtr system)
 ParticleSystem& ModuleSystemForWrite(ScriptingObjectPtr system)
 {
     ParticleSystem* native = ModuleSystem(system);
-    if (native == nullptr)
+    if (native == nullptr || !native->SurvivesSyncJobs(true))
         ThrowManagedNullReferenceException("%s", kModuleMisuse);
-    ParticleSystem::SyncJobs(true);
     return *native;
 }
 

@@ -2,17 +2,56 @@
 // player loop: start values, particle records, module handles and the hierarchy walks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Platform/tarnic/reflection/TarnicSystemType.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
 #include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/modules/CollisionModule.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/particles/ParticleSystem.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
+
+namespace ParticleScripts {
+
+// A script on an effect: its LateUpdate runs the test's step once, and its
+// "OnParticleCollision" destroys the effect's ParticleSystem, as a game's hit effect does.
+class HitEffect : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(HitEffect, VorlaEngine::ScriptBehaviour)
+    void LateUpdate();
+    void OnParticleCollision(Ref<VorlaEngine::GameObject> other);
+};
+
+std::function<void()> gLateStep;
+std::vector<std::string> gHits;
+
+void HitEffect::LateUpdate()
+{
+    if (!gLateStep)
+        return;
+    std::function<void()> step = std::move(gLateStep);
+    gLateStep = nullptr;
+    step();
+}
+
+void HitEffect::OnParticleCollision(Ref<VorlaEngine::GameObject> other)
+{
+    gHits.push_back(EngineApiObjects::Utf8(other->get_name()));
+    VorlaEngine::Object::DestroyImmediate(GetComponent<VorlaEngine::ParticleSystem>());
+}
+
+} // namespace ParticleScripts
+
+TARNIC_DEFINE_CLASS(ParticleScripts::HitEffect, "ParticleScripts", "HitEffect", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, ParticleScripts::HitEffect, LateUpdate);
+    TARNIC_METHOD(b, ParticleScripts::HitEffect, OnParticleCollision);
+})
 
 namespace VorlaEngine::particle_level_tests {
 using EngineApiObjects::Probe;
@@ -373,6 +412,58 @@ TEST_F(ProbeLevelTest, TheGamesSingleSystemHooksAreFoundByName)
         ParticleSystem::Internal_ClearSingle(parent);
         EXPECT_EQ(0, parent->get_particleCount());
     });
+}
+
+TEST_F(ProbeLevelTest, CallsFromLateUpdateOnASystemItsCollisionReceiverDestroysThrow)
+{
+    LoadProbes();
+    const std::string destroyed = "System.NullReferenceException: ";
+    const std::string moduleMisuse = "System.NullReferenceException: Do not create your own module instances, get "
+                                     "them from a ParticleSystem instance";
+    struct Case
+    {
+        const char* name;
+        std::function<void(Ref<ParticleSystem>)> call;
+        const std::string& thrown;
+    };
+    const Case cases[] = {
+        {"Stop", [](Ref<ParticleSystem> s) { s->Stop(); }, destroyed},
+        {"Play", [](Ref<ParticleSystem> s) { s->Play(); }, destroyed},
+        {"Clear", [](Ref<ParticleSystem> s) { s->Clear(); }, destroyed},
+        {"Simulate", [](Ref<ParticleSystem> s) { s->Simulate(0.1f); }, destroyed},
+        {"Pause", [](Ref<ParticleSystem> s) { s->Pause(); }, destroyed},
+        {"particleCount", [](Ref<ParticleSystem> s) { s->get_particleCount(); }, destroyed},
+        {"a module write", [](Ref<ParticleSystem> s) { s->get_shape().set_radius(2.0f); }, moduleMisuse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleScripts::gHits.clear();
+        Ref<ParticleSystem> system;
+        int32_t id = 0;
+        InUpdate([&](Probe&) {
+            // One particle falling onto a floor plane, hit in this frame's update.
+            Ref<GameObject> floor = TarnicNew<GameObject>(Text("Floor"));
+            system = NewSystem("Sparks");
+            ::ParticleSystem& native = Native(system);
+            id = native.GetInstanceID();
+            native.GetEmissionModule().enabled = false;
+            CollisionModule& collision = native.GetCollisionModule();
+            collision.enabled = true;
+            collision.collisionMessages = true;
+            collision.planes[0] = floor->get_transform()->GetInstanceID();
+            system->Emit(Vector3(0, 0.6f, 0), Vector3(0, -10, 0), 1.0f, 100.0f, Color32(255, 255, 255, 255));
+            system->get_gameObject()->AddComponent<ParticleScripts::HitEffect>();
+            ParticleScripts::gLateStep = [&] {
+                // After the update, before the frame collects it: the call delivers the hit.
+                ASSERT_TRUE(ParticleScripts::gHits.empty());
+                ASSERT_NE(nullptr, ::Object::IDToPointer(id));
+                EXPECT_EQ(c.thrown, Thrown([&] { c.call(system); }));
+            };
+        });
+        EXPECT_FALSE(ParticleScripts::gLateStep) << "LateUpdate ran the call";
+        EXPECT_EQ(nullptr, ::Object::IDToPointer(id));
+        EXPECT_EQ((std::vector<std::string>{"Floor"}), ParticleScripts::gHits);
+    }
 }
 
 } // namespace VorlaEngine::particle_level_tests
