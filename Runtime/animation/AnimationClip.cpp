@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "Runtime/animation/bindings/ClipSetBindings.h"
 #include "Runtime/animation/runtime/ClipConstant.h"
 #include "Runtime/animation/runtime/VelmoraAllocator.h"
 #include "Runtime/foundation/log/LogAssert.h"
@@ -64,6 +65,25 @@ void AnimationClip::ReleaseConstant()
     m_ConstantOwner = nullptr;
 }
 
+const char* AnimationClip::ConstantFault(const velmora::animation::ClipRuntimeConstant& constant) const
+{
+    // The curves the bindings take, in the order the clip set maps them: a transform
+    // position, scale or Euler rotation three, a quaternion four, anything else one. An
+    // object-reference curve has its keys apart, but its sample (the index of its key) is
+    // one of the curves too.
+    uint64_t boundCurves = 0;
+    for (const CurveBinding& binding : m_Bindings)
+        boundCurves += velmora::animation::BindingCurveCount(binding);
+    const uint32_t needed = boundCurves < 0xFFFFFFFFu ? static_cast<uint32_t>(boundCurves) : 0xFFFFFFFFu;
+    const char* fault = velmora::animation::CheckClipRuntimeConstant(constant, needed);
+    if (fault != nullptr) {
+        const std::string message =
+            std::string("Animation clip '") + GetName() + "' cannot be evaluated: " + fault + ".";
+        ErrorStringObject(message.c_str(), GetInstanceID());
+    }
+    return fault;
+}
+
 bool AnimationClip::SetRuntimeConstant(velmora::animation::ClipRuntimeConstant* constant,
                                        velmora::memory::Allocator* owner)
 {
@@ -76,17 +96,7 @@ bool AnimationClip::SetRuntimeConstant(velmora::animation::ClipRuntimeConstant* 
     m_ConstantOwner = nullptr;
     bool taken = true;
     if (constant != nullptr) {
-        // Object-reference curves are keyed apart from the curve data.
-        uint32_t floatBindings = 0;
-        for (const CurveBinding& binding : m_Bindings) {
-            if (binding.isPPtrCurve == 0 && floatBindings < 0xFFFFFFFFu)
-                ++floatBindings;
-        }
-        const char* fault = velmora::animation::CheckClipRuntimeConstant(*constant, floatBindings);
-        if (fault != nullptr) {
-            const std::string message =
-                std::string("Animation clip '") + GetName() + "' cannot be evaluated: " + fault + ".";
-            ErrorStringObject(message.c_str(), GetInstanceID());
+        if (ConstantFault(*constant) != nullptr) {
             taken = false;
         } else {
             m_Constant = constant;
@@ -117,7 +127,24 @@ template <class T> void ReplaceAndNotify(dynamic_array<T>& array, const T* items
 
 void AnimationClip::SetBindings(const CurveBinding* bindings, size_t count)
 {
-    ReplaceAndNotify(m_Bindings, bindings, count, m_Dependencies);
+    // Bindings that take more curves than the constant has leave the clip without it: the
+    // dependants, told once, let go of both the old bindings and the constant.
+    velmora::animation::ClipRuntimeConstant* dropped = nullptr;
+    velmora::memory::Allocator* droppedOwner = nullptr;
+    dynamic_array<CurveBinding> replaced(kMemLabelAnimation);
+    replaced.Reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        replaced.push_back(bindings[i]);
+    m_Bindings.swap(replaced);
+    if (m_Constant != nullptr && ConstantFault(*m_Constant) != nullptr) {
+        dropped = m_Constant;
+        droppedOwner = m_ConstantOwner;
+        m_Constant = nullptr;
+        m_ConstantOwner = nullptr;
+    }
+    m_Dependencies.NotifyChanged();
+    if (dropped != nullptr && droppedOwner != nullptr)
+        droppedOwner->Deallocate(dropped);
 }
 
 void AnimationClip::SetPPtrKeys(const PPtrKeyframe* keys, size_t count)

@@ -74,7 +74,8 @@ public:
     const velmora::animation::ClipRuntimeConstant* GetRuntimeConstant() const { return m_Constant; }
 
     // One per curve, in curve order (object-reference curves after the others). The
-    // dependants are told, as for the keys.
+    // dependants are told, as for the keys. Bindings that take more curves than the
+    // constant has leave the clip without its constant, with the error naming the clip.
     void SetBindings(const CurveBinding* bindings, size_t count);
     const dynamic_array<CurveBinding>& GetBindings() const { return m_Bindings; }
 
@@ -115,6 +116,9 @@ public:
     bool IsBeingDestroyed() const { return m_BeingDestroyed; }
 
 private:
+    // What makes the constant unusable with the current bindings, logged with the clip's
+    // name; null when it can be evaluated.
+    const char* ConstantFault(const velmora::animation::ClipRuntimeConstant& constant) const;
     void ReleaseConstant();
     void Release();
 

@@ -588,6 +588,10 @@ void Animator::SetupControllerPlayable()
         if (m_OwnControllerPlayable == nullptr) {
             void* storage = m_Allocator.Allocate(sizeof(AnimatorControllerPlayable), 8);
             m_OwnControllerPlayable = new (storage) AnimatorControllerPlayable();
+            // Allocated and freed here: a script handed it (a state-machine message's
+            // argument) may not destroy it, nor a destroyed graph it was connected into.
+            m_OwnControllerPlayable->SetFlags(m_OwnControllerPlayable->GetFlags() | kPlayableCannotDestroy);
+            m_OwnControllerPlayable->SetDeletedByOwner();
         }
         m_OwnControllerPlayable->SetController(controller);
         m_RootPlayable = m_OwnControllerPlayable;

@@ -14,8 +14,14 @@ using namespace velmora::animation;
 using velmora::OffsetPtr;
 
 RuntimeAnimatorController::RuntimeAnimatorController(MemoryLabel label, CreationMode mode)
-    : NamedObject(label, mode), m_BindingAllocator(kMemLabelAnimation)
+    : NamedObject(label, mode), m_ClipDependencies(this, &RuntimeAnimatorController::OnClipChanged),
+      m_BindingAllocator(kMemLabelAnimation)
 {
+}
+
+void RuntimeAnimatorController::OnClipChanged(void* owner)
+{
+    static_cast<RuntimeAnimatorController*>(owner)->NotifyChanged();
 }
 
 RuntimeAnimatorController::~RuntimeAnimatorController()
@@ -23,6 +29,7 @@ RuntimeAnimatorController::~RuntimeAnimatorController()
     // Normally done by the clean-up; a controller freed without it still tells its users.
     m_BeingDestroyed = true;
     m_Dependencies.Release();
+    ClearDependencies(m_ClipDependencies);
     ReleaseClipSetBindings();
 }
 
@@ -31,6 +38,7 @@ void RuntimeAnimatorController::CleanupOnMainThread()
     // The controller no longer resolves here: the dependants rebind without it.
     m_BeingDestroyed = true;
     m_Dependencies.Release();
+    ClearDependencies(m_ClipDependencies);
     ReleaseClipSetBindings();
     NamedObject::CleanupOnMainThread();
 }
@@ -40,8 +48,13 @@ const ClipSetBindings* RuntimeAnimatorController::GetClipSetBindings()
     if (!m_ClipSetBindingsBuilt) {
         m_ClipSetBindingsBuilt = true;
         const ControllerClipList clips = GetClipList();
-        if (clips.m_Count != 0 && clips.m_Clips != nullptr)
+        ClearDependencies(m_ClipDependencies);
+        if (clips.m_Count != 0 && clips.m_Clips != nullptr) {
             m_ClipSetBindings = CreateClipSetBindings(clips.m_Clips, clips.m_Count, m_BindingAllocator);
+            for (uint32_t i = 0; i < clips.m_Count; ++i)
+                if (clips.m_Clips[i] != nullptr && !clips.m_Clips[i]->IsBeingDestroyed())
+                    AddDependency(m_ClipDependencies, clips.m_Clips[i]->GetDependencies());
+        }
     }
     return m_ClipSetBindings;
 }

@@ -71,7 +71,7 @@ public:
         return count == 0;
     }
     // The merged bindings of the clip list, built on first use (null without clips with a
-    // runtime constant); kept until the controller changes.
+    // runtime constant); kept until the controller or one of those clips changes.
     virtual const velmora::animation::ClipSetBindings* GetClipSetBindings();
 
     // The Animators playing the controller join this list.
@@ -85,8 +85,12 @@ public:
 
 private:
     void ReleaseClipSetBindings();
+    static void OnClipChanged(void* owner);
 
     DependencyList m_Dependencies;
+    // Joins the lists of the clips the bindings were built from: a clip's new constant,
+    // bindings or keys, or its end, make them go.
+    DependencyList m_ClipDependencies;
     velmora::memory::VelmoraAllocator m_BindingAllocator;
     velmora::animation::ClipSetBindings* m_ClipSetBindings = nullptr;
     bool m_ClipSetBindingsBuilt = false;

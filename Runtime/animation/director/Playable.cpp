@@ -304,10 +304,15 @@ bool Playable::Connect(Playable* source, Playable* target, int32_t sourcePort, i
 {
     if (target == nullptr)
         return true;
+    // The source an occupied input had before: its output must not keep naming the target.
+    Playable* previous = target->GetInput(targetPort);
     if (source != nullptr && !source->SetOutput(target, sourcePort))
         return false;
-    if (target->SetInput(source, targetPort))
+    if (target->SetInput(source, targetPort)) {
+        if (previous != nullptr && previous != source)
+            previous->ReleaseOutputTo(target);
         return true;
+    }
     if (source != nullptr) {
         const size_t port = static_cast<size_t>(sourcePort < 0 ? 0 : sourcePort);
         source->m_Node->m_Outputs[port].peer = nullptr;
@@ -330,6 +335,13 @@ void Playable::Disconnect(Playable* playable, int32_t index)
         input.peer = nullptr;
         playable->NoteInputsChanged();
     }
+}
+
+void Playable::ReleaseOutputTo(const Playable* consumer)
+{
+    for (PlayablePort& output : m_Node->m_Outputs)
+        if (output.peer == consumer)
+            output.peer = nullptr;
 }
 
 Playable* Playable::GetOutput(int32_t index) const
@@ -367,7 +379,7 @@ void Playable::DetachForDeletion()
 
 void DestroyPlayable(Playable* playable)
 {
-    if (playable == nullptr || playable->IsBeingDestroyed())
+    if (playable == nullptr || playable->IsBeingDestroyed() || playable->IsDeletedByOwner())
         return;
     playable->m_MarkBits |= 1;
     dynamic_array<PlayablePort>& inputs = playable->m_Node->m_Inputs;

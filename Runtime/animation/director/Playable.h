@@ -127,6 +127,7 @@ public:
     // Index -1 stands for 0; a taken or missing output port is refused (logged).
     virtual bool SetOutput(Playable* consumer, int32_t index);
 
+    // Into an occupied input: the source it had before is let go of (its output freed).
     static bool Connect(Playable* source, Playable* target, int32_t sourcePort, int32_t targetPort);
     static void Disconnect(Playable* playable, int32_t index);
 
@@ -164,6 +165,11 @@ public:
     int32_t GetFlags() const { return m_Flags; }
     void SetFlags(int32_t flags) { m_Flags = flags; }
     bool IsBeingDestroyed() const { return (m_MarkBits & 1) != 0; }
+    // A node its maker allocated and deletes (the Animator's own controller playable): the
+    // subtree destruction only disconnects it from the destroyed consumer, so the director
+    // never frees what it did not allocate.
+    void SetDeletedByOwner() { m_MarkBits |= 2; }
+    bool IsDeletedByOwner() const { return (m_MarkBits & 2) != 0; }
     // Which animation playable the node is while it is one (0: none); the per-frame casts
     // read it instead of asking AsAnimationPlayable.
     uint8_t GetAnimationKind() const { return m_AnimationKind; }
@@ -185,6 +191,8 @@ protected:
 
 private:
     friend void DestroyPlayable(Playable* playable);
+    // Frees the output port that feeds the consumer.
+    void ReleaseOutputTo(const Playable* consumer);
     // The callback record of the managed side, or null.
     const PlayableCallbackRecord* Callbacks() const;
     void NoteInputsChanged()
@@ -210,8 +218,8 @@ private:
 };
 
 // Destroys the node and its whole input subtree: marks them, disconnects the inputs and
-// queues the deletions for the director manager's next phase step. Marked nodes and null
-// are ignored.
+// queues the deletions for the director manager's next phase step. Marked nodes, nodes
+// deleted by their owner (with what feeds them) and null are ignored.
 void DestroyPlayable(Playable* playable);
 
 // The node pool: records taken and released from any thread.

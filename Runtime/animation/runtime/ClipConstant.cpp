@@ -198,7 +198,7 @@ float4 ProjectOnYaw(const float4& q)
     return quatNormalize(float4{0.0f, turned.y, 0.0f, turned.w});
 }
 
-const char* CheckClipRuntimeConstant(const ClipRuntimeConstant& constant, uint32_t bindingCount)
+const char* CheckClipRuntimeConstant(const ClipRuntimeConstant& constant, uint32_t boundCurves)
 {
     const ClipData* clip = constant.m_Clip.Get();
     if (clip == nullptr)
@@ -206,8 +206,8 @@ const char* CheckClipRuntimeConstant(const ClipRuntimeConstant& constant, uint32
     if (const char* data = CheckClipData(*clip))
         return data;
     const uint32_t curves = ClipDataCurveCount(*clip);
-    if (bindingCount > curves)
-        return "the clip has more curve bindings than curves";
+    if (boundCurves > curves)
+        return "the clip's curve bindings take more curves than it has";
     for (int32_t index : constant.m_HumanCurveIndex) {
         if (index < -1 || index >= static_cast<int64_t>(curves))
             return "a human curve index is outside the clip's curves";

@@ -110,7 +110,7 @@ math::float4 ProjectOnYaw(const math::float4& q);
 
 // Null when the constant can be evaluated: well-formed curve data, human curve indices
 // within it, start and stop values (and reference values, when present) for every curve, at
-// most that many bindings; else what is wrong.
-const char* CheckClipRuntimeConstant(const ClipRuntimeConstant& constant, uint32_t bindingCount);
+// least as many curves as the clip's bindings take (boundCurves); else what is wrong.
+const char* CheckClipRuntimeConstant(const ClipRuntimeConstant& constant, uint32_t boundCurves);
 
 } // namespace velmora::animation

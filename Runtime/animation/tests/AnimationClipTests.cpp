@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animation/runtime/ClipConstant.h"
@@ -54,7 +56,7 @@ TEST(AnimationClip, TakesAWellFormedConstantAndRefusesADamagedOne)
     CurveBinding binding;
     binding.path = 7;
     binding.attribute = 1;
-    binding.classID = 4;
+    binding.classID = 20; // a float property: one curve
     builder.AddCurve(a, ClipCurveKind::kStreamed, -1, binding);
     builder.AddCurve(b, ClipCurveKind::kStreamed);
     builder.AddCurve(c, ClipCurveKind::kDense);
@@ -105,21 +107,98 @@ TEST(AnimationClip, TakesAWellFormedConstantAndRefusesADamagedOne)
         ASSERT_TRUE(clip->SetRuntimeConstant(builder.Build(alloc), &alloc));
     }
 
-    // More float bindings than curves is refused; object-reference bindings do not count.
-    CurveBinding bindings[4] = {};
-    bindings[3].isPPtrCurve = 1;
-    clip->SetBindings(bindings, 4);
-    EXPECT_TRUE(clip->SetRuntimeConstant(builder.Build(alloc), &alloc));
-    bindings[3].isPPtrCurve = 0;
-    clip->SetBindings(bindings, 4);
+    EXPECT_TRUE(clip->SetRuntimeConstant(nullptr, nullptr));
+    DeleteObjectStorage(clip);
+}
+
+namespace {
+
+CurveBinding TransformBinding(uint32_t path, uint32_t attribute)
+{
+    CurveBinding binding;
+    binding.path = path;
+    binding.attribute = attribute;
+    binding.classID = 4;
+    return binding;
+}
+
+CurveBinding FloatBinding(uint32_t path, bool objectReference = false)
+{
+    CurveBinding binding;
+    binding.path = path;
+    binding.attribute = 99;
+    binding.classID = 20;
+    binding.isPPtrCurve = objectReference ? 1 : 0;
+    return binding;
+}
+
+} // namespace
+
+TEST(AnimationClip, AConstantMustHoldTheCurvesItsBindingsTake)
+{
+    // Position, scale and Euler rotation take three curves, a quaternion four, the rest one
+    // (an object reference's sample is a curve too).
+    const CurveBinding position = TransformBinding(1, 1), rotation = TransformBinding(2, 2),
+                       scale = TransformBinding(3, 3), euler = TransformBinding(4, 4),
+                       otherPosition = TransformBinding(5, 1);
+    struct Case
+    {
+        uint32_t curves;
+        std::vector<CurveBinding> bindings;
+        bool taken;
+    };
+    const Case cases[] = {
+        {1, {position}, false},
+        {6, {position, otherPosition, rotation}, false},
+        {3, {rotation}, false},
+        {3, {FloatBinding(1), FloatBinding(2), FloatBinding(3), FloatBinding(4, true)}, false},
+        {3, {position}, true},
+        {4, {rotation}, true},
+        {10, {position, otherPosition, rotation}, true},
+        {9, {scale, euler, position}, true},
+        {4, {FloatBinding(1), FloatBinding(2), FloatBinding(3), FloatBinding(4, true)}, true},
+        {5, {FloatBinding(1)}, true},
+    };
+    velmora::memory::VelmoraAllocator alloc(kMemLabelAnimation);
+    AnimationClip* clip = NewClip("Fly");
+    const AnimationCurve line = MakeLine(0.0f, 0.0f, 1.0f, 1.0f);
+    for (const Case& k : cases) {
+        ClipBuilder builder(30.0f);
+        for (uint32_t i = 0; i < k.curves; ++i)
+            builder.AddCurve(line, ClipCurveKind::kStreamed);
+        clip->SetRuntimeConstant(nullptr, nullptr);
+        clip->SetBindings(k.bindings.data(), k.bindings.size());
+        ClipRuntimeConstant* constant = builder.Build(alloc);
+        LogCapture log;
+        const bool taken = clip->SetRuntimeConstant(constant, &alloc);
+        const std::string what =
+            std::to_string(k.curves) + " curves, " + std::to_string(k.bindings.size()) + " bindings";
+        EXPECT_EQ(taken, k.taken) << what;
+        EXPECT_EQ(clip->GetRuntimeConstant(), k.taken ? constant : nullptr) << what;
+        if (k.taken) {
+            EXPECT_TRUE(log.messages.empty()) << what;
+        } else {
+            ASSERT_EQ(log.messages.size(), 1u) << what;
+            EXPECT_TRUE(log.Contains("'Fly'")) << log.messages[0];
+            alloc.Deallocate(constant);
+        }
+    }
+
+    // Bindings that outgrow the constant held: the clip lets go of it, with the one error.
+    const CurveBinding one[] = {position};
+    clip->SetBindings(one, 1);
+    ClipBuilder three(30.0f);
+    for (int i = 0; i < 3; ++i)
+        three.AddCurve(line, ClipCurveKind::kStreamed);
+    ASSERT_TRUE(clip->SetRuntimeConstant(three.Build(alloc), &alloc));
     {
         LogCapture log;
-        ClipRuntimeConstant* extra = builder.Build(alloc);
-        EXPECT_FALSE(clip->SetRuntimeConstant(extra, &alloc));
-        EXPECT_EQ(log.messages.size(), 1u);
-        alloc.Deallocate(extra);
+        const CurveBinding two[] = {position, otherPosition};
+        clip->SetBindings(two, 2);
+        EXPECT_EQ(clip->GetRuntimeConstant(), nullptr);
+        ASSERT_EQ(log.messages.size(), 1u);
+        EXPECT_TRUE(log.Contains("'Fly'")) << log.messages[0];
     }
-    EXPECT_TRUE(clip->SetRuntimeConstant(nullptr, nullptr));
     DeleteObjectStorage(clip);
 }
 

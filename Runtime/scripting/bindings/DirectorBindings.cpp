@@ -125,7 +125,8 @@ ScriptingObjectPtr Playables_CastToInternal(ScriptingObjectPtr type, void* handl
 void Playables_INTERNAL_CALL_InternalDestroy(const PlayableHandle* playable)
 {
     Playable& target = ReceiverOrThrow(playable);
-    if ((target.GetFlags() & kPlayableCannotDestroy) != 0) {
+    // A node its owner deletes is not the director's to destroy either.
+    if ((target.GetFlags() & kPlayableCannotDestroy) != 0 || target.IsDeletedByOwner()) {
         ErrorString("Cannot destroy playables where canDestroy is false.");
         return;
     }

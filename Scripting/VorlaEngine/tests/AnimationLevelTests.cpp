@@ -332,6 +332,39 @@ TEST_F(ScriptAnimation, PlayableHandlesAreCheckedAtEveryUse)
     Frame();
 }
 
+TEST_F(ScriptAnimation, ConnectingIntoATakenInputLetsGoOfTheSourceItHad)
+{
+    LoadProbes();
+    Playable a, b, c;
+    InUpdate([&](Probe&) {
+        a = GenericMixerPlayable::Create();
+        b = GenericMixerPlayable::Create();
+        c = GenericMixerPlayable::Create();
+        ASSERT_TRUE(Playables::Connect(a, c, 0, -1));
+        LogCapture log;
+        EXPECT_TRUE(Playables::Connect(b, c, 0, 0));
+        EXPECT_TRUE(log.messages.empty());
+        EXPECT_EQ(1, c.get_inputCount());
+        EXPECT_TRUE(c.GetInput(0).Equals(TarnicBox(b)));
+        EXPECT_TRUE(b.GetOutput(0).Equals(TarnicBox(c)));
+        ExpectNullPlayable(a.GetOutput(0));
+        // Free again, a feeds another consumer.
+        Playable d = GenericMixerPlayable::Create();
+        EXPECT_TRUE(Playables::Connect(a, d, 0, -1));
+        Playables::Disconnect(d, 0);
+        d.Destroy();
+        c.Destroy();
+    });
+    // c (with b) went at the phase step; a never reaches it.
+    InUpdate([&](Probe&) {
+        EXPECT_FALSE(b.IsValid());
+        ASSERT_TRUE(a.IsValid());
+        ExpectNullPlayable(a.GetOutput(0));
+        a.Destroy();
+    });
+    Frame();
+}
+
 TEST_F(ScriptAnimation, RestrictedPlayablesLogAndStayUnchanged)
 {
     LoadProbes();

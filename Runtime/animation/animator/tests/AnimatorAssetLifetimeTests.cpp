@@ -11,15 +11,18 @@
 #include "Runtime/animation/bindings/ClipSetBindings.h"
 #include "Runtime/animation/playables/AnimationClipPlayable.h"
 #include "Runtime/animation/playables/AnimatorControllerPlayable.h"
+#include "Runtime/animation/runtime/ClipConstant.h"
 #include "Runtime/animation/testing/ClipBuilder.h"
 #include "Runtime/animation/testing/FixtureAnimatorController.h"
 #include "Runtime/animation/testing/RecordFixtures.h"
 #include "Runtime/foundation/hash/CRC32.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
+#include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/testing/LogCapture.h"
 
 using namespace velmora::animation;
 using namespace velmora::animation::testing;
@@ -239,4 +242,61 @@ TEST_F(AnimatorAssetLifetimeTest, APlayedClipWhoseCurvesOrBindingsChangeRebindsT
     Frame();
     EXPECT_NEAR(wingTransform.GetLocalPosition().x, 2.0f * static_cast<float>(played.GetTime()), 2e-3f);
     animator.RemoveEvent(&CountClearedBindings, &clears);
+}
+
+TEST_F(AnimatorAssetLifetimeTest, AClipWhoseCurvesFallShortOfItsBindingsAnimatesNothing)
+{
+    CurveBinding body;
+    body.path = PathHash("Body");
+    body.attribute = kTargetPosition;
+    body.classID = kTransformClassID;
+
+    // One curve under a position binding (three curves): refused when it is given.
+    auto* shortClip = static_cast<AnimationClip*>(
+        CreateObjectByClassID(TestClip::kClassID, 0, kMemLabelAnimation, kCreateAndRegister));
+    shortClip->SetName("Short");
+    clips.push_back(shortClip);
+    const AnimationCurve line = MakeLine(0.0f, 0.0f, 10.0f, 10.0f);
+    ClipBuilder one(30.0f);
+    one.AddCurve(line, ClipCurveKind::kStreamed);
+    one.SetTimeRange(0.0f, 10.0f);
+    shortClip->SetBindings(&body, 1);
+    {
+        LogCapture log;
+        ClipRuntimeConstant* constant = one.Build(alloc);
+        EXPECT_FALSE(shortClip->SetRuntimeConstant(constant, &alloc));
+        alloc.Deallocate(constant);
+        ASSERT_EQ(log.messages.size(), 1u);
+        EXPECT_TRUE(log.Contains("'Short'")) << log.messages[0];
+    }
+    GameObject& refused = MakeHierarchy("Refused");
+    Animator& refusedAnimator = AddAnimator(refused, MakeController(shortClip));
+
+    // A played clip whose bindings grow past its curves: the Animator lets go of its values.
+    GameObject& grown = MakeHierarchy("Grown");
+    GameObject* wing = CreateGameObjectWithTransform("Wing");
+    wing->GetTransform()->SetParent(grown.GetTransform(), false);
+    AnimationClip* clip = MakeClip();
+    Animator& grownAnimator = AddAnimator(grown, MakeController(clip));
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    ASSERT_TRUE(grownAnimator.IsBound());
+    const float before = BodyX(grown);
+    EXPECT_GT(before, 0.0f);
+    {
+        LogCapture log;
+        CurveBinding wingPosition = body;
+        wingPosition.path = PathHash("Wing");
+        const CurveBinding two[] = {body, wingPosition};
+        clip->SetBindings(two, 2);
+        EXPECT_EQ(clip->GetRuntimeConstant(), nullptr);
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        ASSERT_EQ(log.messages.size(), 1u);
+        EXPECT_TRUE(log.Contains("cannot be evaluated")) << log.messages[0];
+    }
+    EXPECT_EQ(BodyX(refused), 0.0f);
+    EXPECT_EQ(BodyX(grown), before);
+    EXPECT_EQ(wing->GetTransform()->GetLocalPosition().x, 0.0f);
+    EXPECT_TRUE(refusedAnimator.IsBound());
 }

@@ -22,6 +22,7 @@
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/messages/EngineMessages.h"
+#include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/testing/LogCapture.h"
@@ -29,6 +30,7 @@
 #include "Scripting/VorlaEngine/animation/Animator.h"
 #include "Scripting/VorlaEngine/animation/StateMachineBehaviour.h"
 #include "Scripting/VorlaEngine/director/AnimatorControllerPlayable.h"
+#include "Scripting/VorlaEngine/director/Playable.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 
 namespace CallbackScripts {
@@ -72,6 +74,34 @@ public:
     void OnStateEnter(Ref<Animator>, int32_t, int32_t) { gCalls.push_back("Wrong"); }
 };
 
+// Destroys the controller playable it is handed: directly, or a script's mixer it was
+// connected into (whose destruction takes its inputs along).
+class Destroyer : public VorlaEngine::StateMachineBehaviour
+{
+    TARNIC_CLASS(Destroyer, VorlaEngine::StateMachineBehaviour)
+
+public:
+    void OnStateEnter(Ref<Animator>, AnimatorStateInfo, int32_t, AnimatorControllerPlayable playable)
+    {
+        gCalls.push_back("Destroy");
+        playable.ToPlayable().Destroy();
+    }
+};
+
+class MixerDestroyer : public VorlaEngine::StateMachineBehaviour
+{
+    TARNIC_CLASS(MixerDestroyer, VorlaEngine::StateMachineBehaviour)
+
+public:
+    void OnStateEnter(Ref<Animator>, AnimatorStateInfo, int32_t, AnimatorControllerPlayable playable)
+    {
+        namespace Director = VorlaEngine::Experimental::Director;
+        Director::Playable mixer = Director::GenericMixerPlayable::Create();
+        gCalls.push_back(Director::Playables::Connect(playable.ToPlayable(), mixer, 0, -1) ? "Connected" : "Refused");
+        mixer.Destroy();
+    }
+};
+
 // On the Animator's object: the clip's event and the IK callback.
 class Listener : public VorlaEngine::ScriptBehaviour
 {
@@ -101,6 +131,10 @@ TARNIC_DEFINE_CLASS(CallbackScripts::Tracker, "CallbackScripts", "Tracker", [](T
     TARNIC_METHOD(b, CallbackScripts::Tracker, OnStateEnter);
     TARNIC_METHOD(b, CallbackScripts::Tracker, OnStateExit);
 })
+TARNIC_DEFINE_CLASS(CallbackScripts::Destroyer, "CallbackScripts", "Destroyer",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, CallbackScripts::Destroyer, OnStateEnter); })
+TARNIC_DEFINE_CLASS(CallbackScripts::MixerDestroyer, "CallbackScripts", "MixerDestroyer",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, CallbackScripts::MixerDestroyer, OnStateEnter); })
 TARNIC_DEFINE_CLASS(CallbackScripts::WrongEnter, "CallbackScripts", "WrongEnter",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, CallbackScripts::WrongEnter, OnStateEnter); })
 TARNIC_DEFINE_CLASS(CallbackScripts::Listener, "CallbackScripts", "Listener", [](TarnicClassBuilder& b) {
@@ -218,6 +252,47 @@ TEST_F(AnimatorCallbacks, StateMessagesReachMatchingSignaturesAndTheLeftStateFir
     // The state being left gets its exit as the first state, then the entered one.
     EXPECT_EQ(gCalls, (Calls{"Exit Idle 0", "Enter Attack 0"}));
     EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+}
+
+TEST_F(AnimatorCallbacks, AControllerPlayableDestroyedByItsBehaviourStaysTheAnimators)
+{
+    struct Case
+    {
+        const char* behaviour;
+        Calls calls;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Destroyer", {"Destroy"}, "Cannot destroy playables where canDestroy is false."},
+        // The mixer goes, and lets go of its input, which stays the Animator's.
+        {"MixerDestroyer", {"Connected"}, nullptr},
+    };
+    for (const Case& k : cases) {
+        gCalls.clear();
+        GameObject& go = MakeHierarchy();
+        Animator& animator = AddAnimator(go, Controller({MakeBehaviour(k.behaviour)}));
+        LogCapture log;
+        double played = 0.0;
+        for (int i = 0; i < 5; ++i) {
+            Frame();
+            played += GetTimeManager().GetDeltaTime();
+        }
+        EXPECT_EQ(gCalls, k.calls) << k.behaviour;
+        if (k.error != nullptr) {
+            EXPECT_EQ(log.messages.size(), 1u) << k.behaviour;
+            EXPECT_TRUE(log.Contains(k.error)) << k.behaviour;
+        } else {
+            EXPECT_TRUE(log.messages.empty()) << k.behaviour << ": " << log.messages.front();
+        }
+        // Still the Animator's, unconnected, valid to scripts, and playing the clip.
+        ::AnimatorControllerPlayable* playable = animator.GetOwnControllerPlayable();
+        ASSERT_NE(playable, nullptr) << k.behaviour;
+        EXPECT_TRUE(animator.IsBound()) << k.behaviour;
+        EXPECT_EQ(playable->GetOutput(0), nullptr) << k.behaviour;
+        EXPECT_TRUE(PlayableHandle::IsValid(playable->GetHandle())) << k.behaviour;
+        const float expected = MakeLine(0.0f, 0.0f, 10.0f, 10.0f).Evaluate(static_cast<float>(played));
+        EXPECT_NEAR(Body(go).GetLocalPosition().x, expected, 1e-3f) << k.behaviour;
+    }
 }
 
 TEST_F(AnimatorCallbacks, AnEventThatUpdatesTheSameAnimatorDoesNotFireEventsAgain)
