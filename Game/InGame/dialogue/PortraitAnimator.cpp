@@ -7,6 +7,7 @@
 #include "Game/framework/effects/EffectProperties.h"
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/save/SaveData.h"
+#include "Game/framework/sprites/StillTime.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/math/Color32.h"
@@ -28,15 +29,9 @@ using VorlaEngine::Vector2;
 using VorlaEngine::Vector3;
 
 namespace {
-const float kStill = 0.00001f;
 const float kBarWidth = 0.49f;
 const float kBarHeight = 2.1f;
 const float kHighlight = 1.3f;
-
-Ref<System::String> Text(const char* text)
-{
-    return tarnic_string_new(text);
-}
 } // namespace
 
 PortraitAnimator::Statics& PortraitAnimator::GetStatics()
@@ -84,7 +79,7 @@ bool PortraitAnimator::NamePlatesOff()
 
 void PortraitAnimator::Init()
 {
-    m_HighlightPropertyId = VorlaEngine::Shader::PropertyToID(Text(kVorlaEffectValue));
+    m_HighlightPropertyId = VorlaEngine::Shader::PropertyToID(tarnic_string_new(kVorlaEffectValue));
     m_WindowMaterial = m_WindowRenderer->get_sharedMaterial();
     m_BarTransforms = m_BarsRoot->GetComponentsInChildren<Transform>(true);
     m_PartCount = m_FrameParts->GetLength();
@@ -99,11 +94,11 @@ void PortraitAnimator::Reset()
     m_PortraitIndex = 0;
     m_State = kClosed;
     m_WindowMaterial->SetFloat(m_HighlightPropertyId, 0);
-    m_WindowMaterial->DisableKeyword(Text(kKeywordB));
+    m_WindowMaterial->DisableKeyword(tarnic_string_new(kKeywordB));
     if (NamePlatesOff())
-        m_WindowMaterial->DisableKeyword(Text(kKeywordA));
+        m_WindowMaterial->DisableKeyword(tarnic_string_new(kKeywordA));
     else
-        m_WindowMaterial->EnableKeyword(Text(kKeywordA));
+        m_WindowMaterial->EnableKeyword(tarnic_string_new(kKeywordA));
     SetPartsEnabled(false);
     m_WindowRenderer->set_enabled(false);
     m_PlateA->set_enabled(false);
@@ -161,10 +156,10 @@ void PortraitAnimator::Show(int32_t portraitIndex, bool plateA, bool highlight)
     }
     float factor = 1.0f;
     if (highlight) {
-        m_WindowMaterial->EnableKeyword(Text(kKeywordB));
+        m_WindowMaterial->EnableKeyword(tarnic_string_new(kKeywordB));
         factor = kHighlight;
     } else {
-        m_WindowMaterial->DisableKeyword(Text(kKeywordB));
+        m_WindowMaterial->DisableKeyword(tarnic_string_new(kKeywordB));
     }
     Color tint = Color(1, 1, 1, 1);
     float value;
