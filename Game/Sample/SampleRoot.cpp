@@ -1,6 +1,6 @@
 #include "Game/Sample/SampleRoot.h"
 
-#include "Game/framework/GameManager.h"
+#include "Game/app/GameManager.h"
 #include "Game/framework/core/GameConfig.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 

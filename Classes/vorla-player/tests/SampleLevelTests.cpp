@@ -14,7 +14,7 @@
 
 #include "Classes/vorla-player/tests/PlayerProgramSupport.h"
 #include "Game/Sample/SampleMover.h"
-#include "Game/framework/GameManager.h"
+#include "Game/app/GameManager.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Tools/data-builder/SampleLevel.h"

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "Game/InGame/CollisionSystem.h"
-#include "Game/InGame/InGameControl.h"
-#include "Game/InGame/InGameSystem.h"
-#include "Game/framework/presentation/HitBoxSet.h"
+#include "Game/InGame/collision/CollisionSystem.h"
+#include "Game/InGame/collision/HitBoxSet.h"
+#include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/system/InGameSystem.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"

@@ -2,7 +2,7 @@
 // property block.
 #include <gtest/gtest.h>
 
-#include "Game/InGame/InGameHud.h"
+#include "Game/InGame/hud/InGameHud.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Scripting/VorlaEngine/math/Color32.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Classes/TouchInput.h"
-#include "Game/InGame/InGameSystem.h"
+#include "Game/InGame/player/PlayerManager.h"
+#include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/actors/tests/PoolDefinitionFile.h"
-#include "Game/framework/player/PlayerManager.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Platform/uikit/UIKit.h"

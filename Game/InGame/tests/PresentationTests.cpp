@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "Game/InGame/SpriteGauge.h"
-#include "Game/framework/presentation/CameraShaker.h"
-#include "Game/framework/presentation/GaugeDriver.h"
+#include "Game/InGame/control/CameraShaker.h"
+#include "Game/InGame/hud/GaugeDriver.h"
+#include "Game/InGame/hud/SpriteGauge.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Scripting/VorlaEngine/math/Random.h"

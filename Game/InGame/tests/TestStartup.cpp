@@ -1,7 +1,7 @@
 // The engine and a managed domain as the player starts them, for the in-game objects: hit
 // boxes on scene objects seen through real cameras, and crafts instantiated from a stored
 // craft definition and driven in the player loop.
-#include "Game/framework/debug/DataAsset.h"
+#include "Game/framework/data/DataAsset.h"
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/testing/ManagedTestDomain.h"

@@ -13,7 +13,7 @@
 #include "Game/framework/actors/Actor.h"
 #include "Game/framework/actors/FixedList.h"
 #include "Game/framework/actors/ObjectId.h"
-#include "Game/framework/debug/DataAsset.h"
+#include "Game/framework/data/DataAsset.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Scripting/VorlaEngine/debug/Debug.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Game/framework/GameManager.h"
+#include "Game/app/GameManager.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 
 namespace Game {

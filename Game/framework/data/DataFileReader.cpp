@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "Game/framework/debug/WorkerReport.h"
 #include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/io/BinaryReader.h"
@@ -19,25 +20,6 @@ using System::IO::BinaryReader;
 using System::IO::FileStream;
 using System::Threading::Monitor;
 
-namespace {
-
-int64_t ThisThread()
-{
-    return static_cast<int64_t>(std::hash<std::thread::id>()(std::this_thread::get_id()) | 1);
-}
-
-void LogError(const std::string& message)
-{
-    VorlaEngine::Debug::LogError(tarnic_string_new(message.c_str()));
-}
-
-std::string Describe(const TarnicExceptionWrapper& wrapper)
-{
-    return tarnic_string_to_utf8(wrapper.GetException()->get_Message().Get());
-}
-
-} // namespace
-
 void DataFileReader::PendingRequest::Deliver(Ref<Array<uint8_t>> data) const
 {
     if (!callback)
@@ -45,8 +27,8 @@ void DataFileReader::PendingRequest::Deliver(Ref<Array<uint8_t>> data) const
     try {
         callback->Invoke(data);
     } catch (const TarnicExceptionWrapper& wrapper) {
-        LogError("DataFileReader: the callback for \"" + tarnic_string_to_utf8(name.Get()) + "\" raised " +
-                 Describe(wrapper));
+        LogWorkerError("DataFileReader: the callback for \"" + tarnic_string_to_utf8(name.Get()) + "\" raised " +
+                       ExceptionMessage(wrapper));
     }
 }
 
@@ -84,7 +66,8 @@ bool DataFileReader::Open(Ref<String> path, int32_t baseOffset)
             return false;
         }
     } catch (const TarnicExceptionWrapper& wrapper) {
-        LogError("DataFileReader: \"" + tarnic_string_to_utf8(path.Get()) + "\" was not opened: " + Describe(wrapper));
+        LogWorkerError("DataFileReader: \"" + tarnic_string_to_utf8(path.Get()) +
+                       "\" was not opened: " + ExceptionMessage(wrapper));
         Close();
         return false;
     }
@@ -108,14 +91,14 @@ bool DataFileReader::LoadTable()
     const std::string where =
         "DataFileReader: the table of contents of \"" + tarnic_string_to_utf8(m_File->m_Path.Get()) + "\" ";
     if (m_BaseOffset < 0 || m_BaseOffset > m_File->get_Length()) {
-        LogError(where + "lies outside the file (base offset " + std::to_string(m_BaseOffset) + ")");
+        LogWorkerError(where + "lies outside the file (base offset " + std::to_string(m_BaseOffset) + ")");
         return false;
     }
     m_File->set_Position(m_BaseOffset);
     const int32_t count = m_Reader->ReadInt32();
     // The whole table must be in the file before anything is made for it.
     if (count < 0 || static_cast<int64_t>(count) * kRecordBytes > m_File->GetRemaining()) {
-        LogError(where + "is damaged: " + std::to_string(count) + " entries do not fit the file");
+        LogWorkerError(where + "is damaged: " + std::to_string(count) + " entries do not fit the file");
         return false;
     }
     Ref<Array<uint8_t>> field = Array<uint8_t>::New(kNameBytes);
@@ -135,7 +118,7 @@ bool DataFileReader::LoadTable()
         entry.offset = m_Reader->ReadInt32();
         entry.size = m_Reader->ReadInt32();
         if (m_Entries->ContainsKey(entry.name)) {
-            LogError(where + "names \"" + text + "\" twice");
+            LogWorkerError(where + "names \"" + text + "\" twice");
             return false;
         }
         m_Entries->Add(entry.name, entry);
@@ -178,7 +161,7 @@ void DataFileReader::Close()
         Monitor::PulseAll(m_Lock);
         // The request in hand reads the file and the table: both stay until it is done.
         // A Close from one of its own callbacks cannot wait for itself.
-        while (m_Serving && m_ServingThread != ThisThread())
+        while (m_Serving && m_ServingThread != CallingThreadId())
             Monitor::Wait(m_Lock);
     }
     // The worker no longer touches the table or the file (a worker of this open that has
@@ -222,14 +205,14 @@ void DataFileReader::Run(Ref<System::Object> state)
             }
             request = m_Requests->Dequeue();
             m_Serving = true;
-            m_ServingThread = ThisThread();
+            m_ServingThread = CallingThreadId();
         }
         Ref<Array<uint8_t>> data;
         try {
             data = ReadEntry(request.name);
         } catch (const TarnicExceptionWrapper& wrapper) {
-            LogError("DataFileReader: \"" + tarnic_string_to_utf8(request.name.Get()) +
-                     "\" could not be read: " + Describe(wrapper));
+            LogWorkerError("DataFileReader: \"" + tarnic_string_to_utf8(request.name.Get()) +
+                           "\" could not be read: " + ExceptionMessage(wrapper));
             data = nullptr;
         }
         request.Deliver(data);
@@ -248,7 +231,7 @@ Ref<Array<uint8_t>> DataFileReader::ReadEntry(Ref<String> name)
     const int64_t length = m_File->get_Length();
     const int64_t start = static_cast<int64_t>(m_BaseOffset) + entry.offset;
     if (entry.offset < 0 || entry.size < 0 || start > length) {
-        LogError("DataFileReader: the entry \"" + tarnic_string_to_utf8(name.Get()) + "\" lies outside the file");
+        LogWorkerError("DataFileReader: the entry \"" + tarnic_string_to_utf8(name.Get()) + "\" lies outside the file");
         return nullptr;
     }
     m_File->set_Position(start);
@@ -261,8 +244,8 @@ Ref<Array<uint8_t>> DataFileReader::ReadEntry(Ref<String> name)
         const int32_t metadata = m_Reader->ReadInt32();
         header = static_cast<int64_t>(metadata) + kPvrHeaderBytes;
         if (metadata < 0 || start + header > length) {
-            LogError("DataFileReader: the PVR metadata of \"" + tarnic_string_to_utf8(name.Get()) +
-                     "\" runs past the file");
+            LogWorkerError("DataFileReader: the PVR metadata of \"" + tarnic_string_to_utf8(name.Get()) +
+                           "\" runs past the file");
             return nullptr;
         }
     }

@@ -1,6 +1,6 @@
 // Game.GameManager::ShareScreenshot: the screen captured to the screenshot file and shared
 // with a text, as a coroutine stepped once a frame.
-#include "Game/framework/GameManager.h"
+#include "Game/app/GameManager.h"
 #include "Game/framework/device/DeviceInfo.h"
 #include "Game/framework/device/ShareSheet.h"
 #include "Platform/tarnic/coroutines/TarnicCoroutine.h"

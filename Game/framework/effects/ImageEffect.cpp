@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Game/framework/effects/EffectTextureSettings.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/math/Mathf.h"
@@ -12,12 +13,6 @@ namespace Game {
 
 using VorlaEngine::Graphics;
 using VorlaEngine::RenderTexture;
-
-namespace {
-// Render-texture format and hide flags of the engine's lists.
-const int32_t kTemporaryFormat = 7;
-const int32_t kEffectHideFlags = 52;
-} // namespace
 
 ImageEffect::ImageEffect()
 {
@@ -87,20 +82,20 @@ void ImageEffect::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> de
     m_Material->SetFloat(m_SampleScaleId, p.sampleScale);
     m_Material->SetFloat(m_IntensityId, std::max(0.0f, m_Intensity));
 
-    Ref<RenderTexture> prefiltered = RenderTexture::GetTemporary(w, h, 0, kTemporaryFormat);
+    Ref<RenderTexture> prefiltered = RenderTexture::GetTemporary(w, h, 0, kBloomTextureFormat);
     Graphics::Blit(source, prefiltered, m_Material, 0);
 
     Ref<RenderTexture> last = prefiltered;
     for (int32_t i = 0; i < p.iterations; ++i) {
         m_DownChain[i] =
-            RenderTexture::GetTemporary(last->get_width() / 2, last->get_height() / 2, 0, kTemporaryFormat);
+            RenderTexture::GetTemporary(last->get_width() / 2, last->get_height() / 2, 0, kBloomTextureFormat);
         Graphics::Blit(last, m_DownChain[i], m_Material, 1);
         last = m_DownChain[i];
     }
     for (int32_t i = p.iterations - 2; i >= 0; --i) {
         Ref<RenderTexture> base = m_DownChain[i];
         m_Material->SetTexture(m_BaseTextureId, base);
-        m_UpChain[i] = RenderTexture::GetTemporary(base->get_width(), base->get_height(), 0, kTemporaryFormat);
+        m_UpChain[i] = RenderTexture::GetTemporary(base->get_width(), base->get_height(), 0, kBloomTextureFormat);
         Graphics::Blit(last, m_UpChain[i], m_Material, 2);
         last = m_UpChain[i];
     }

@@ -13,10 +13,6 @@ namespace Game {
 using VorlaEngine::Graphics;
 using VorlaEngine::RenderTexture;
 
-namespace {
-const int32_t kTemporaryFormat = 16;
-} // namespace
-
 ImageEffectB::ImageEffectB()
 {
     m_Vector = VorlaEngine::Vector3(1, 1, 1);
@@ -42,14 +38,14 @@ void ImageEffectB::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> d
     const int32_t shift = m_DownsampleShift & 31;
     const int32_t w = source->get_width() >> shift;
     const int32_t h = source->get_height() >> shift;
-    Ref<RenderTexture> t0 = RenderTexture::GetTemporary(w, h, 0, kTemporaryFormat);
+    Ref<RenderTexture> t0 = RenderTexture::GetTemporary(w, h, 0, kBlurTextureFormat);
     t0->set_filterMode(kBilinear);
     Graphics::Blit(source, t0, m_BlurMaterial, 0);
-    Ref<RenderTexture> t1 = RenderTexture::GetTemporary(w, h, 0, kTemporaryFormat);
+    Ref<RenderTexture> t1 = RenderTexture::GetTemporary(w, h, 0, kBlurTextureFormat);
     t1->set_filterMode(kBilinear);
     Graphics::Blit(t0, t1, m_BlurMaterial, 1);
     RenderTexture::ReleaseTemporary(t0);
-    Ref<RenderTexture> t2 = RenderTexture::GetTemporary(w, h, 0, kTemporaryFormat);
+    Ref<RenderTexture> t2 = RenderTexture::GetTemporary(w, h, 0, kBlurTextureFormat);
     t2->set_filterMode(kBilinear);
     Graphics::Blit(t1, t2, m_BlurMaterial, 2);
     RenderTexture::ReleaseTemporary(t1);

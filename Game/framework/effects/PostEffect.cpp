@@ -1,13 +1,10 @@
 #include "Game/framework/effects/PostEffect.h"
 
+#include "Game/framework/effects/EffectTextureSettings.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 
 namespace Game {
-
-namespace {
-const int32_t kEffectHideFlags = 52;
-} // namespace
 
 void PostEffect::Start()
 {

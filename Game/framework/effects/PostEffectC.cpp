@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "Game/framework/effects/EffectProperties.h"
 #include "Game/framework/math/Easing.h"
-#include "Game/framework/presentation/EffectProperties.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/rendering/Graphics.h"

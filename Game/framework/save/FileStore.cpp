@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "Game/framework/debug/WorkerReport.h"
 #include "Game/framework/save/IFileStoreItem.h"
 #include "Game/framework/save/SaveRecordCodec.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -76,30 +77,9 @@ System::Object* ObjectOf(Ref<IFileStoreItem> item)
     return dynamic_cast<System::Object*>(item.Get());
 }
 
-Ref<String> Text(const char* utf8)
-{
-    return tarnic_string_new(utf8);
-}
-
 std::string Utf8(Ref<String> text)
 {
     return tarnic_string_to_utf8(text.Get());
-}
-
-std::string Describe(const TarnicExceptionWrapper& wrapper)
-{
-    return Utf8(wrapper.GetException()->get_Message());
-}
-
-void LogError(const std::string& message)
-{
-    VorlaEngine::Debug::LogError(Text(message.c_str()));
-}
-
-// A non-zero id of the calling thread.
-int64_t ThisThread()
-{
-    return static_cast<int64_t>(std::hash<std::thread::id>()(std::this_thread::get_id()) | 1);
 }
 
 // The ciphertext length of n plaintext bytes under PKCS#7.
@@ -124,7 +104,7 @@ FileStore::FileStore()
 {
     m_Formatter = TarnicNew<SaveRecordCodec>();
     m_SaltScratch = Array<uint8_t>::New(kSaltBytes);
-    m_BackupSuffix = Text(kBackupSuffix);
+    m_BackupSuffix = tarnic_string_new(kBackupSuffix);
     m_Lock = TarnicNew<System::Object>();
     m_SeedScratch = Array<uint8_t>::New(4);
     m_PasswordScratch = Array<uint8_t>::New(4);
@@ -238,12 +218,12 @@ void FileStore::Start(Request& request, bool write)
         TarnicLock lock(m_Lock);
         // A synchronous request from a callback of the running request would wait for that
         // request, which waits for the callback: it is refused instead.
-        reentrant = !request.async && m_Busy && m_RunningThread == ThisThread();
+        reentrant = !request.async && m_Busy && m_RunningThread == CallingThreadId();
         if (!reentrant)
             request.turn = m_NextTurn++;
     }
     if (reentrant) {
-        LogError("FileStore: a synchronous request made inside a store callback was refused");
+        LogWorkerError("FileStore: a synchronous request made inside a store callback was refused");
         Reject(request, nullptr);
         return;
     }
@@ -274,13 +254,13 @@ void FileStore::RunQueued(Ref<System::Object> state)
 void FileStore::Reject(const Request& request, const char* why)
 {
     if (why != nullptr)
-        LogError("FileStore: the request for \"" + Utf8(request.path) + "\" was refused: the path " + why);
+        LogWorkerError("FileStore: the request for \"" + Utf8(request.path) + "\" was refused: the path " + why);
     if (!request.callback)
         return;
     try {
         request.callback->Invoke(kNothingDone, request);
     } catch (const TarnicExceptionWrapper& wrapper) {
-        LogError("FileStore: the callback raised " + Describe(wrapper));
+        LogWorkerError("FileStore: the callback raised " + ExceptionMessage(wrapper));
     }
 }
 
@@ -294,7 +274,7 @@ void FileStore::Admit(const Request& request)
     while (m_ServingTurn != request.turn)
         Monitor::Wait(m_Lock, kPollMilliseconds);
     m_Busy = true;
-    m_RunningThread = ThisThread();
+    m_RunningThread = CallingThreadId();
 }
 
 void FileStore::Release()
@@ -320,7 +300,7 @@ void FileStore::Complete(int32_t code, Request& request)
         try {
             request.callback->Invoke(code, request);
         } catch (const TarnicExceptionWrapper& wrapper) {
-            LogError("FileStore: the callback raised " + Describe(wrapper));
+            LogWorkerError("FileStore: the callback raised " + ExceptionMessage(wrapper));
         }
     }
     Release();
@@ -337,20 +317,20 @@ void FileStore::Write(Request request)
             m_Formatter->Serialize(memory, ObjectOf(request.item));
             request.payload = memory->ToArray();
         } catch (const TarnicExceptionWrapper& wrapper) {
-            LogError("FileStore: \"" + Utf8(request.path) + "\" was not written: " + Describe(wrapper));
+            LogWorkerError("FileStore: \"" + Utf8(request.path) + "\" was not written: " + ExceptionMessage(wrapper));
             return Complete(kWriteFailed, request);
         }
     }
     Ref<Array<uint8_t>> payload = request.payload;
     const int32_t n = payload->GetLength();
     const uint32_t checksum = Checksum(payload, 0, n);
-    Ref<String> temporary = String::Concat(request.path, Text(kTemporarySuffix));
+    Ref<String> temporary = String::Concat(request.path, tarnic_string_new(kTemporarySuffix));
     Ref<FileStream> file;
     try {
         file = TarnicNew<FileStream>(temporary, System::IO::kFileModeCreate, System::IO::kFileAccessWrite,
                                      System::IO::kFileShareNone);
         Ref<BinaryWriter> writer = TarnicNew<BinaryWriter>(file);
-        writer->Write(request.item ? request.item->GetFormatTag() : Text(kRawFileTag));
+        writer->Write(request.item ? request.item->GetFormatTag() : tarnic_string_new(kRawFileTag));
         writer->Write(request.item ? request.item->GetVersion() : int32_t(-1));
         writer->Write(n);
         writer->Write(checksum);
@@ -370,14 +350,14 @@ void FileStore::Write(Request request)
             File::Delete(temporary);
         } catch (const TarnicExceptionWrapper&) {
         }
-        LogError("FileStore: \"" + Utf8(request.path) + "\" was not written: " + Describe(wrapper));
+        LogWorkerError("FileStore: \"" + Utf8(request.path) + "\" was not written: " + ExceptionMessage(wrapper));
         return Complete(kWriteFailed, request);
     }
     if (request.keepBackup) {
         // A copy made beside the backup and renamed over it, so the old backup stays whole
         // until the new one is; a failure leaves things as they were and is not reported.
         Ref<String> backup = String::Concat(request.path, m_BackupSuffix);
-        Ref<String> backupTemporary = String::Concat(backup, Text(kTemporarySuffix));
+        Ref<String> backupTemporary = String::Concat(backup, tarnic_string_new(kTemporarySuffix));
         try {
             File::Copy(request.path, backupTemporary, true);
             File::Move(backupTemporary, backup, true);
@@ -477,12 +457,12 @@ int32_t FileStore::ReadAdmitted(Request& request)
             }
         }
     } catch (const TarnicExceptionWrapper& wrapper) {
-        failure = Describe(wrapper);
+        failure = ExceptionMessage(wrapper);
     }
     CloseQuietly(file);
     if (failure.empty())
         return kRead;
-    LogError("FileStore: \"" + Utf8(request.path) + "\" was not read: " + failure);
+    LogWorkerError("FileStore: \"" + Utf8(request.path) + "\" was not read: " + failure);
     return kReadFailed;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/framework/debug/DataAsset.h"
+#include "Game/framework/data/DataAsset.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"

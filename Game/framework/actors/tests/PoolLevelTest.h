@@ -10,7 +10,7 @@
 
 #include "Game/framework/actors/tests/ActorTestClasses.h"
 #include "Game/framework/actors/tests/PoolDefinitionFile.h"
-#include "Game/framework/debug/DataAsset.h"
+#include "Game/framework/data/DataAsset.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"

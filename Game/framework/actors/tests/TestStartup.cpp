@@ -1,6 +1,6 @@
 // The engine and a managed domain as the player starts them, for actors instantiated from
 // prefabs of a stored pool definition and ticked in the player loop.
-#include "Game/framework/debug/DataAsset.h"
+#include "Game/framework/data/DataAsset.h"
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/testing/ManagedTestDomain.h"

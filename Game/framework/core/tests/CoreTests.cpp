@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "Game/framework/GameManager.h"
+#include "Game/app/GameManager.h"
 #include "Game/framework/core/GameConfig.h"
 #include "Game/framework/core/Vector2d.h"
 #include "Game/framework/core/Vector2i.h"

@@ -6,7 +6,7 @@
 
 #include "Game/framework/core/Singleton.h"
 #include "Game/framework/core/SingletonBehaviour.h"
-#include "Game/framework/presentation/RectTarget.h"
+#include "Game/framework/sprites/RectTarget.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"

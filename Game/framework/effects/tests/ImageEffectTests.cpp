@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "Game/InGame/InGameControl.h"
-#include "Game/InGame/InGameSystem.h"
-#include "Game/framework/effects/BlitEffect.h"
+#include "Game/InGame/control/BlitEffect.h"
+#include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/effects/ImageEffect.h"
 #include "Game/framework/effects/ImageEffectB.h"
 #include "Game/framework/effects/RendererColor.h"

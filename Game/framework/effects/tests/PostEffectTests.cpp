@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "Game/framework/effects/EffectProperties.h"
 #include "Game/framework/effects/EffectShaderNames.h"
 #include "Game/framework/effects/PostEffectA.h"
 #include "Game/framework/effects/PostEffectB.h"
@@ -15,7 +16,6 @@
 #include "Game/framework/effects/PostEffectF.h"
 #include "Game/framework/effects/tests/EffectsOnMesa.h"
 #include "Game/framework/math/Easing.h"
-#include "Game/framework/presentation/EffectProperties.h"
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Runtime/camera/Camera.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/framework/GameManager.h"
+#include "Game/app/GameManager.h"
 #include "Game/framework/device/DeviceInfo.h"
 #include "Game/framework/device/ScreenshotTool.h"
 #include "Game/framework/device/ShareSheet.h"

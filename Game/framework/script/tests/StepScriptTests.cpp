@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/framework/presentation/NoiseWobble.h"
+#include "Game/framework/math/NoiseWobble.h"
 #include "Game/framework/script/ActionQueue.h"
 #include "Game/framework/script/StepQueue.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"

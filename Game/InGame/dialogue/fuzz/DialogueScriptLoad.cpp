@@ -1,0 +1,225 @@
+// Feeds a damaged dialogue script file (the script asset and its script object) to the
+// persistent manager, read in file order, then plays what was read on stage 1 as the game
+// does: Load, frames of rising stage progress through the dialogue player and the HUD's
+// portrait window, a trigger, the intro, a skip, then Stop and Shutdown. The header's size
+// and checksum are fixed up as in the serialized-file target. With
+// VORLA_FUZZ_WRITE_SEEDS=<folder> the start-up writes the seeds there.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/dialogue/DialoguePlayer.h"
+#include "Game/InGame/dialogue/PortraitAnimator.h"
+#include "Game/InGame/dialogue/tests/DialogueScriptFile.h"
+#include "Game/InGame/hud/InGameHud.h"
+#include "Game/InGame/stage/StageEnvironment.h"
+#include "Game/InGame/system/InGameSystem.h"
+#include "Game/framework/core/FrameworkServices.h"
+#include "Game/framework/save/SaveData.h"
+#include "Platform/tarnic/TarnicException.h"
+#include "Runtime/foundation/startup/InitCleanupCallbacks.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/player/EngineInitialization.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/ScriptingManager.h"
+#include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
+#include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
+#include "Runtime/testing/ManagedTestDomain.h"
+#include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/rendering/Material.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
+
+namespace {
+
+using Game::InGame::DialogueLine;
+using Game::InGame::DialoguePlayer;
+using Game::InGame::DialogueScript;
+using Game::InGame::DialogueSection;
+using Game::InGame::InGameSystem;
+using Game::InGame::PortraitAnimator;
+
+std::string gPath;
+dynamic_array<int32_t> gKeptObjects(kMemLabelTempAlloc);
+
+Ref<DialogueSection> Section(int32_t group, int32_t kind, float position, std::initializer_list<DialogueLine> lines)
+{
+    Ref<DialogueSection> section = TarnicNew<DialogueSection>();
+    section->m_Group = group;
+    section->m_Kind = kind;
+    section->m_Delay = 0.1f;
+    section->m_Position = position;
+    section->m_Lines = Array<DialogueLine>::New(static_cast<int32_t>(lines.size()));
+    int32_t i = 0;
+    for (const DialogueLine& line : lines)
+        section->m_Lines[i++] = line;
+    return section;
+}
+
+void WriteSeeds(const std::string& folder)
+{
+    const DialogueLine plain = {3, 2, false, 1, 0.1f, 0.1f, false, 0};
+    const DialogueLine timed = {4, 16, true, 2, 0.05f, 0.2f, true, 0.3f};
+    Ref<Array<Ref<DialogueSection>>> sections = Array<Ref<DialogueSection>>::New(4);
+    sections[0] = Section(0, 0, 10, {plain, timed});
+    sections[1] = Section(0, 0, 10, {timed});
+    sections[2] = Section(1, DialogueSection::kTriggered, 50, {plain});
+    sections[3] = Section(2, 0, 200, {});
+    const struct
+    {
+        const char* name;
+        Ref<Array<Ref<DialogueSection>>> sections;
+    } seeds[] = {{"sections", sections}, {"empty", Array<Ref<DialogueSection>>::New(0)}};
+    for (const auto& seed : seeds) {
+        if (!DialogueTests::WriteDialogueScriptFile(folder + "/" + seed.name, seed.sections, Section(0, 0, 0, {plain})))
+            std::fprintf(stderr, "The seed '%s' could not be written\n", seed.name);
+    }
+}
+
+::ScriptBehaviour* AddScript(::GameObject& object, ScriptingClassPtr klass)
+{
+    EngineString error;
+    return static_cast<::ScriptBehaviour*>(AddComponent(object, ::ScriptBehaviour::kClassID, klass, &error));
+}
+
+Ref<VorlaEngine::SpriteRenderer> Renderer(const char* name)
+{
+    Ref<VorlaEngine::GameObject> object = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new(name));
+    return object->AddComponent<VorlaEngine::SpriteRenderer>();
+}
+
+// The services, the in-game slots and a HUD with a portrait window of its own, kept for
+// every input.
+void MakeStage()
+{
+    Ref<Game::SaveData> save = TarnicNew<Game::SaveData>();
+    Game::FrameworkServices::GetStatics().saveData = save;
+    InGameSystem::Statics& slots = InGameSystem::GetStatics();
+    slots.control = TarnicNew<Game::InGame::InGameControl>();
+    slots.stageEnvironment = TarnicNew<Game::InGame::StageEnvironment>();
+    slots.hud = TarnicNew<Game::InGame::InGameHud>();
+    ::GameObject* window = CreateGameObjectWithTransform("Portrait");
+    Ref<PortraitAnimator> portrait(
+        static_cast<PortraitAnimator*>(AddScript(*window, PortraitAnimator::StaticClass())->GetInstance()));
+    portrait->m_WindowRenderer = Renderer("Window");
+    Ref<VorlaEngine::Material> material =
+        TarnicNew<VorlaEngine::Material>(static_cast<VorlaEngine::Shader*>(GetManagedWrapper(NewShader())));
+    portrait->m_WindowRenderer->set_sharedMaterial(material);
+    portrait->m_FrameParts = Array<Ref<VorlaEngine::SpriteRenderer>>::New(1);
+    portrait->m_FrameParts[0] = Renderer("Frame");
+    portrait->m_PlateA = Renderer("PlateA");
+    portrait->m_PlateB = Renderer("PlateB");
+    portrait->m_Portraits = Array<Ref<VorlaEngine::Sprite>>::New(PortraitAnimator::kPlateCount);
+    portrait->m_BarsRoot = portrait->get_transform();
+    portrait->Init();
+    slots.hud->m_Portrait = portrait;
+}
+
+// Everything the input left, then the persistent manager.
+void Forget()
+{
+    dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+    FindInstanceIDsOfType(Object::kClassID, ids, true);
+    for (int32_t id : ids) {
+        if (std::binary_search(gKeptObjects.begin(), gKeptObjects.end(), id))
+            continue;
+        if (Object* object = Object::IDToPointer(id))
+            DestroyObjectImmediate(object);
+    }
+    DestroyPersistentManager();
+}
+
+void Play(Ref<DialogueScript> script)
+{
+    Ref<Array<Ref<DialogueScript>>> scripts = Array<Ref<DialogueScript>>::New(5);
+    scripts[0] = script;
+    Ref<DialoguePlayer> player = TarnicNew<DialoguePlayer>();
+    InGameSystem::GetStatics().dialogue = player;
+    player->Init(scripts, scripts);
+    player->Load();
+    Ref<PortraitAnimator> portrait = InGameSystem::GetStatics().hud->m_Portrait;
+    for (int i = 0; i < 120; ++i) {
+        InGameSystem::GetStatics().stageEnvironment->m_Progress = static_cast<float>(i) * 5.0f;
+        portrait->Update(0.05f);
+        InGameSystem::GetStatics().control->UpdatePlay(0.05f, 0.05f);
+        if (i == 40)
+            player->TriggerNextSection();
+        if (i == 60)
+            player->PlayIntro();
+        if (i == 90)
+            player->SkipSection();
+        player->GetRemainingLines();
+    }
+    player->Stop(true);
+    player->Shutdown();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ExecuteInitCallbacks();
+    InitializeEngine();
+    FinishMessageRegistration();
+    ManagedTestDomainOptions options;
+    options.delayedCallManager = true;
+    if (!StartManagedTestDomain("vorla-fuzz-dialogue", options)) {
+        std::fprintf(stderr, "The fuzz target could not start its managed domain\n");
+        std::abort();
+    }
+    std::atexit(&RemoveManagedTestDomainFolder);
+    // The game's assembly is a script assembly of the player: sections and lines are stored.
+    ScriptAssemblyManager& manager = GetManagedTestDomainManager();
+    ScriptingClassPtr script = DialogueScript::StaticClass();
+    if (manager.GetAssemblyIndex(ManagedClassGetImage(script)) == -1)
+        manager.m_AssemblyNames.push_back(EngineString(ManagedClassGetAssemblyName(script)));
+    TimeManager* time = static_cast<TimeManager*>(CreateObjectByClassID(5, 0, kMemLabelBaseObject, kCreateAndRegister));
+    time->Reset();
+    time->ResetTime(true);
+    SetManagerInContext(ManagerContext::kTimeManager, time);
+
+    const std::string& file = FuzzFilePath();
+    gPath =
+        file.substr(0, file.rfind('/')) + "/vorla-fuzz-dialogue-script-" + std::to_string(static_cast<long>(getpid()));
+    CreatePersistentManager();
+    if (const char* seeds = std::getenv("VORLA_FUZZ_WRITE_SEEDS"))
+        WriteSeeds(seeds);
+    MakeStage();
+    DestroyPersistentManager();
+    FindInstanceIDsOfType(Object::kClassID, gKeptObjects, true);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
+    bytes.AssignRange(data, data + size);
+    FixSerializedFileHeader(bytes.data(), bytes.size());
+    FILE* out = std::fopen(gPath.c_str(), "wb");
+    if (out == nullptr)
+        return 0;
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    std::fclose(out);
+    if (!written)
+        return 0;
+    CreatePersistentManager();
+    try {
+        if (Ref<DialogueScript> script = DialogueTests::ReadDialogueScriptFile(gPath))
+            Play(script);
+    } catch (const TarnicExceptionWrapper&) {
+        // A managed error (a portrait index outside the window's table, say) is what a
+        // script invocation would log.
+    }
+    Forget();
+    std::remove(gPath.c_str());
+    return 0;
+}

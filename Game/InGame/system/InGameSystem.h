@@ -1,0 +1,40 @@
+// Game.InGame.InGameSystem: the static slots through which play-time objects reach the
+// in-game control and managers.
+#pragma once
+
+#include "Game/InGame/collision/CollisionSystem.h"
+#include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/hud/InGameHud.h"
+#include "Game/InGame/player/PlayerManager.h"
+#include "Game/framework/actors/ObjectPool.h"
+
+namespace Game::InGame {
+
+class DialoguePlayer;
+class StageEnvironment;
+
+class InGameSystem final : public System::Object
+{
+    TARNIC_CLASS(InGameSystem, System::Object)
+
+    struct Statics
+    {
+        Ref<InGameControl> control;           // slot 1
+        Ref<CollisionSystem> collisionSystem; // slot 4
+        Ref<PlayerManager> playerManager;     // slot 5
+        Ref<ObjectPool<Actor>> displayPool;   // slot 11: its row 6 polls touches while time stands still
+        Ref<InGameHud> hud;                   // slot 12
+        // Slots 6 and 13: the stage environment and the dialogue player.
+        Ref<StageEnvironment> stageEnvironment;
+        Ref<DialoguePlayer> dialogue;
+        bool initialized;
+    };
+    static Statics& GetStatics();
+
+    // The boot marks the in-game system ready once; the root manager's Terminate clears it.
+    static void Initialize();
+    static void Shutdown();
+    static bool IsInitialized();
+};
+
+} // namespace Game::InGame
