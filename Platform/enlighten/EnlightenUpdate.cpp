@@ -239,9 +239,19 @@ void SetSystemAlbedoCommand::Execute(CpuWorker& worker)
 }
 
 BaseProbeSet::BaseProbeSet(const RadProbeSetCore* core, const float* positions, uint32_t probeCount,
-                           int32_t coefficients, float* output)
-    : m_Core(core), m_Positions(positions), m_ProbeCount(probeCount), m_Coefficients(coefficients), m_Output(output)
+                           int32_t coefficients)
+    : m_Core(core), m_Positions(positions), m_ProbeCount(probeCount), m_Coefficients(coefficients),
+      m_Solving(size_t(probeCount) * 27, 0.0f), m_Finished(size_t(probeCount) * 27, 0.0f)
 {
+}
+
+bool BaseProbeSet::CopyNewOutput(float* destination)
+{
+    if (!m_NewOutput.exchange(false))
+        return false;
+    std::lock_guard<std::mutex> lock(m_FinishedLock);
+    std::copy(m_Finished.begin(), m_Finished.end(), destination);
+    return true;
 }
 
 // ---- Lights ---------------------------------------------------------------------------
@@ -725,11 +735,9 @@ void CpuWorker::SolveSystem(BaseSystem& system)
 
 void CpuWorker::SolveProbeSet(BaseProbeSet& probeSet)
 {
-    if (probeSet.m_Output == nullptr)
-        return;
     const RadProbeSetCore* core = probeSet.m_Core;
-    const uint32_t floats = probeSet.m_ProbeCount * 27;
-    std::fill(probeSet.m_Output, probeSet.m_Output + floats, 0.0f);
+    float* const output = probeSet.m_Solving.data();
+    std::fill(probeSet.m_Solving.begin(), probeSet.m_Solving.end(), 0.0f);
     const BaseSystem* system = FindSystem(core->m_SystemGuid);
     if (core->m_KnownLayout && system != nullptr && system->m_Irradiance.size() == size_t(core->m_PatchCount) * 3) {
         for (uint32_t k = 0; k < core->m_WeightCount; ++k) {
@@ -737,9 +745,9 @@ void CpuWorker::SolveProbeSet(BaseProbeSet& probeSet)
             if (w.probe >= probeSet.m_ProbeCount || int32_t(w.coefficient) >= probeSet.m_Coefficients)
                 continue;
             for (int c = 0; c < 3; ++c)
-                probeSet.m_Output[w.probe * 27 + c * 9 + w.coefficient] +=
-                    w.weight * system->m_Albedo[w.patch * 3 + c] * system->m_Irradiance[w.patch * 3 + c] *
-                    m_Properties.m_ProbeOutputScale;
+                output[w.probe * 27 + c * 9 + w.coefficient] += w.weight * system->m_Albedo[w.patch * 3 + c] *
+                                                                system->m_Irradiance[w.patch * 3 + c] *
+                                                                m_Properties.m_ProbeOutputScale;
         }
     }
     // A constant environment adds to the constant coefficient (sqrt(4 pi) times it).
@@ -747,7 +755,11 @@ void CpuWorker::SolveProbeSet(BaseProbeSet& probeSet)
     EnvironmentLight(nullptr, probeSet.m_EnvironmentGuid, environment);
     for (uint32_t p = 0; p < probeSet.m_ProbeCount; ++p) {
         for (int c = 0; c < 3; ++c)
-            probeSet.m_Output[p * 27 + c * 9] += environment[c] * 3.5449077f * m_Properties.m_ProbeOutputScale;
+            output[p * 27 + c * 9] += environment[c] * 3.5449077f * m_Properties.m_ProbeOutputScale;
+    }
+    {
+        std::lock_guard<std::mutex> lock(probeSet.m_FinishedLock);
+        probeSet.m_Finished.swap(probeSet.m_Solving);
     }
     probeSet.m_NewOutput.store(true);
 }
@@ -883,11 +895,11 @@ void MultithreadCpuUpdateManager::ReleaseSystemSolutionSpaces(SolutionSpace* con
 
 BaseProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, int32_t,
                                                             const float* positions, uint32_t probeCount,
-                                                            int32_t coefficients, float* output)
+                                                            int32_t coefficients)
 {
-    if (core == nullptr || output == nullptr || coefficients != int32_t(kCoefficientsPerProbe))
+    if (core == nullptr || coefficients != int32_t(kCoefficientsPerProbe))
         return nullptr;
-    return NewKitObject<BaseProbeSet>(kProbeSetTag, core, positions, probeCount, coefficients, output);
+    return NewKitObject<BaseProbeSet>(kProbeSetTag, core, positions, probeCount, coefficients);
 }
 
 bool MultithreadCpuUpdateManager::AddProbeSet(BaseProbeSet* probeSet)

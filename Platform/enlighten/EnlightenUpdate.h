@@ -204,8 +204,7 @@ private:
 class BaseProbeSet
 {
 public:
-    BaseProbeSet(const RadProbeSetCore* core, const float* positions, uint32_t probeCount, int32_t coefficients,
-                 float* output);
+    BaseProbeSet(const RadProbeSetCore* core, const float* positions, uint32_t probeCount, int32_t coefficients);
     virtual ~BaseProbeSet() {}
     Geo::GeoGuid GetId() const { return m_Core->m_Guid; }
     // The probe positions, 4 floats each.
@@ -213,8 +212,10 @@ public:
     uint32_t GetProbeCount() const { return m_ProbeCount; }
     void SetEnvironmentGuid(const Geo::GeoGuid& guid) { m_EnvironmentGuid = guid; }
     Geo::GeoGuid GetEnvironmentGuid() const { return m_EnvironmentGuid; }
-    // True once after a solve wrote new output.
-    bool TakeNewOutput() { return m_NewOutput.exchange(false); }
+    // When a solve finished since the last call: copies its 27 floats per probe (red 0-8,
+    // green, blue) to `destination` and returns true. The solver never writes there, so
+    // a reader of `destination` sees only whole passes.
+    bool CopyNewOutput(float* destination);
 
     int32_t m_UpdateCounter = -1;
 
@@ -224,8 +225,12 @@ private:
     const float* m_Positions;
     uint32_t m_ProbeCount;
     int32_t m_Coefficients;
-    float* m_Output; // 27 floats per probe: red 0-8, green, blue
     Geo::GeoGuid m_EnvironmentGuid;
+    // The pass being solved (the worker's alone), and the last finished one, handed over
+    // under the lock.
+    std::vector<float> m_Solving;
+    std::vector<float> m_Finished;
+    std::mutex m_FinishedLock;
     std::atomic<bool> m_NewOutput{false};
 };
 
@@ -525,7 +530,7 @@ public:
     void SetSystemSolutionSpace(BaseSystem* system, SolutionSpace* space);
     void ReleaseSystemSolutionSpaces(SolutionSpace* const* spaces, int32_t count, int32_t flags);
     BaseProbeSet* AllocateProbeSet(const RadProbeSetCore* core, int32_t flags, const float* positions,
-                                   uint32_t probeCount, int32_t coefficients, float* output);
+                                   uint32_t probeCount, int32_t coefficients);
     bool AddProbeSet(BaseProbeSet* probeSet);
     void RemoveProbeSet(const Geo::GeoGuid& guid, int32_t flags);
     void ReleaseProbeSet(BaseProbeSet* probeSet);

@@ -781,7 +781,9 @@ void Mesh::UploadMeshData(bool markNoLongerReadable)
     ConvertUnsupportedChannelFormats();
     if (m_StateFlags & (kVerticesDirty | kIndicesDirty))
         UpdateGpuBuffers();
-    if (m_IsReadable || !m_SharedData->m_Skin.empty())
+    // Without a device (a "batchmode" run, a tool loading files) nothing was uploaded: the
+    // data stays, dirty, for the upload the renderers make once a device exists.
+    if (m_IsReadable || !m_SharedData->m_Skin.empty() || (m_StateFlags & (kVerticesDirty | kIndicesDirty)) != 0)
         return;
     UnshareMeshData();
     if (!m_KeepVertices) {
@@ -794,6 +796,9 @@ void Mesh::UploadMeshData(bool markNoLongerReadable)
 
 void Mesh::UpdateGpuBuffers()
 {
+    // Nothing to upload to: the dirty flags stay until a device exists.
+    if (!IsGfxDevicePresent())
+        return;
     SharedMeshData* data = AcquireSharedMeshData();
     SharedMeshRenderingData::DeleteQueuedBuffers();
     UnshareRenderingData();

@@ -142,7 +142,8 @@ public:
     void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     void UploadMeshData(bool markNoLongerReadable);
-    // When dirty bits 0-1 are set, uploads the vertex and index data.
+    // When dirty bits 0-1 are set, uploads the vertex and index data (without a device,
+    // nothing: the bits stay set).
     void UploadIfDirty()
     {
         if ((m_StateFlags & (kVerticesDirty | kIndicesDirty)) != 0)

@@ -478,18 +478,20 @@ int32_t MeshRenderer::PrepareRenderNodesJob(RenderNodePrepareJob& job, int32_t l
     int32_t entry = first;
     for (; entry < end; ++entry) {
         if (rendererPart >= 0 && entry + int32_t(kPrefetchAhead) < end) {
-            const char* object = reinterpret_cast<const char*>(
-                                     visible.nodes[visible.indices[entry + int32_t(kPrefetchAhead)]].renderer) -
-                                 rendererPart;
-            for (size_t offset = 0; offset < sizeof(MeshRenderer); offset += 64)
-                __builtin_prefetch(object + offset);
-            __builtin_prefetch(object + sizeof(MeshRenderer) - 1);
+            const SceneNode& ahead = visible.nodes[visible.indices[entry + int32_t(kPrefetchAhead)]];
+            if (!ahead.pendingRemoval && ahead.renderer != nullptr) {
+                const char* object = reinterpret_cast<const char*>(ahead.renderer) - rendererPart;
+                for (size_t offset = 0; offset < sizeof(MeshRenderer); offset += 64)
+                    __builtin_prefetch(object + offset);
+                __builtin_prefetch(object + sizeof(MeshRenderer) - 1);
+            }
         }
         const SceneNode& sceneNode = visible.nodes[visible.indices[entry]];
-        if (sceneNode.renderer == nullptr || sceneNode.renderer->GetRendererType() != kRendererTypeMesh)
-            break;
-        if (sceneNode.pendingRemoval)
+        // A renderer destroyed since culling may be freed: its node is passed over unread.
+        if (sceneNode.pendingRemoval || sceneNode.renderer == nullptr)
             continue;
+        if (sceneNode.renderer->GetRendererType() != kRendererTypeMesh)
+            break;
         MeshRenderer* meshRenderer = AsMeshRenderer(sceneNode.renderer);
         if (meshRenderer == nullptr) {
             job.mainThreadEntries.push_back(RenderNodeDeferredEntry{list, entry});

@@ -611,10 +611,11 @@ int32_t SpriteRenderer::PrepareRenderNodesJob(RenderNodePrepareJob& job, int32_t
     int32_t entry = first;
     for (; entry < end; ++entry) {
         const SceneNode& sceneNode = visible.nodes[visible.indices[entry]];
-        if (sceneNode.renderer == nullptr || sceneNode.renderer->GetRendererType() != kRendererTypeSprite)
-            break;
-        if (sceneNode.pendingRemoval)
+        // A renderer destroyed since culling may be freed: its node is passed over unread.
+        if (sceneNode.pendingRemoval || sceneNode.renderer == nullptr)
             continue;
+        if (sceneNode.renderer->GetRendererType() != kRendererTypeSprite)
+            break;
         SpriteRenderer* spriteRenderer = dynamic_cast<SpriteRenderer*>(sceneNode.renderer);
         // Other classes, the warning and changed sprites or transforms are the main
         // thread's.

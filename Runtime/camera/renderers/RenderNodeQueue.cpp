@@ -90,10 +90,18 @@ const SceneNode& EntryNode(const RenderNodeVisibleList& list, int32_t entry)
     return list.nodes[list.indices[entry]];
 }
 
+// A node whose renderer was destroyed after culling (by "OnWillRenderObject" or
+// "OnPreRender") is pending removal: its renderer may already be freed, so nothing of it is
+// read.
+bool EntrySkipped(const RenderNodeVisibleList& list, int32_t entry)
+{
+    const SceneNode& node = EntryNode(list, entry);
+    return node.pendingRemoval || node.renderer == nullptr;
+}
+
 uint32_t EntryType(const RenderNodeVisibleList& list, int32_t entry)
 {
-    const BaseRenderer* renderer = EntryNode(list, entry).renderer;
-    return renderer != nullptr ? renderer->GetRendererType() : 0;
+    return EntryNode(list, entry).renderer->GetRendererType();
 }
 
 struct PrepareContext
@@ -129,6 +137,10 @@ void RunPrepareJob(void* userData, uint32_t jobIndex)
             const int32_t end = (rangeEnd < listEnd ? rangeEnd : listEnd) - listBase;
             int32_t entry = remainingStart - listBase;
             while (entry < end) {
+                if (EntrySkipped(list, entry)) {
+                    ++entry;
+                    continue;
+                }
                 const uint32_t type = EntryType(list, entry);
                 RenderNodeJobPrepareFunction prepare =
                     type < kRendererTypeCount && gPrepareRegistry[type].jobPrepare != nullptr
@@ -238,9 +250,13 @@ int32_t DeferRenderNodesToMainThread(RenderNodePrepareJob& job, int32_t list, in
     const RenderNodeVisibleList& visible = job.cullResults->lists[list];
     const uint32_t type = EntryType(visible, first);
     int32_t entry = first;
-    for (; entry < end && EntryType(visible, entry) == type; ++entry)
-        if (!EntryNode(visible, entry).pendingRemoval)
-            job.mainThreadEntries.push_back(RenderNodeDeferredEntry{list, entry});
+    for (; entry < end; ++entry) {
+        if (EntrySkipped(visible, entry))
+            continue;
+        if (EntryType(visible, entry) != type)
+            break;
+        job.mainThreadEntries.push_back(RenderNodeDeferredEntry{list, entry});
+    }
     return entry - first;
 }
 

@@ -111,7 +111,9 @@ struct RenderNodePrepareJob
 };
 
 // Handles the run of entries of one renderer type in list `list` from `first` (below
-// `end`) and returns how many it consumed (at least 1); it stops at another type.
+// `end`) and returns how many it consumed (at least 1); it stops at another type. `first`
+// has a live renderer; an entry after it pending removal (or without renderer) is passed
+// over before anything of its renderer is read, since a script may have destroyed it.
 typedef int32_t (*RenderNodeJobPrepareFunction)(RenderNodePrepareJob& job, int32_t list, int32_t first, int32_t end);
 typedef uint32_t (*RenderNodeMainPrepareFunction)(RenderNode* nodes, const RenderNodePrepareEntry& entry);
 typedef void* (*RenderNodeCreateJobDataFunction)();

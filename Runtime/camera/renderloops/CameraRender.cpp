@@ -32,6 +32,7 @@
 #include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/lighting/FlareManager.h"
 #include "Runtime/lighting/Skybox.h"
+#include "Runtime/lighting/gi/GISystemDebugVisualiser.h"
 #include "Runtime/lighting/shadows/CameraShadowMapCache.h"
 #include "Runtime/meshes/BillboardParams.h"
 #include "Runtime/objects/TypeRegistry.h"
@@ -665,7 +666,9 @@ bool Camera::DoRender(CullResults& results, int renderFlags)
         alive = IsAlive(this, selfID) &&
                 (CallManaged(*this, GetEngineScriptingClasses().camera_FireOnPostRender), IsAlive(this, selfID));
     }
-    // No realtime global illumination exists in this player: nothing to update per camera.
+    // The GI system debug view follows each stand-alone render and each enabled camera's.
+    if (alive && ((renderFlags & kRenderFlagStandalone) != 0 || GetEnabled()) && HasGISystemDebugVisualiser())
+        GetGISystemDebugVisualiser().Update();
     GetGfxDevice().SetNegativeScaleFlip(false);
     // Shaders found unusable during this render are mended before the next camera draws.
     ProcessPendingShaderFixups();

@@ -170,8 +170,8 @@ void EnlightenRuntimeManager::SyncWithSceneMapping(const char* dataFolder)
         requestedProbeSets.GetHash() != m_RadiosityData.GetLoadedProbeSets().GetHash()) {
         if (m_UpdateManager != nullptr)
             m_UpdateManager->Flush();
-        // The probe sets still in the solver write into this array: they are re-added below
-        // over the new one.
+        // The probe sets still in the solver are copied into this array at their old
+        // offsets: they are re-added below at their new ones.
         SyncProbeSets(HashedSortedVector<Hash128>(), false, ProbeSetOffsets());
         if (m_UpdateManager != nullptr)
             m_UpdateManager->Flush();
@@ -372,11 +372,12 @@ void EnlightenRuntimeManager::AddProbeSet(const Hash128& dataHash, const ProbeSe
         return;
     const size_t first = size_t(found->second);
     const size_t count = data->positions->m_Positions.size();
-    // The solver writes count probes from the first: they must lie inside the output.
+    // The set's finished output is copied to count probes from the first: they must lie
+    // inside the output.
     Enlighten::BaseProbeSet* probeSet = nullptr;
     if (first + count <= m_ProbeOutput.size() && count > 0 && data->core->m_Info0 == count)
         probeSet = m_UpdateManager->AllocateProbeSet(data->core, 0, data->positions->m_Positions.data()->values,
-                                                     uint32_t(count), 9, m_ProbeOutput[first].sh);
+                                                     uint32_t(count), 9);
     if (probeSet == nullptr) {
         ErrorFormat("Error adding Enlighten probe set: Failed to allocate probe set %s.", hex.c_str());
         return;
@@ -390,7 +391,7 @@ void EnlightenRuntimeManager::AddProbeSet(const Hash128& dataHash, const ProbeSe
     m_UpdateManager->GetWorker()->Post<Enlighten::SetParameterCommand<Enlighten::BaseProbeSet, Geo::GeoGuid>>(
         kitGuid, &Enlighten::BaseProbeSet::SetEnvironmentGuid, m_EnvironmentGuid);
     const Hash128 guid = ToHash(kitGuid);
-    m_ProbeSetsByGuid[guid] = probeSet;
+    m_ProbeSetsByGuid[guid] = SolverProbeSet{probeSet, first};
     m_GuidToDataHash[guid] = dataHash;
     m_LoadedProbeSets.push_back({dataHash, guid});
 }
@@ -508,8 +509,12 @@ void EnlightenRuntimeManager::UploadOutputs(bool& newProbeOutput)
             texture->Apply(false, false);
         }
     }
+    // Each set's last finished pass goes into the scene probes' coefficients here, on the
+    // main thread that draws from them, never while the solver writes.
     for (auto& entry : m_ProbeSetsByGuid) {
-        if (entry.second->TakeNewOutput())
+        const SolverProbeSet& set = entry.second;
+        if (set.firstProbe + set.probeSet->GetProbeCount() <= m_ProbeOutput.size() &&
+            set.probeSet->CopyNewOutput(m_ProbeOutput[set.firstProbe].sh))
             newProbeOutput = true;
     }
     if (anyDirty)

@@ -106,6 +106,12 @@ public:
 
 private:
     typedef std::map<Hash128, int32_t, Hash128WordLess> ProbeSetOffsets;
+    // A probe set in the solver and the first of the scene probes its output is copied to.
+    struct SolverProbeSet
+    {
+        Enlighten::BaseProbeSet* probeSet;
+        size_t firstProbe;
+    };
     struct SolverSystem
     {
         AtlasedSystem* system;
@@ -142,7 +148,7 @@ private:
     std::map<Hash128, SolverSystem, Hash128WordLess> m_SystemsByGuid;
     std::map<Hash128, AtlasTextureSet*, Hash128WordLess> m_AtlasTextures;
     HashedSortedVector<GILightEntry> m_Lights;
-    std::map<Hash128, Enlighten::BaseProbeSet*, Hash128WordLess> m_ProbeSetsByGuid;
+    std::map<Hash128, SolverProbeSet, Hash128WordLess> m_ProbeSetsByGuid;
     dynamic_array<SphericalHarmonicsL2> m_ProbeOutput;
     HashedSortedVector<GISystemEntry> m_LoadedSystems;
     HashedSortedVector<GISystemEntry> m_LoadedProbeSets;

@@ -60,6 +60,7 @@ bool IsGIRuntimeAvailable()
 
 void GISystemDebugVisualiser::Update()
 {
+    ++m_UpdateCalls;
     if (!IsPlayerRunning() || !IsGIRuntimeAvailable())
         return;
     if (m_Enabled && !m_Paused) {

@@ -28,6 +28,8 @@ public:
     int32_t m_SelectedIndex = 0;
     float m_SwitchInterval = 2.0f;
     double m_NextSwitchTime = 0.0;
+    // How many times Update was called (the cameras' post-render steps call it).
+    uint32_t m_UpdateCalls = 0;
 };
 
 bool HasGISystemDebugVisualiser();

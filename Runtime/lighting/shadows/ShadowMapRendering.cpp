@@ -377,7 +377,10 @@ void PrepareShadowCasterRenderNodes(const ShadowedLight& shadowed, const SharedL
         for (int l = 0; l < kCullListCount; ++l) {
             const SceneNode* nodes = shadowed.casterCullingParameters.input[l].nodes;
             for (int32_t i = 0; i < shadowed.casterCounts[l]; ++i) {
-                BaseRenderer* renderer = nodes[shadowed.casterIndices[l][i]].renderer;
+                // A caster destroyed since culling ("OnWillRenderObject", "OnPreRender") may
+                // be freed: it is passed over unread.
+                const SceneNode& node = nodes[shadowed.casterIndices[l][i]];
+                BaseRenderer* renderer = node.pendingRemoval ? nullptr : node.renderer;
                 if (renderer != nullptr && static_cast<int>(renderer->GetRendererType()) == type)
                     renderers.push_back(renderer);
             }

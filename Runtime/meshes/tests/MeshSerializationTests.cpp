@@ -388,6 +388,43 @@ TEST_F(MeshStoredTest, DamagedStoredMeshesLoadEmptyWithOneError)
     }
 }
 
+// A stored mesh that is not readable, loaded through the persistent manager while no device
+// exists (a "batchmode" run, a tool loading files): its awake uploads nothing and keeps its
+// vertices and indices, dirty, and the renderers' upload sends them once a device exists.
+// With a device the awake uploads them and drops them.
+TEST_F(MeshStoredTest, AMeshAwokenWithoutADeviceKeepsItsDataForALaterUpload)
+{
+    for (bool device : {false, true}) {
+        SCOPED_TRACE(device ? "with a device" : "without a device");
+        Mesh* mesh = NewMesh();
+        mesh->SetName("Plate");
+        const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        mesh->SetVertices(positions, 4);
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        ASSERT_TRUE(mesh->SetTriangles(indices, 6, 0, 0, Mesh::kIndices16Bit));
+        mesh->SetIsReadable(false);
+        SetGfxDevice(device ? &m_Device : nullptr);
+        Mesh* loaded = Reload(mesh, true);
+        SetGfxDevice(&m_Device);
+        ASSERT_NE(loaded, nullptr);
+        const uint8_t kGpuDirty = Mesh::kVerticesDirty | Mesh::kIndicesDirty;
+        if (device) {
+            EXPECT_NE(loaded->GetRenderingData().m_Streams[0].buffer, nullptr);
+            EXPECT_EQ(loaded->GetStateFlags() & kGpuDirty, 0);
+            EXPECT_EQ(loaded->GetVertexCount(), 0u);
+            continue;
+        }
+        EXPECT_EQ(loaded->GetRenderingData().m_Streams[0].buffer, nullptr);
+        EXPECT_EQ(loaded->GetStateFlags() & kGpuDirty, kGpuDirty);
+        EXPECT_EQ(loaded->GetVertexCount(), 4u);
+        EXPECT_EQ(loaded->GetSharedData().m_IndexBuffer.size(), sizeof(indices));
+        loaded->UploadIfDirty();
+        EXPECT_NE(loaded->GetRenderingData().m_Streams[0].buffer, nullptr);
+        EXPECT_NE(loaded->GetRenderingData().m_IndexBuffer, nullptr);
+        EXPECT_EQ(loaded->GetStateFlags() & kGpuDirty, 0);
+    }
+}
+
 // The mesh's type tree: every top-level field carries meta flag 1 (the name and the raw
 // geometry fields too), every "Vector3f" node 0x200000, and the fields inside carry neither.
 TEST(MeshTypeTree, TopLevelFieldsCarryFlag1AndVector3fNodesTheFlowFlag)

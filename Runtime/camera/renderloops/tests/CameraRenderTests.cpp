@@ -14,6 +14,7 @@
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
+#include "Runtime/lighting/gi/GISystemDebugVisualiser.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
@@ -174,6 +175,25 @@ TEST_F(CameraRenderTest, ScriptsHearPreRenderBeforeTheDrawsAndPostRenderBeforeRe
     RenderFrame();
     EXPECT_EQ(gEvents, (std::vector<std::string>{"OnPreRender", "forward opaque", "forward transparent", "OnPostRender",
                                                  "OnRenderObject"}));
+}
+
+// Each render of an enabled camera, and each stand-alone render (of a disabled camera too),
+// updates the GI system debug view once, after "OnPostRender"; a disabled camera that is not
+// rendered updates nothing.
+TEST_F(CameraRenderTest, EachCameraRenderUpdatesTheGIDebugViewOnce)
+{
+    ASSERT_TRUE(HasGISystemDebugVisualiser());
+    const GISystemDebugVisualiser& visualiser = GetGISystemDebugVisualiser();
+    const uint32_t before = visualiser.m_UpdateCalls;
+    RenderFrame();
+    RenderFrame();
+    EXPECT_EQ(visualiser.m_UpdateCalls, before + 2);
+    m_Camera->SetEnabled(false);
+    RenderFrame();
+    EXPECT_EQ(visualiser.m_UpdateCalls, before + 2);
+    m_Camera->StandaloneRender(Camera::kRenderFlagSetRenderTarget, nullptr, "");
+    EXPECT_EQ(gForwardCalls.size(), 6u);
+    EXPECT_EQ(visualiser.m_UpdateCalls, before + 3);
 }
 
 TEST_F(CameraRenderTest, RenderingTheCameraFromItsOwnPreRenderIsRefusedAndDrawsNothing)

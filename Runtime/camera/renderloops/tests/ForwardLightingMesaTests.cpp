@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/QualitySettings.h"
@@ -25,11 +26,14 @@
 #include "Runtime/meshes/MeshRenderer.h"
 #include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/settings/ActiveColorSpace.h"
 #include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
 #include "Runtime/testing/GLESDeviceFixture.h"
+#include "Scripting/VorlaEngine/EngineObjects.h"
 #include "Tools/data-builder/BuiltinAssets.h"
 
 namespace {
@@ -256,6 +260,57 @@ protected:
         return p[0] + p[1] + p[2];
     }
 
+    // Shadow maps on this device, and the built-in screen-space shadows shader as the data
+    // builder writes it (null on failure); the caller installs it with a
+    // BuiltinShaderOverride.
+    Shader* ScreenSpaceShadowsShader()
+    {
+        GraphicsCaps& caps = GetGraphicsCapabilities();
+        caps.hasNativeShadowMap = caps.hasShadowSamplers = true;
+        caps.renderTextureFormatSupported[kShadowFormatShadowmap] = true;
+        caps.shaderCapsLevel = 30;
+        caps.videoMemoryMB = 256.0f;
+        const std::string path = m_Files.Path() + "/vorla default resources";
+        std::string error;
+        EXPECT_TRUE(WriteBuiltinResourcesFile(path, &error)) << error;
+        const BuiltinShaderSource* source = FindBuiltinShaderSource("Hidden/Internal-ScreenSpaceShadows");
+        EXPECT_NE(nullptr, source);
+        if (source == nullptr)
+            return nullptr;
+        Shader* screenSpace = dynamic_cast<Shader*>(
+            PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), source->localID)));
+        if (screenSpace != nullptr)
+            m_Files.Track(screenSpace);
+        return screenSpace;
+    }
+    // The cube stands on the ground; a shadowed directional light comes in at 45 degrees
+    // towards +x, so the cube's shadow lies on the ground from x = 1 to 3. The ground casts
+    // nothing (the test's casters draw without a bias). The camera looks down from above.
+    // Shadows are drawn once Level().shadows is set; the cube's renderer is returned.
+    MeshRenderer& ShadowedCubeOnGround()
+    {
+        GetGraphicsSettings().GetTierSettings(GetGraphicsCapabilities().activeTier).useCascadedShadowMaps = true;
+        GetRenderLoopSteps().depthPass = &DepthPass;
+        Level().shadowDistance = 40.0f;
+        Level().shadowProjection = 0;
+        Level().shadowCascades = 1;
+        Level().shadowResolution = 3;
+        MeshRenderer& cube = Place("Cube", Cube(), Vector3f(0, 1, 0));
+        const std::vector<Vector3f> ground = {Vector3f(-20, 0, -20), Vector3f(20, 0, -20), Vector3f(20, 0, 20),
+                                              Vector3f(-20, 0, 20)};
+        const std::vector<Vector3f> up(4, Vector3f(0, 1, 0));
+        Place("Ground", NewMesh(ground, up, {0, 2, 1, 0, 1, 2, 0, 3, 2, 0, 2, 3}), Vector3f(0, 0, 0)).SetCastShadows(0);
+        MakeLight(kLightDirectional, Vector3f(0, 10, 0), Vector3f(1, -1, 0)).SetShadows(1);
+        LookFrom(Vector3f(0, 12, 0.001f), Vector3f(0, 0, 0));
+        return cube;
+    }
+    // The brightness of the pixel the camera shows the world point at.
+    int GroundBrightness(const std::vector<uint8_t>& pixels, const Vector3f& world) const
+    {
+        const Vector3f viewport = m_Camera->WorldToViewportPoint(world);
+        return Brightness(pixels, static_cast<int>(viewport.x * 64.0f), static_cast<int>(viewport.y * 64.0f));
+    }
+
     StoredShaderFolder m_Files;
     QualitySettings* m_Quality = nullptr;
     Object* m_SavedQuality = nullptr;
@@ -308,44 +363,13 @@ TEST_F(ForwardLightingOnMesa, APointLightsAddPassRaisesTheCubeItReaches)
 
 TEST_F(ForwardLightingOnMesa, AShadowedGroundIsDarkerInTheCubesShadowThanBesideItOnlyWithShadowsOn)
 {
-    // Shadow maps on this device, and the built-in screen-space shadows shader as the data
-    // builder writes it.
-    GraphicsCaps& caps = GetGraphicsCapabilities();
-    caps.hasNativeShadowMap = caps.hasShadowSamplers = true;
-    caps.renderTextureFormatSupported[kShadowFormatShadowmap] = true;
-    caps.shaderCapsLevel = 30;
-    caps.videoMemoryMB = 256.0f;
-    const std::string path = m_Files.Path() + "/vorla default resources";
-    std::string error;
-    ASSERT_TRUE(WriteBuiltinResourcesFile(path, &error)) << error;
-    const BuiltinShaderSource* source = FindBuiltinShaderSource("Hidden/Internal-ScreenSpaceShadows");
-    ASSERT_NE(nullptr, source);
-    Shader* screenSpace = dynamic_cast<Shader*>(
-        PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), source->localID)));
+    Shader* screenSpace = ScreenSpaceShadowsShader();
     ASSERT_NE(nullptr, screenSpace);
-    m_Files.Track(screenSpace);
     BuiltinShaderOverride settings(kBuiltinShaderScreenSpaceShadows, screenSpace);
-    GetGraphicsSettings().GetTierSettings(caps.activeTier).useCascadedShadowMaps = true;
-    GetRenderLoopSteps().depthPass = &DepthPass;
-    Level().shadowDistance = 40.0f;
-    Level().shadowProjection = 0;
-    Level().shadowCascades = 1;
-    Level().shadowResolution = 3;
-
-    // The cube stands on the ground; the light comes in at 45 degrees towards +x, so the
-    // cube's shadow lies on the ground from x = 1 to 3. The ground casts nothing (the test's
-    // casters draw without a bias).
-    Place("Cube", Cube(), Vector3f(0, 1, 0));
-    const std::vector<Vector3f> ground = {Vector3f(-20, 0, -20), Vector3f(20, 0, -20), Vector3f(20, 0, 20),
-                                          Vector3f(-20, 0, 20)};
-    const std::vector<Vector3f> up(4, Vector3f(0, 1, 0));
-    Place("Ground", NewMesh(ground, up, {0, 2, 1, 0, 1, 2, 0, 3, 2, 0, 2, 3}), Vector3f(0, 0, 0)).SetCastShadows(0);
-    MakeLight(kLightDirectional, Vector3f(0, 10, 0), Vector3f(1, -1, 0)).SetShadows(1);
-    LookFrom(Vector3f(0, 12, 0.001f), Vector3f(0, 0, 0));
-
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    ShadowedCubeOnGround();
     const auto at = [&](const std::vector<uint8_t>& pixels, const Vector3f& world) {
-        const Vector3f viewport = m_Camera->WorldToViewportPoint(world);
-        return Brightness(pixels, static_cast<int>(viewport.x * 64.0f), static_cast<int>(viewport.y * 64.0f));
+        return GroundBrightness(pixels, world);
     };
     for (const int32_t shadows : {2, 0}) {
         SCOPED_TRACE(shadows);
@@ -365,6 +389,114 @@ TEST_F(ForwardLightingOnMesa, AShadowedGroundIsDarkerInTheCubesShadowThanBesideI
         }
     }
     GetGraphicsSettings().GetTierSettings(caps.activeTier).useCascadedShadowMaps = false;
+}
+
+namespace {
+
+// What the lit stage's script destroys (by instance id) and from which of its callbacks.
+struct LitDestroyOrder
+{
+    std::string callback;
+    int32_t target = 0;
+    int calls = 0;
+};
+LitDestroyOrder gLitOrder;
+
+void LitCallbackHeard(const char* callback)
+{
+    if (gLitOrder.callback != callback)
+        return;
+    ++gLitOrder.calls;
+    const int32_t target = gLitOrder.target;
+    gLitOrder.target = 0;
+    if (target == 0 || Object::IDToPointer(target) == nullptr)
+        return;
+    auto* wrapper = static_cast<VorlaEngine::Object*>(GetManagedWrapperForInstanceID(target));
+    VorlaEngine::Object::DestroyImmediate(Ref<VorlaEngine::Object>(wrapper));
+}
+
+} // namespace
+
+namespace LitFrameScripts {
+
+class RendererDestroyer : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(RendererDestroyer, VorlaEngine::ScriptBehaviour)
+    void OnWillRenderObject() { LitCallbackHeard("OnWillRenderObject"); }
+    void OnPreRender() { LitCallbackHeard("OnPreRender"); }
+};
+
+} // namespace LitFrameScripts
+
+TARNIC_DEFINE_CLASS(LitFrameScripts::RendererDestroyer, "LitFrameScripts", "RendererDestroyer",
+                    [](TarnicClassBuilder& b) {
+                        TARNIC_METHOD(b, LitFrameScripts::RendererDestroyer, OnWillRenderObject);
+                        TARNIC_METHOD(b, LitFrameScripts::RendererDestroyer, OnPreRender);
+                    })
+
+// A script destroys a red cube's GameObject (Object.DestroyImmediate) after the frame culled
+// it: the cube's own "OnWillRenderObject", or the camera's "OnPreRender", with the light's
+// shadows on and off. The frame's render nodes and shadow casters pass its node over without
+// reading the freed renderer (the address sanitizer saw it read), the frame ends without a
+// device error, and from that frame on the ground shows neither the cube nor its shadow.
+TEST_F(ForwardLightingOnMesa, ARendererDestroyedAfterCullingIsLeftOutOfItsFrameAndShadows)
+{
+    Shader* screenSpace = ScreenSpaceShadowsShader();
+    ASSERT_NE(nullptr, screenSpace);
+    BuiltinShaderOverride settings(kBuiltinShaderScreenSpaceShadows, screenSpace);
+    Material* red = Material::CreateMaterial(m_Material->GetShader(), 0);
+    m_Assets.push_back(red->GetInstanceID());
+    red->SetColor(FastPropertyName("_Color").GetIndex(), ColorRGBA(1, 0, 0, 1));
+    const auto green = [](const std::vector<uint8_t>& pixels, int x, int y) {
+        return int(pixels[static_cast<size_t>((y * 64 + x) * 4) + 1]);
+    };
+    for (const char* callback : {"OnWillRenderObject", "OnPreRender"}) {
+        for (const int32_t shadows : {2, 0}) {
+            SCOPED_TRACE(std::string(callback) + (shadows != 0 ? ", shadows on" : ", shadows off"));
+            const size_t kept = m_Objects.size();
+            Level().shadows = shadows;
+            MeshRenderer& cube = ShadowedCubeOnGround();
+            cube.SetMaterial(0, red->GetInstanceID());
+            GameObject& cubeObject = cube.GetGameObject();
+            const bool onCube = std::string(callback) == "OnWillRenderObject";
+            auto* script = static_cast<::ScriptBehaviour*>(
+                AddComponent(onCube ? cubeObject : m_Camera->GetGameObject(), 114,
+                             LitFrameScripts::RendererDestroyer::StaticClass(), nullptr));
+            ASSERT_NE(script, nullptr);
+            script->SetEnabled(true);
+            const int32_t scriptID = script->GetInstanceID();
+            gLitOrder = LitDestroyOrder();
+
+            std::vector<uint8_t> pixels = Frame();
+            const int lit = GroundBrightness(pixels, Vector3f(2.0f, 0, 2.5f));
+            EXPECT_GT(lit, 400);
+            EXPECT_LT(green(pixels, 32, 32), 20) << "the red cube's top";
+            if (shadows != 0) {
+                EXPECT_LT(GroundBrightness(pixels, Vector3f(2.0f, 0, 0)), 60) << "in the cube's shadow";
+            }
+
+            const int32_t cubeID = cubeObject.GetInstanceID();
+            gLitOrder.callback = callback;
+            gLitOrder.target = cubeID;
+            for (int frame = 0; frame < 2; ++frame) {
+                SCOPED_TRACE(frame == 0 ? "the frame destroying it" : "the next frame");
+                pixels = Frame();
+                EXPECT_EQ(gLitOrder.calls, onCube ? 1 : frame + 1) << "the camera's script is heard each frame";
+                EXPECT_EQ(Object::IDToPointer(cubeID), nullptr);
+                EXPECT_GT(green(pixels, 32, 32), 100) << "the ground where the cube stood";
+                EXPECT_NEAR(GroundBrightness(pixels, Vector3f(2.0f, 0, 0)), lit, 6) << "no shadow";
+            }
+            m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), &cubeObject), m_Objects.end());
+
+            for (size_t i = kept; i < m_Objects.size(); ++i)
+                DestroyObjectImmediate(m_Objects[i]);
+            m_Objects.resize(kept);
+            if (Object* left = Object::IDToPointer(scriptID))
+                DestroyObjectImmediate(left);
+            Renderer::ProcessPendingUpdates(true);
+        }
+    }
+    GetGraphicsSettings().GetTierSettings(GetGraphicsCapabilities().activeTier).useCascadedShadowMaps = false;
 }
 
 TEST_F(ForwardLightingOnMesa, ACubeAmongProbesRedTowardsPlusXIsRedderOnItsPlusXFace)

@@ -124,14 +124,16 @@ inline bool LoadAndSolveGISystem(const char* folder)
         if (Enlighten::SolutionSpace* space = manager->AllocateSystemSolutionSpace(data->systemCore, slots, 6))
             manager->SetSystemSolutionSpace(solverSystem, space);
     }
+    Enlighten::BaseProbeSet* solverProbeSet = nullptr;
     if (ProbeSetData* probeSet = store.FindProbeSetData(probes)) {
         const uint32_t count = uint32_t(probeSet->positions->m_Positions.size());
         if (count <= kSampleBoxProbes) {
             Enlighten::BaseProbeSet* object = manager->AllocateProbeSet(
-                probeSet->core, 0, count > 0 ? probeSet->positions->m_Positions.data()->values : nullptr, count, 9,
-                probeOutput.data());
+                probeSet->core, 0, count > 0 ? probeSet->positions->m_Positions.data()->values : nullptr, count, 9);
             if (object != nullptr && !manager->AddProbeSet(object))
                 manager->ReleaseProbeSet(object);
+            else
+                solverProbeSet = object;
         }
     }
     Enlighten::DirectionalLight light{};
@@ -142,6 +144,9 @@ inline bool LoadAndSolveGISystem(const char* folder)
     manager->GetWorker()->Post<Enlighten::UpdateLightCommandGeneric<Enlighten::DirectionalLight>>(light);
     manager->UpdatePass();
     manager->Flush();
+    // The finished coefficients are copied out as the runtime copies them.
+    if (solverProbeSet != nullptr)
+        solverProbeSet->CopyNewOutput(probeOutput.data());
     manager->Release();
     return true;
 }

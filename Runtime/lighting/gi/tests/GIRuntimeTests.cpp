@@ -3,6 +3,8 @@
 // the output atlases.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/foundation/utility/CommandLine.h"
@@ -95,6 +97,54 @@ TEST_F(GIRuntimeTest, ADifferentProbeCountResizesAndZeroesTheOutputBeforeReAddin
     EXPECT_EQ(output[0].sh[0], 0.0f);
     EXPECT_EQ(output[1].sh[0], 0.0f);
     EXPECT_FLOAT_EQ(output[2].sh[0], solved);
+}
+
+// The player's non-blocking update: the solver's passes run on its thread while the frames
+// go on, and the scene probes are read in between, as the renderers read them. Every read
+// sees the coefficients of a finished pass (the flat sky gives each pass the same ones),
+// never a pass being accumulated.
+TEST_F(GIRuntimeTest, NonBlockingFramesReadOnlyFinishedProbeCoefficients)
+{
+    RenderSettings& render = *GetRenderSettingsPtr();
+    render.SetAmbientMode(RenderSettings::kAmbientFlat);
+    render.SetAmbientIntensity(1.0f);
+    render.SetAmbientColors(ColorRGBA(0.5f, 0.5f, 0.5f, 1), ColorRGBA(0, 0, 0, 1), ColorRGBA(0, 0, 0, 1));
+    MapSampleBox();
+    m_Runtime->SyncWithSceneMapping(kSampleGIFolder);
+    // Two blocking passes give the finished coefficients.
+    Frame();
+    Frame();
+    std::vector<SphericalHarmonicsL2> finished(static_cast<size_t>(kSampleBoxProbes));
+    for (int32_t p = 0; p < kSampleBoxProbes; ++p)
+        m_Probes->GetCoefficients(p, 1.0f, finished[size_t(p)]);
+    ASSERT_GT(finished[0].sh[0], 0.0f);
+
+    m_Runtime->m_Blocking = false;
+    const uint64_t firstSolve = m_Runtime->GetSolveCount();
+    int reads = 0, torn = 0;
+    std::string firstTorn;
+    while (m_Runtime->GetSolveCount() < firstSolve + 30) {
+        Frame();
+        for (int repeat = 0; repeat < 20; ++repeat) {
+            for (int32_t p = 0; p < kSampleBoxProbes; ++p) {
+                SphericalHarmonicsL2 read;
+                m_Probes->GetCoefficients(p, 1.0f, read);
+                ++reads;
+                for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i) {
+                    if (read.sh[i] != finished[size_t(p)].sh[i]) {
+                        if (torn++ == 0)
+                            firstTorn = "probe " + std::to_string(p) + " coefficient " + std::to_string(i) + ": " +
+                                        std::to_string(read.sh[i]) + " instead of " +
+                                        std::to_string(finished[size_t(p)].sh[i]);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    m_Runtime->GetUpdateManager()->Flush();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(torn, 0) << firstTorn;
 }
 
 TEST_F(GIRuntimeTest, ChangingTheCPUUsageRecreatesTheSolverWithEverythingInIt)

@@ -83,9 +83,8 @@ protected:
         EXPECT_NE(space, nullptr);
         manager->SetSystemSolutionSpace(system, space);
         result.probes.assign(kSampleBoxProbes * 27, 0.0f);
-        Enlighten::BaseProbeSet* probes =
-            manager->AllocateProbeSet(probeData->core, 0, probeData->positions->m_Positions.data()->values,
-                                      kSampleBoxProbes, 9, result.probes.data());
+        Enlighten::BaseProbeSet* probes = manager->AllocateProbeSet(
+            probeData->core, 0, probeData->positions->m_Positions.data()->values, kSampleBoxProbes, 9);
         EXPECT_TRUE(manager->AddProbeSet(probes));
         Enlighten::UpdateManagerWorkerProperties worker;
         worker.m_BounceScale = settings.bounceScale;
@@ -108,6 +107,9 @@ protected:
         manager->SetAllUpdateCounters(-1);
         manager->UpdatePass();
         manager->Flush();
+        EXPECT_TRUE(probes->CopyNewOutput(result.probes.data()));
+        // Once per finished pass.
+        EXPECT_FALSE(probes->CopyNewOutput(result.probes.data()));
         result.output = outputs[0].m_Texels;
         EXPECT_EQ(outputs[0].m_Width, kSampleBoxAtlasWidth);
         EXPECT_EQ(outputs[1].m_WriteCount, 1u);
