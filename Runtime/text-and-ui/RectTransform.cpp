@@ -212,8 +212,11 @@ int RectTransform::UpdateRectTransform(bool notify)
     return result;
 }
 
-void RectTransform::RefreshChildren(bool notify)
+bool RectTransform::RefreshChildren(bool notify)
 {
+    // A dimension message may destroy the child, this transform or an ancestor: the walk
+    // goes on only while this transform still resolves by its instance id.
+    const int32_t self = GetInstanceID();
     const size_t count = GetChildCount();
     for (size_t i = 0; i < count && i < GetChildCount(); ++i) {
         Transform* child = GetChild(i);
@@ -222,17 +225,24 @@ void RectTransform::RefreshChildren(bool notify)
         RectTransform& rectChild = *static_cast<RectTransform*>(child);
         if ((rectChild.UpdateRectTransform(true) & kRectChanged) == 0)
             continue;
-        rectChild.RefreshChildren(notify);
-        if (notify)
+        const bool childAlive = rectChild.RefreshChildren(notify);
+        if (Object::IDToPointer(self) == nullptr)
+            return false;
+        if (notify && childAlive) {
             rectChild.SendMessage(kOnRectTransformDimensionsChange, nullptr);
+            if (Object::IDToPointer(self) == nullptr)
+                return false;
+        }
     }
+    return true;
 }
 
 void RectTransform::RefreshAndNotify(bool notify)
 {
     if ((UpdateRectTransform(notify) & kRectChanged) == 0)
         return;
-    RefreshChildren(notify);
+    if (!RefreshChildren(notify))
+        return;
     if (notify)
         SendMessage(kOnRectTransformDimensionsChange, nullptr);
 }

@@ -67,7 +67,8 @@ public:
 
     // One rect transform: bit 0 the local position changed, bit 1 the rectangle changed.
     int UpdateRectTransform(bool notify);
-    // The recomputation with the children's and the dimension messages.
+    // The recomputation with the children's and the dimension messages; a message handler
+    // may destroy this transform, which callers check by instance id afterwards.
     void RefreshAndNotify(bool notify);
     void HandleTransformChanged(int flags);
     void RequestReapplyDrivenProperties();
@@ -86,7 +87,8 @@ public:
 private:
     Rectf CalculateRectInParent();
     Vector3f CalculateLocalPosition(const Rectf& inParent) const;
-    void RefreshChildren(bool notify);
+    // False when this transform was destroyed by one of the messages.
+    bool RefreshChildren(bool notify);
     void SetValue(Vector2f& field, const Vector2f& value);
 
     Rectf m_Rect;

@@ -8,6 +8,7 @@
 
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/reflection/TarnicSystemType.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/objects/BaseObject.h"
@@ -18,7 +19,6 @@
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
-#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/assets/SubProgramBlob.h"
@@ -206,9 +206,20 @@ std::string UIShaderText(const char* name, bool etc1)
            "\" {\n  Properties {\n"
            "    _MainTex (\"Sprite Texture\", 2D) = \"white\" {}\n" +
            (etc1 ? "    _AlphaTex (\"Alpha Texture\", 2D) = \"white\" {}\n" : "") +
-           "    _Color (\"Tint\", Color) = (1, 1, 1, 1)\n  }\n  SubShader {\n"
+           "    _Color (\"Tint\", Color) = (1, 1, 1, 1)\n"
+           // The stencil test and colour mask that UI masks derive their materials with: by
+           // default the stencil passes and keeps, and every channel is written.
+           "    _StencilCompare (\"Stencil Comparison\", Float) = 8\n"
+           "    _StencilRef (\"Stencil Reference\", Float) = 0\n"
+           "    _StencilOp (\"Stencil Operation\", Float) = 0\n"
+           "    _StencilWriteMask (\"Stencil Write Mask\", Float) = 255\n"
+           "    _StencilReadMask (\"Stencil Read Mask\", Float) = 255\n"
+           "    _ColorWriteMask (\"Colour Write Mask\", Float) = 15\n  }\n  SubShader {\n"
            "    Tags { \"Queue\" = \"Transparent\" \"IgnoreProjector\" = \"True\" \"RenderType\" = \"Transparent\" }\n"
-           "    Pass {\n      Cull Off ZWrite Off ZTest [vorla_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha\n" +
+           "    Pass {\n      Stencil { Ref [_StencilRef] Comp [_StencilCompare] Pass [_StencilOp] "
+           "ReadMask [_StencilReadMask] WriteMask [_StencilWriteMask] }\n"
+           "      ColorMask [_ColorWriteMask]\n"
+           "      Cull Off ZWrite Off ZTest [vorla_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha\n" +
            ProgramsOf(0, "gles3 ") + "    }\n  }\n  Fallback Off\n}\n";
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/foundation/modules/ModuleInterfaces.h"
 #include "Runtime/foundation/modules/Physics2DInterface.h"
 #include "Runtime/foundation/modules/PhysicsInterface.h"
+#include "Runtime/objects/ObjectSlotPool.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/behaviour/BehaviourManager.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
@@ -29,7 +30,6 @@
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/serialization/TransferCommandTable.h"
-#include "Runtime/objects/ObjectSlotPool.h"
 #include "Runtime/serialization/transfer/CheckedReadTransfer.h"
 #include "Runtime/serialization/transfer/PPtrRemapTransfer.h"
 #include "Runtime/serialization/transfer/StreamReadTransfer.h"
@@ -183,6 +183,10 @@ void ScriptBehaviour::CleanupOnMainThread()
     while (m_Coroutines != nullptr)
         m_Coroutines->Stop();
     UnlinkNodes();
+    // An OnGUI still running (one that destroyed this behaviour) stops using its id list.
+    if (m_ObjectGUIState != nullptr)
+        if (IIMGUI* imgui = GetIMGUIInterface())
+            imgui->DetachIDList(*m_ObjectGUIState);
     if (m_Cache != nullptr) {
         m_Cache->Release();
         m_Cache = nullptr;

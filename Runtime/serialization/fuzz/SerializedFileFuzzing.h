@@ -148,8 +148,9 @@ inline void DestroyAllObjects()
 
 // Writes the bytes (header fixed up first) to a file and loads it through a fresh
 // persistent manager as the player loads a file: every loadable object is read and the
-// batch integrated. Returns the open result.
-inline int FuzzSerializedFile(const uint8_t* data, size_t size)
+// batch integrated; afterLoad (when given) then uses what loaded before it is freed.
+// Returns the open result.
+inline int FuzzSerializedFile(const uint8_t* data, size_t size, void (*afterLoad)() = nullptr)
 {
     dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
     bytes.AssignRange(data, data + size);
@@ -169,6 +170,8 @@ inline int FuzzSerializedFile(const uint8_t* data, size_t size)
     manager.LoadWholeFileAndIntegrate(path.c_str());
     const StreamSlot& slot = manager.GetStreamOpenIfNeeded(manager.GetOrAddPathIndex(path.c_str(), true));
     const int result = slot.stream != nullptr ? kSerializedFileOpened : slot.loadResult;
+    if (afterLoad != nullptr)
+        afterLoad();
     DestroyAllObjects();
     DestroyPersistentManager();
     std::remove(path.c_str());

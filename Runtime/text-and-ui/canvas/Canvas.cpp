@@ -324,8 +324,8 @@ void Canvas::SetScaleFactor(float value)
     if (std::isnan(value) || value == root.m_ScaleFactor)
         return;
     root.m_ScaleFactor = value;
-    root.UpdateCanvasRectTransform(true);
-    root.SendDimensionsChangedUnder();
+    if (root.UpdateCanvasRectTransform(true))
+        root.SendDimensionsChangedUnder();
 }
 
 void Canvas::SetReferencePixelsPerUnit(float value)
@@ -346,10 +346,8 @@ void Canvas::SetWorldCamera(Camera* camera)
     if (id == root.m_Camera.GetInstanceID())
         return;
     root.m_Camera = PPtr<Camera>(id);
-    if (root.m_RenderMode == kScreenSpaceCamera) {
-        root.UpdateCanvasRectTransform(true);
+    if (root.m_RenderMode == kScreenSpaceCamera && root.UpdateCanvasRectTransform(true))
         root.SendDimensionsChangedUnder();
-    }
 }
 
 void Canvas::SetOverrideSorting(bool on)
@@ -389,8 +387,12 @@ void Canvas::SetRenderMode(int mode)
     m_RenderMode = mode;
     if (CanvasManager* manager = GetCanvasManagerPtr())
         manager->SortRootCanvases();
-    UpdateCanvasRectTransform(true);
+    if (!UpdateCanvasRectTransform(true))
+        return;
+    const int32_t self = GetInstanceID();
     SendDimensionsChangedUnder();
+    if (Object::IDToPointer(self) == nullptr)
+        return;
     SetOrderDirty();
     SetBatchDirty();
 }
@@ -624,8 +626,12 @@ void Canvas::AwakeAfterLoad(int mode)
     SetOrderDirty();
     SetBatchDirty();
     if ((mode & 0x5) != 0 && IsAddedToManager()) {
-        UpdateCanvasRectTransform(true);
+        if (!UpdateCanvasRectTransform(true))
+            return;
+        const int32_t self = GetInstanceID();
         SendDimensionsChangedUnder();
+        if (Object::IDToPointer(self) == nullptr)
+            return;
     }
     if ((mode & 0xd) != 0)
         RefreshSortingLayerValue();
@@ -694,16 +700,17 @@ void Canvas::CheckConsistency()
 
 // --- Fitting to the screen
 
-void Canvas::UpdateCanvasRectTransform(bool force)
+bool Canvas::UpdateCanvasRectTransform(bool force)
 {
-    if (m_RenderMode == kWorldSpace || m_ParentCanvas != nullptr) {
-        for (size_t i = 0; i < m_NestedCanvases.size(); ++i)
-            m_NestedCanvases[i]->UpdateCanvasRectTransform(true);
-        return;
-    }
+    // The refit sends dimension messages whose handlers may destroy this canvas (or its game
+    // object): after each one the canvas is resolved again by its instance id.
+    const int32_t self = GetInstanceID();
+    const auto alive = [self] { return Object::IDToPointer(self) != nullptr; };
+    if (m_RenderMode == kWorldSpace || m_ParentCanvas != nullptr)
+        return RefitNestedCanvases();
     RectTransform* rect = GetRectTransform();
     if (rect == nullptr)
-        return;
+        return true;
     uint32_t changed = 0;
     if (m_RenderMode == kScreenSpaceOverlay) {
         Vector3f position = rect->GetLocalPosition();
@@ -714,8 +721,14 @@ void Canvas::UpdateCanvasRectTransform(bool force)
         }
     }
     rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    if (!alive())
+        return false;
     rect->SetAnchorMax(Vector2f(0.0f, 0.0f));
+    if (!alive())
+        return false;
     rect->SetPivot(Vector2f(0.5f, 0.5f));
+    if (!alive())
+        return false;
 
     const float s = m_ScaleFactor;
     const int mode = GetRenderMode();
@@ -739,14 +752,19 @@ void Canvas::UpdateCanvasRectTransform(bool force)
         scale = Vector3f(unitsPerPixel * s, unitsPerPixel * s, unitsPerPixel * s);
     }
     const Vector2f sizeDelta(width / s, height / s);
-    if (!(rect->GetSizeDelta() == sizeDelta))
+    if (!(rect->GetSizeDelta() == sizeDelta)) {
         rect->SetSizeDelta(sizeDelta);
+        if (!alive())
+            return false;
+    }
     if (!(rect->GetLocalScale() == scale)) {
         rect->SetLocalScaleNoNotify(scale);
         changed |= kTransformChangedScale;
     }
     if (mode == kScreenSpaceOverlay) {
         rect->SetAnchoredPosition(Vector2f(width * 0.5f, height * 0.5f));
+        if (!alive())
+            return false;
         const Quaternionf identity = Quaternionf::identity();
         if (!SameRotation(rect->GetRotation(), identity)) {
             rect->SetRotationNoNotify(identity);
@@ -755,10 +773,23 @@ void Canvas::UpdateCanvasRectTransform(bool force)
     } else if (force) {
         changed |= AlignToCamera();
     }
-    if (changed != 0)
+    if (changed != 0) {
         rect->NotifyTransformChanged(changed);
-    for (size_t i = 0; i < m_NestedCanvases.size(); ++i)
+        if (!alive())
+            return false;
+    }
+    return RefitNestedCanvases();
+}
+
+bool Canvas::RefitNestedCanvases()
+{
+    const int32_t self = GetInstanceID();
+    for (size_t i = 0; i < m_NestedCanvases.size(); ++i) {
         m_NestedCanvases[i]->UpdateCanvasRectTransform(true);
+        if (Object::IDToPointer(self) == nullptr)
+            return false;
+    }
+    return true;
 }
 
 uint32_t Canvas::AlignToCamera()
@@ -818,8 +849,8 @@ void Canvas::UpdateBatches(bool forceRectRefit)
     // Buffers that could not be written last frame: build again.
     if (m_BatchSet.TakeGeometryFailure())
         m_BatchDirty = true;
-    if (forceRectRefit)
-        UpdateCanvasRectTransform(true);
+    if (forceRectRefit && !UpdateCanvasRectTransform(true))
+        return;
     const float alpha = GetCanvasAlpha();
     if (m_OrderDirty)
         RebuildElementOrder();

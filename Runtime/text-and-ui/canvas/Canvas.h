@@ -104,7 +104,8 @@ public:
     void SetSortingBucketNormalizedSize(float size);
 
     // Fits a root's rect transform to its screen; child canvases are visited with forcing.
-    void UpdateCanvasRectTransform(bool force);
+    // False when a dimension message of the refit destroyed this canvas.
+    bool UpdateCanvasRectTransform(bool force);
     // Places an effective camera-mode root in front of its camera; the change flags.
     uint32_t AlignToCamera();
     // Finds the nearest active (or joined) ancestor canvas and moves into its place.
@@ -177,6 +178,8 @@ private:
     friend void HandleCanvasHierarchyChanged(Canvas& canvas);
 
     RectTransform* GetRectTransform() const;
+    // Refits the nested canvases; false when one of them destroyed this canvas.
+    bool RefitNestedCanvases();
     // Leaves every list and parent link (destruction): children become roots.
     void DetachFromRelatives();
     void RefreshElementMatrix();

@@ -379,22 +379,29 @@ void SortJob(void* userData)
 
     OverlapGrid& grid = data.grid;
     grid.Empty();
-    int32_t gridX0 = 0, gridY0 = 0, gridW = 0, gridH = 0;
+    // Cell indices are taken in 64 bits before they are offset and clamped: bounds out at
+    // the float limits give indices at both ends of the 32-bit range.
+    int64_t gridX0 = 0, gridY0 = 0;
+    int32_t gridW = 0, gridH = 0;
+    const auto toGrid = [](int64_t index, int64_t origin, int32_t size) {
+        return static_cast<int32_t>(std::clamp<int64_t>(index - origin, 0, size));
+    };
     const auto cellRange = [&](const Entry& e, int32_t& x0, int32_t& x1, int32_t& y0, int32_t& y1) {
-        x0 = ClampToInt(std::floor(e.boundsMin.x / cell)) - gridX0;
-        x1 = ClampToInt(std::ceil(e.boundsMax.x / cell)) - gridX0;
-        y0 = ClampToInt(std::floor(e.boundsMin.y / cell)) - gridY0;
-        y1 = ClampToInt(std::ceil(e.boundsMax.y / cell)) - gridY0;
-        x0 = std::clamp(x0, 0, gridW);
+        x0 = toGrid(ClampToInt(std::floor(e.boundsMin.x / cell)), gridX0, gridW);
+        x1 = toGrid(ClampToInt(std::ceil(e.boundsMax.x / cell)), gridX0, gridW);
+        y0 = toGrid(ClampToInt(std::floor(e.boundsMin.y / cell)), gridY0, gridH);
+        y1 = toGrid(ClampToInt(std::ceil(e.boundsMax.y / cell)), gridY0, gridH);
         x1 = std::clamp(std::max(x1, x0 + 1), 0, gridW);
-        y0 = std::clamp(y0, 0, gridH);
         y1 = std::clamp(std::max(y1, y0 + 1), 0, gridH);
     };
     if (boundsSet) {
+        const int64_t kMaxSide = static_cast<int64_t>(kMaxGridCells) + 2;
         gridX0 = ClampToInt(std::floor(lo.x / cell));
         gridY0 = ClampToInt(std::floor(lo.y / cell));
-        gridW = std::clamp(ClampToInt(std::ceil(hi.x / cell)) - gridX0 + 1, 1, static_cast<int32_t>(kMaxGridCells) + 2);
-        gridH = std::clamp(ClampToInt(std::ceil(hi.y / cell)) - gridY0 + 1, 1, static_cast<int32_t>(kMaxGridCells) + 2);
+        gridW = static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{ClampToInt(std::ceil(hi.x / cell))} - gridX0 + 1, 1, kMaxSide));
+        gridH = static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{ClampToInt(std::ceil(hi.y / cell))} - gridY0 + 1, 1, kMaxSide));
     }
     int32_t maxDepth = 0;
     int32_t base = 0;

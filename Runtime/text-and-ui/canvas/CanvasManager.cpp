@@ -308,9 +308,14 @@ void CanvasManager::SyncDirtyRenderers(Canvas& canvas)
 
 void CanvasManager::UpdateRootCanvasRects()
 {
-    // A refit may notify scripts, which may add or remove canvases: walk by index.
-    for (size_t i = 0; i < m_RootCanvases.size(); ++i)
-        m_RootCanvases[i]->UpdateCanvasRectTransform(false);
+    // A refit may notify scripts, which may add or remove canvases: walk by index. A canvas
+    // its refit destroyed has left the list, so the next one is at the same index.
+    for (size_t i = 0; i < m_RootCanvases.size();) {
+        const Canvas* canvas = m_RootCanvases[i];
+        if (m_RootCanvases[i]->UpdateCanvasRectTransform(false) || i >= m_RootCanvases.size() ||
+            m_RootCanvases[i] == canvas)
+            ++i;
+    }
 }
 
 void CanvasManager::AlignCameraCanvases()

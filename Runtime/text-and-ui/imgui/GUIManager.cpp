@@ -65,6 +65,7 @@ public:
     void Reserved2() override {}
     int32_t Reserved3() override { return 0; }
     uint32_t GetGUITargetDisplays(ScriptingClassPtr klass) override;
+    void DetachIDList(IDList& ids) override { DetachGUIIDList(&ids); }
 };
 
 IMGUIModule* s_Module = nullptr;
@@ -302,6 +303,10 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool input)
             if (behaviour == nullptr)
                 continue;
             behaviour->DoGUI(d, 1, 0);
+            // The layout call may have destroyed the behaviour: it takes no part in this event.
+            behaviour = BehaviourOf(id);
+            if (behaviour == nullptr)
+                continue;
             Entry* entry = static_cast<Entry*>(s_EntryPool->Allocate());
             entry->depth = state.depth;
             entry->instanceID = id;

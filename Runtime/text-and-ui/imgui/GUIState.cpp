@@ -130,6 +130,15 @@ void DestroyGUIStates()
     s_DisplayTop = -1;
 }
 
+void DetachGUIIDList(const IDList* ids)
+{
+    if (ids == nullptr)
+        return;
+    for (GUIState* state : s_States)
+        if (state != nullptr && state->idList == ids)
+            state->idList = nullptr;
+}
+
 bool GUIStatesExist()
 {
     return s_Shared != nullptr;

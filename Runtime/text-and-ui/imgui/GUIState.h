@@ -97,6 +97,8 @@ int32_t GetEventType(const GUIState& state, const InputEvent& event);
 // The type a control of that id sees.
 int32_t GetEventTypeForControl(const GUIState& state, const InputEvent& event, int32_t id);
 // The next (or previous) keyboard-focusable control over the lists, wrapping; 0 when none.
+// Clears every display's current id list that is this one.
+void DetachGUIIDList(const IDList* ids);
 int32_t GetNextKeyboardControlID(IDList* const* lists, size_t count, bool forwards);
 
 // The process-wide copy buffer (no platform clipboard).

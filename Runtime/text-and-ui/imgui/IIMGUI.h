@@ -24,6 +24,9 @@ public:
     virtual int32_t Reserved3() = 0;
     // Bit d: OnGUI of that class runs for display d.
     virtual uint32_t GetGUITargetDisplays(ScriptingClassPtr klass) = 0;
+    // A behaviour's id list is going away (the behaviour is destroyed, perhaps inside its own
+    // OnGUI): no GUI state keeps using it, so later controls of that call take shared ids.
+    virtual void DetachIDList(IDList& ids) = 0;
 
 protected:
     ~IIMGUI() = default;

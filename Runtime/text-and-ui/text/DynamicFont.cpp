@@ -557,9 +557,16 @@ bool Font::AddCharacterToTexture(int32_t code, int32_t size, uint32_t style, flo
         bitmap = scratch.data();
     }
     const int32_t padding = m_CharacterPadding;
+    // In 64 bits: padding and spacing set other than by a load are not clamped. A rectangle
+    // no texture could hold fails here, so the texel sums below stay in range.
+    const int64_t kMaxExtent = int64_t{1} << 24;
+    const int64_t w64 = int64_t{storedWidth} + m_CharacterSpacing + 2 * int64_t{padding};
+    const int64_t h64 = int64_t{storedRows} + m_CharacterSpacing + 2 * int64_t{padding};
+    if (w64 > kMaxExtent || h64 > kMaxExtent || w64 < -kMaxExtent || h64 < -kMaxExtent || padding > kMaxExtent ||
+        padding < -kMaxExtent)
+        return false;
+    const int32_t w = static_cast<int32_t>(w64), h = static_cast<int32_t>(h64);
     const Rectf padded(rect.x - padding, rect.y + padding, rect.width + 2 * padding, rect.height - 2 * padding);
-    const int32_t w = storedWidth + m_CharacterSpacing + 2 * padding;
-    const int32_t h = storedRows + m_CharacterSpacing + 2 * padding;
     FontRect placed;
     if (m_TileSize <= 0 || !PlaceRect(w, h, placed))
         return false;
@@ -632,7 +639,9 @@ bool Font::ResetCachedTexture()
     }
     ResetPacker();
     m_TileIndex = 0;
-    m_TileSize = std::min(m_TexWidth, std::max(m_TileSize, PowerOfTwoAtLeast(8 * m_FontSize)));
+    // 8 x the size in 64 bits, no larger than the texture (the result is at most its width).
+    const int32_t tile = static_cast<int32_t>(std::clamp<int64_t>(8 * int64_t{m_FontSize}, 0, m_TexWidth));
+    m_TileSize = std::min(m_TexWidth, std::max(m_TileSize, PowerOfTwoAtLeast(tile)));
     return true;
 }
 

@@ -158,6 +158,8 @@ template <class TransferFunction> void Font::TransferFields(TransferFunction& tr
     if constexpr (std::is_same_v<TransferFunction, CheckedReadTransfer>)
         ConvertOldData(transfer);
     if constexpr (TransferFunction::IsReading())
+        ClampStoredValues();
+    if constexpr (TransferFunction::IsReading())
         std::stable_sort(m_KerningValues.begin(), m_KerningValues.end(),
                          [](const FontKerningEntry& a, const FontKerningEntry& b) {
                              if (a.first.first != b.first.first)
@@ -211,7 +213,7 @@ template <class TransferFunction> void Font::ConvertOldData(TransferFunction& tr
                     info.vert = Rectf(0.0f, 0.0f, 1.0f, -1.0f);
                     info.advance = 1.0f;
                     for (const PerCharacterKerning& k : kerning)
-                        if (k.first - m_AsciiStartOffset == i)
+                        if (OffsetCode(k.first) == i)
                             info.advance = k.second;
                     m_CharacterRects.push_back(info);
                 }
@@ -222,6 +224,24 @@ template <class TransferFunction> void Font::ConvertOldData(TransferFunction& tr
         m_Descent = m_Ascent - m_LineSpacing;
     if (transfer.IsVersionAtMost(1))
         m_LineSpacing += 1.0f;
+}
+
+void Font::ClampStoredValues()
+{
+    bool clamped = false;
+    const auto clamp = [&clamped](int32_t& value, int32_t low, int32_t high) {
+        const int32_t inRange = std::clamp(value, low, high);
+        clamped = clamped || inRange != value;
+        value = inRange;
+    };
+    clamp(m_FontSize, 0, kMaxCharacterSize);
+    clamp(m_CharacterPadding, 0, kMaxCharacterPadding);
+    clamp(m_CharacterSpacing, 0, kMaxCharacterPadding);
+    clamp(m_AsciiStartOffset, -kMaxAsciiStartOffset, kMaxAsciiStartOffset);
+    if (clamped)
+        ErrorStringObject("The font's stored size, character padding, spacing or start offset is out of range; it "
+                          "is clamped",
+                          GetInstanceID());
 }
 
 void Font::AwakeAfterLoad(int mode)
@@ -265,9 +285,9 @@ int32_t Font::ConvertCharacter(int32_t code) const
         else if (m_ConvertCase == 1 && low >= 'a' && low <= 'z')
             low -= 32;
         // Read back as a signed byte, as stored tables expect.
-        return static_cast<int32_t>(static_cast<int8_t>(static_cast<uint8_t>(low))) - m_AsciiStartOffset;
+        return OffsetCode(static_cast<int8_t>(static_cast<uint8_t>(low)));
     }
-    return code - m_AsciiStartOffset;
+    return OffsetCode(code);
 }
 
 CharacterInfo* Font::FindRecord(int32_t code, int32_t size, uint32_t style, float scale)
@@ -394,7 +414,7 @@ void Font::AddCharacterInfo(const Rectf& uv, const Rectf& vert, int32_t code, bo
                             uint32_t style, float advance, float scale)
 {
     CharacterInfo info;
-    info.index = static_cast<uint32_t>(code - m_AsciiStartOffset);
+    info.index = static_cast<uint32_t>(OffsetCode(code));
     info.uv = uv;
     info.vert = vert;
     info.flipped = flipped;

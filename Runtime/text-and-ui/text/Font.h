@@ -96,6 +96,10 @@ class Font : public TextRendering::Font
 public:
     static constexpr int32_t kDynamicFont = -2;
     static constexpr int32_t kMaxCharacterSize = 500;
+    // What a stored font may hold: larger padding and spacing are clamped to this, and the
+    // character offset to within plus or minus kMaxAsciiStartOffset.
+    static constexpr int32_t kMaxCharacterPadding = 64;
+    static constexpr int32_t kMaxAsciiStartOffset = 65536;
 
     Font(MemoryLabel label, CreationMode mode);
     ~Font() override;
@@ -165,6 +169,9 @@ public:
     int32_t GetAsciiStartOffset() const { return m_AsciiStartOffset; }
     void SetAsciiStartOffset(int32_t value) { m_AsciiStartOffset = value; }
     int32_t GetCharacterPadding() const { return m_CharacterPadding; }
+    void SetCharacterPadding(int32_t value) { m_CharacterPadding = value; }
+    int32_t GetCharacterSpacing() const { return m_CharacterSpacing; }
+    void SetCharacterSpacing(int32_t value) { m_CharacterSpacing = value; }
     int32_t GetFontRenderingMode() const { return m_FontRenderingMode; }
     void SetFontRenderingMode(int32_t mode) { m_FontRenderingMode = mode; }
     uint32_t GetDefaultStyle() const { return m_DefaultStyle; }
@@ -187,6 +194,13 @@ public:
 
 private:
     template <class TransferFunction> void ConvertOldData(TransferFunction& transfer);
+    // code - m_AsciiStartOffset in 64 bits, wrapped to 32 as the records store it.
+    int32_t OffsetCode(int32_t code) const
+    {
+        return static_cast<int32_t>(static_cast<int64_t>(code) - static_cast<int64_t>(m_AsciiStartOffset));
+    }
+    // Brings the stored size, padding, spacing and character offset into range, with one error.
+    void ClampStoredValues();
     // The record of the key, or null (size and style as the lookups adjust them).
     CharacterInfo* FindRecord(int32_t code, int32_t size, uint32_t style, float scale);
     void InsertIntoCache(const CharacterInfo& info);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/meshes/Mesh.h"
@@ -20,15 +21,43 @@
 #include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/testing/LogCapture.h"
+#include "Runtime/text-and-ui/RectTransform.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
 #include "Runtime/text-and-ui/canvas/CanvasGroup.h"
+#include "Runtime/text-and-ui/canvas/CanvasManager.h"
 #include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
+#include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"
+#include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
 #include "Scripting/VorlaEngine/tests/ProbeScript.h"
 #include "Scripting/VorlaEngine/ui/Canvas.h"
 #include "Scripting/VorlaEngine/ui/CanvasRenderer.h"
 #include "Scripting/VorlaEngine/ui/RectTransformUtility.h"
+
+namespace CanvasLevelScripts {
+
+// On its first dimension message it destroys its own game object, or its parent's.
+bool gDestroyParent = false;
+int gDimensionMessages = 0;
+class DimensionsDestroyer : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(DimensionsDestroyer, VorlaEngine::ScriptBehaviour)
+    void OnRectTransformDimensionsChange()
+    {
+        ++gDimensionMessages;
+        Ref<VorlaEngine::Transform> transform = get_transform();
+        VorlaEngine::Object::DestroyImmediate(gDestroyParent ? transform->get_parent()->get_gameObject()
+                                                             : get_gameObject());
+    }
+};
+
+} // namespace CanvasLevelScripts
+
+TARNIC_DEFINE_CLASS(CanvasLevelScripts::DimensionsDestroyer, "CanvasLevelScripts", "DimensionsDestroyer",
+                    [](TarnicClassBuilder& b) {
+                        TARNIC_METHOD(b, CanvasLevelScripts::DimensionsDestroyer, OnRectTransformDimensionsChange);
+                    })
 
 namespace VorlaEngine::canvas_level_tests {
 using EngineApiObjects::Probe;
@@ -175,6 +204,68 @@ TEST_F(ScriptCanvas, WillRenderCanvasesRunsOncePerFrameAndAThrowingHandlerIsLogg
     EXPECT_EQ(gWillRender, 2);
     EXPECT_TRUE(log.Contains("the handler failed"));
     InUpdate([](Probe&) {});
+}
+
+TEST_F(ScriptCanvas, ForceUpdateCanvasesRunsTheWillRenderHandlersOncePerCall)
+{
+    MakeCanvas("Root");
+    Canvas::add_willRenderCanvases(TarnicNewStaticDelegate<Canvas::WillRenderCanvases, &CountWillRender>());
+    Frame();
+    const int perFrame = gWillRender;
+    EXPECT_EQ(perFrame, 1);
+    InUpdate([](Probe&) {
+        const int before = gWillRender;
+        Canvas::ForceUpdateCanvases();
+        EXPECT_EQ(gWillRender, before + 1);
+        Canvas::ForceUpdateCanvases();
+        EXPECT_EQ(gWillRender, before + 2);
+    });
+    // The frame of the calls ran the handlers once more, itself.
+    EXPECT_EQ(gWillRender, perFrame + 3);
+}
+
+TEST_F(ScriptCanvas, ADimensionHandlerThatDestroysItsParentOrItsCanvasEndsTheWalk)
+{
+    using CanvasLevelScripts::gDestroyParent;
+    using CanvasLevelScripts::gDimensionMessages;
+    ScriptingClassPtr destroyer = CanvasLevelScripts::DimensionsDestroyer::StaticClass();
+    const int32_t width = GetScreenManager().GetWidth(), height = GetScreenManager().GetHeight();
+    for (int repeat = 0; repeat < 20; ++repeat) {
+        SCOPED_TRACE(repeat);
+        // A stretched child destroys its parent when the parent's size delta changes.
+        ::GameObject* parent = CreateGameObject("Parent", "RectTransform", nullptr);
+        ::GameObject* child = CreateGameObject("Child", "RectTransform", nullptr);
+        child->GetTransform()->SetParent(parent->GetTransform(), false);
+        auto& childRect = *static_cast<UI::RectTransform*>(child->GetTransform());
+        childRect.SetAnchorMin(Vector2f(0.0f, 0.0f));
+        childRect.SetAnchorMax(Vector2f(1.0f, 1.0f));
+        EngineString error;
+        ASSERT_NE(nullptr, AddComponent(*child, 114, destroyer, &error)) << error.c_str();
+        const int32_t parentID = parent->GetInstanceID(), childID = child->GetInstanceID();
+        gDestroyParent = true;
+        gDimensionMessages = 0;
+        InUpdate([&](Probe&) {
+            Managed<RectTransform>(*parent->GetTransform())->set_sizeDelta(Vector2(300.0f + repeat, 40.0f));
+        });
+        EXPECT_EQ(gDimensionMessages, 1);
+        EXPECT_EQ(nullptr, ::Object::IDToPointer(parentID));
+        EXPECT_EQ(nullptr, ::Object::IDToPointer(childID));
+
+        // A root overlay canvas destroys itself when the screen size changes.
+        UI::Canvas& canvas = MakeCanvas("Overlay");
+        Frame();
+        ASSERT_NE(nullptr, AddComponent(*canvas.GetGameObjectPtr(), 114, destroyer, &error)) << error.c_str();
+        const int32_t canvasID = canvas.GetInstanceID();
+        gDestroyParent = false;
+        gDimensionMessages = 0;
+        GetScreenManager().SetResolutionImmediate(640 + repeat, 480 - repeat, false, 0);
+        Frame();
+        EXPECT_EQ(gDimensionMessages, 1);
+        EXPECT_EQ(nullptr, ::Object::IDToPointer(canvasID));
+        EXPECT_EQ(0u, UI::GetCanvasManagerPtr()->GetRootCanvases().size());
+        Frame();
+    }
+    GetScreenManager().SetResolutionImmediate(width, height, false, 0);
 }
 
 TEST_F(ScriptCanvas, WillRenderCanvasesRunsBeforeTheFramesBatchingWhichGoesOnAfterAThrow)
@@ -351,6 +442,31 @@ TEST_F(ScriptCanvas, VertexStreamsSplitIntoAttributeListsAndBuildBackFromIndices
         s.Split();
         EXPECT_EQ(s.positions->get_Count(), 0);
         EXPECT_EQ(s.indices->get_Count(), 0);
+    });
+}
+
+TEST_F(ScriptCanvas, AddUIVertexStreamSplitsTheVerticesIntoTheSixListsAndLeavesTheIndices)
+{
+    InUpdate([&](Probe&) {
+        Streams s;
+        for (int i = 0; i < 4; ++i)
+            s.verts->Add(NumberedVertex(i));
+        s.indices->Add(7);
+        CanvasRenderer::AddUIVertexStream(s.verts, s.positions, s.colors, s.uv0S, s.uv1S, s.normals, s.tangents);
+        for (auto count : {s.positions->get_Count(), s.colors->get_Count(), s.uv0S->get_Count(), s.uv1S->get_Count(),
+                           s.normals->get_Count(), s.tangents->get_Count()})
+            EXPECT_EQ(count, 4);
+        for (int i = 0; i < 4; ++i) {
+            const UIVertex v = NumberedVertex(i);
+            EXPECT_FLOAT_EQ(s.positions->get_Item(i).x, v.position.x);
+            EXPECT_FLOAT_EQ(s.normals->get_Item(i).x, v.normal.x);
+            EXPECT_EQ(s.colors->get_Item(i).g, v.color.g);
+            EXPECT_FLOAT_EQ(s.uv0S->get_Item(i).x, v.uv0.x);
+            EXPECT_FLOAT_EQ(s.uv1S->get_Item(i).y, v.uv1.y);
+            EXPECT_FLOAT_EQ(s.tangents->get_Item(i).y, v.tangent.y);
+        }
+        ASSERT_EQ(s.indices->get_Count(), 1) << "no index list is written";
+        EXPECT_EQ(s.indices->get_Item(0), 7);
     });
 }
 

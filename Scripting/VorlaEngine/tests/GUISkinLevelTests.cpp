@@ -69,6 +69,29 @@ class ButtonScript : public VorlaEngine::ScriptBehaviour
     }
 };
 
+// Two buttons per OnGUI; on the armed event type it destroys itself at once between them,
+// noting the shared id counter around the second button.
+int32_t gDestroyOnType = -1;
+int gSelfDestroyingCalls = 0;
+int32_t gCounterBefore = 0, gCounterAfter = 0;
+class SelfDestroyingScript : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(SelfDestroyingScript, VorlaEngine::ScriptBehaviour)
+    void OnGUI()
+    {
+        ++gSelfDestroyingCalls;
+        VorlaEngine::GUI::Button(VorlaEngine::Rect(10, 10, 120, 40), tarnic_string_new("One"));
+        const bool destroy = VorlaEngine::Event::get_current()->get_type() == gDestroyOnType;
+        if (destroy) {
+            VorlaEngine::Object::DestroyImmediate(this);
+            gCounterBefore = GetGUIState().shared->nextControlID;
+        }
+        VorlaEngine::GUI::Button(VorlaEngine::Rect(10, 60, 120, 40), tarnic_string_new("Two"));
+        if (destroy)
+            gCounterAfter = GetGUIState().shared->nextControlID;
+    }
+};
+
 // OnGUI with two display attributes (5 first), Update with none.
 class TargetedScript : public VorlaEngine::ScriptBehaviour
 {
@@ -95,6 +118,8 @@ TARNIC_DEFINE_CLASS(GUISkinLevelScripts::SkinProbe, "GUISkinLevelScripts", "Skin
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, GUISkinLevelScripts::SkinProbe, OnGUI); })
 TARNIC_DEFINE_CLASS(GUISkinLevelScripts::ButtonScript, "GUISkinLevelScripts", "ButtonScript",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, GUISkinLevelScripts::ButtonScript, OnGUI); })
+TARNIC_DEFINE_CLASS(GUISkinLevelScripts::SelfDestroyingScript, "GUISkinLevelScripts", "SelfDestroyingScript",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, GUISkinLevelScripts::SelfDestroyingScript, OnGUI); })
 TARNIC_DEFINE_CLASS(
     GUISkinLevelScripts::TargetedScript, "GUISkinLevelScripts", "TargetedScript", [](TarnicClassBuilder& b) {
         TARNIC_METHOD(b, GUISkinLevelScripts::TargetedScript, OnGUI);
@@ -439,6 +464,44 @@ TEST_F(GUISkinLevel, AButtonCountsTheClickOnTheMouseUpOnly)
     GetGUIEventManager().QueueEvent(QueuedEvent(kInputEventMouseUp, 50, 20));
     Frame();
     EXPECT_EQ(1, gClicks);
+}
+
+TEST_F(GUISkinLevel, AnOnGUIThatDestroysItsBehaviourTakesSharedIdsAndIsNotCalledAgain)
+{
+    const struct
+    {
+        const char* name;
+        bool layout;
+        int32_t destroyOn;
+    } cases[] = {
+        {"without layout, on a mouse-down", false, kInputEventMouseDown},
+        {"in the layout pass", true, kInputEventLayout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gDestroyOnType = -1;
+        ::ScriptBehaviour* overlay = Add(SelfDestroyingScript::StaticClass());
+        ASSERT_NE(nullptr, overlay);
+        overlay->SetUseGUILayout(c.layout);
+        const int32_t id = overlay->GetInstanceID();
+        // A first frame records both buttons' ids in the behaviour's own list.
+        GetGUIEventManager().QueueEvent(QueuedEvent(kInputEventMouseDown, 500, 500));
+        Frame();
+        ASSERT_GT(gSelfDestroyingCalls, 0);
+        gDestroyOnType = c.destroyOn;
+        gSelfDestroyingCalls = 0;
+        gCounterBefore = gCounterAfter = 0;
+        GetGUIEventManager().QueueEvent(QueuedEvent(kInputEventMouseDown, 500, 500));
+        Frame();
+        EXPECT_EQ(nullptr, ::Object::IDToPointer(id));
+        EXPECT_EQ(1, gSelfDestroyingCalls) << "called again after it destroyed itself";
+        // Its list went with it: the second button took a new id from the shared counter.
+        EXPECT_GT(gCounterBefore, 0);
+        EXPECT_EQ(gCounterBefore + 1, gCounterAfter);
+        Frame();
+        EXPECT_EQ(1, gSelfDestroyingCalls);
+    }
+    gDestroyOnType = -1;
 }
 
 namespace {

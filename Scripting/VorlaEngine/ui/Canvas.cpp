@@ -108,6 +108,11 @@ void Canvas::SendWillRenderCanvases()
         handler->Invoke();
 }
 
+void Canvas::ForceUpdateCanvases()
+{
+    SendWillRenderCanvases();
+}
+
 bool CanvasGroup::RaycastFilter(Vector2, Ref<Camera>)
 {
     return get_blocksRaycasts();
@@ -148,6 +153,7 @@ TARNIC_DEFINE_CLASS(VorlaEngine::Canvas, "VorlaEngine", "Canvas", [](TarnicClass
     TARNIC_METHOD(b, Canvas, add_willRenderCanvases);
     TARNIC_METHOD(b, Canvas, remove_willRenderCanvases);
     TARNIC_METHOD(b, Canvas, SendWillRenderCanvases);
+    TARNIC_METHOD(b, Canvas, ForceUpdateCanvases);
 })
 
 TARNIC_DEFINE_CLASS(VorlaEngine::CanvasGroup, "VorlaEngine", "CanvasGroup", [](TarnicClassBuilder& b) {

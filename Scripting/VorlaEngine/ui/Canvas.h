@@ -51,6 +51,8 @@ class Canvas final : public Behaviour
     static void remove_willRenderCanvases(Ref<WillRenderCanvases> handler);
     // Called by the engine before the canvases of a frame are batched.
     static void SendWillRenderCanvases();
+    // Runs the will-render handlers now, outside the frame's batching.
+    static void ForceUpdateCanvases();
 };
 
 class CanvasGroup final : public Behaviour

@@ -133,9 +133,9 @@ bool CanvasRenderer::get_hasMoved()
 }
 
 void CanvasRenderer::SplitUIVertexStreams(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
-                                          Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
-                                          Ref<List<Vector2>> uv1S, Ref<List<Vector3>> normals,
-                                          Ref<List<Vector4>> tangents, Ref<List<int32_t>> indicies)
+                                          Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S, Ref<List<Vector2>> uv1S,
+                                          Ref<List<Vector3>> normals, Ref<List<Vector4>> tangents,
+                                          Ref<List<int32_t>> indicies)
 {
     SplitUIVertexStreamsInternal(verts, positions, colors, uv0S, uv1S, normals, tangents);
     SplitIndiciesStreamsInternal(verts, indicies);
@@ -149,10 +149,17 @@ void CanvasRenderer::SplitUIVertexStreamsWithoutIndices(Ref<List<UIVertex>> vert
     SplitUIVertexStreamsInternal(verts, positions, colors, uv0S, uv1S, normals, tangents);
 }
 
+void CanvasRenderer::AddUIVertexStream(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
+                                       Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S, Ref<List<Vector2>> uv1S,
+                                       Ref<List<Vector3>> normals, Ref<List<Vector4>> tangents)
+{
+    SplitUIVertexStreamsInternal(verts, positions, colors, uv0S, uv1S, normals, tangents);
+}
+
 void CanvasRenderer::CreateUIVertexStream(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
-                                          Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
-                                          Ref<List<Vector2>> uv1S, Ref<List<Vector3>> normals,
-                                          Ref<List<Vector4>> tangents, Ref<List<int32_t>> indicies)
+                                          Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S, Ref<List<Vector2>> uv1S,
+                                          Ref<List<Vector3>> normals, Ref<List<Vector4>> tangents,
+                                          Ref<List<int32_t>> indicies)
 {
     CreateUIVertexStreamInternal(verts, positions, colors, uv0S, uv1S, normals, tangents, indicies);
 }
@@ -185,8 +192,7 @@ void CanvasRenderer::CreateUIVertexStreamInternal(Ref<System::Object> verts, Ref
                            System::Object*, System::Object*, System::Object*);
     TARNIC_ICALL(Native, "VorlaEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,"
                          "System.Object,System.Object,System.Object,System.Object,System.Object,System.Object)")
-    (verts.Get(), positions.Get(), colors.Get(), uv0S.Get(), uv1S.Get(), normals.Get(), tangents.Get(),
-     indicies.Get());
+    (verts.Get(), positions.Get(), colors.Get(), uv0S.Get(), uv1S.Get(), normals.Get(), tangents.Get(), indicies.Get());
 }
 
 } // namespace VorlaEngine
@@ -212,6 +218,7 @@ TARNIC_DEFINE_CLASS(VorlaEngine::CanvasRenderer, "VorlaEngine", "CanvasRenderer"
     TARNIC_METHOD(b, CanvasRenderer, INTERNAL_CALL_EnableRectClipping);
     TARNIC_METHOD(b, CanvasRenderer, SplitUIVertexStreams);
     TARNIC_METHOD(b, CanvasRenderer, SplitUIVertexStreamsWithoutIndices);
+    TARNIC_METHOD(b, CanvasRenderer, AddUIVertexStream);
     TARNIC_METHOD(b, CanvasRenderer, CreateUIVertexStream);
     TARNIC_METHOD(b, CanvasRenderer, SplitUIVertexStreamsInternal);
     TARNIC_METHOD(b, CanvasRenderer, SplitIndiciesStreamsInternal);

@@ -47,18 +47,20 @@ class CanvasRenderer final : public Component
     // One list of UI vertices to and from the separate attribute lists (and the identity
     // index list), written in place: a list's array grows only when too short.
     template <class T> using List = System::Collections::Generic::List<T>;
-    static void SplitUIVertexStreams(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
-                                     Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S, Ref<List<Vector2>> uv1S,
-                                     Ref<List<Vector3>> normals, Ref<List<Vector4>> tangents,
-                                     Ref<List<int32_t>> indicies);
+    static void SplitUIVertexStreams(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions, Ref<List<Color32>> colors,
+                                     Ref<List<Vector2>> uv0S, Ref<List<Vector2>> uv1S, Ref<List<Vector3>> normals,
+                                     Ref<List<Vector4>> tangents, Ref<List<int32_t>> indicies);
     static void SplitUIVertexStreamsWithoutIndices(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
                                                    Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
                                                    Ref<List<Vector2>> uv1S, Ref<List<Vector3>> normals,
                                                    Ref<List<Vector4>> tangents);
-    static void CreateUIVertexStream(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions,
-                                     Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S, Ref<List<Vector2>> uv1S,
-                                     Ref<List<Vector3>> normals, Ref<List<Vector4>> tangents,
-                                     Ref<List<int32_t>> indicies);
+    // The vertex list into the six attribute lists, without indices.
+    static void AddUIVertexStream(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions, Ref<List<Color32>> colors,
+                                  Ref<List<Vector2>> uv0S, Ref<List<Vector2>> uv1S, Ref<List<Vector3>> normals,
+                                  Ref<List<Vector4>> tangents);
+    static void CreateUIVertexStream(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions, Ref<List<Color32>> colors,
+                                     Ref<List<Vector2>> uv0S, Ref<List<Vector2>> uv1S, Ref<List<Vector3>> normals,
+                                     Ref<List<Vector4>> tangents, Ref<List<int32_t>> indicies);
 
     static void INTERNAL_CALL_SetColor(Ref<CanvasRenderer> self, Color& color);
     static void INTERNAL_CALL_GetColor(Ref<CanvasRenderer> self, Color& value);

@@ -73,8 +73,7 @@ Ray RectTransformUtility::RayFromScreenPoint(Ref<Camera> camera, Vector2 screenP
     return Ray(Vector3(screenPoint.x, screenPoint.y, -100.0f), Vector3::get_forward());
 }
 
-void RectTransformUtility::FlipLayoutOnAxis(Ref<RectTransform> rect, int32_t axis, bool keepPositioning,
-                                            bool recursive)
+void RectTransformUtility::FlipLayoutOnAxis(Ref<RectTransform> rect, int32_t axis, bool keepPositioning, bool recursive)
 {
     if (!Object::op_Implicit(rect))
         return;

@@ -189,6 +189,27 @@ TEST_F(CanvasBatchingTest, SmallCanvasesBatchAsTheOverlapGridAllows)
     }
 }
 
+// Bounds out at the float limits give grid cells at both ends of the integer range; they
+// are offset in 64 bits, so the elements batch without an overflow.
+TEST_F(CanvasBatchingTest, ElementsScaledToTheFloatLimitsBatch)
+{
+    for (int mode : {Canvas::kScreenSpaceOverlay, Canvas::kWorldSpace}) {
+        SCOPED_TRACE(mode);
+        Canvas& canvas = MakeCanvas("Canvas", mode);
+        Material& material = MakeMaterial();
+        for (float scale : {1e38f, -1e38f}) {
+            CanvasRenderer& element =
+                MakeElement("Huge", *canvas.GetGameObjectPtr(), MakeRectMesh(0, 0, 10, 10, 4), material, nullptr);
+            element.GetTransformPtr()->SetLocalScale(Vector3f(scale, scale, 1.0f));
+        }
+        Frame(canvas);
+        Frame(canvas);
+        EXPECT_LE(DrawShape(canvas).size(), 2u);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(CanvasBatchingTest, SeventyThousandVerticesMakeTwoDrawCallsOfOneBatch)
 {
     Canvas& canvas = MakeCanvas("Canvas", Canvas::kScreenSpaceOverlay);

@@ -272,6 +272,59 @@ TEST_F(CanvasOnMesa, TheBuiltinUIShaderBlendsTheTintedTextureAndClips)
     EXPECT_EQ(etc1->GetShader()->GetActiveSubShaderIndex(), 0);
 }
 
+// The built-in UI shader's stencil test and colour mask come from six material properties:
+// a quad that writes only the stencil limits a later quad that tests for it to its area.
+TEST_F(CanvasOnMesa, TheBuiltinUIShadersStencilPropertiesLimitWhatAQuadDraws)
+{
+    const char* const kStencilProperties[] = {"_StencilRef",      "_StencilOp",        "_StencilCompare",
+                                              "_StencilReadMask", "_StencilWriteMask", "_ColorWriteMask"};
+    for (const char* shader : {"UI/Default", "UI/DefaultETC1"}) {
+        Material* material = BuiltinMaterial(shader);
+        ASSERT_NE(material, nullptr);
+        for (const char* name : kStencilProperties)
+            EXPECT_TRUE(material->HasProperty(FastPropertyName(name).GetIndex())) << shader << " " << name;
+    }
+    const auto set = [](Material& material, const char* name, float value) {
+        material.SetFloat(FastPropertyName(name).GetIndex(), value);
+    };
+    Texture2D* white = WhiteTexture();
+    Material* writer = BuiltinMaterial("UI/Default");
+    Material* tester = BuiltinMaterial("UI/Default");
+    ASSERT_NE(writer, nullptr);
+    ASSERT_NE(tester, nullptr);
+    // Always passes, replaces the stencil with 1 and writes no colour.
+    set(*writer, "_StencilRef", 1);
+    set(*writer, "_StencilOp", 2);
+    set(*writer, "_StencilCompare", 8);
+    set(*writer, "_ColorWriteMask", 0);
+    Canvas& canvas = OverlayCanvas("Canvas", 0);
+    CanvasRenderer& mask = Quad(canvas, "Mask", -30, -30, 0, 0, *writer);
+    mask.SetTexture(white);
+    mask.SetColor(ColorRGBA(1, 0, 0, 1));
+    CanvasRenderer& masked = Quad(canvas, "Masked", -32, -32, 32, 32, *tester);
+    masked.SetTexture(white);
+    masked.SetColor(ColorRGBA(0, 1, 0, 1));
+    const struct
+    {
+        float compare;
+        std::vector<uint8_t> outside;
+    } cases[] = {
+        {8, kGreen}, // the defaults' "always": the whole quad draws
+        {3, kBlack}, // equal to 1: only over the mask
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.compare);
+        set(*tester, "_StencilRef", 1);
+        set(*tester, "_StencilCompare", c.compare);
+        set(*tester, "_StencilReadMask", 1);
+        m_Device->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
+        PlayerLoop();
+        const std::vector<uint8_t> pixels = ReadAll();
+        EXPECT_EQ(Pixel(pixels, 15, 15), kGreen) << "over the mask, which wrote no colour";
+        EXPECT_EQ(Pixel(pixels, 48, 48), c.outside) << "beside the mask";
+    }
+}
+
 // Frames that only change colours keep the batches and write the new colours: what is
 // drawn follows each frame's colours, a quad made invisible leaves the screen and comes
 // back, and the other quad of the batch stays as it was.

@@ -13,17 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/testing/SceneFiles.h"
+#include "Runtime/testing/SeedCorpus.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
 #include "Runtime/text-and-ui/canvas/CanvasGroup.h"
 #include "Runtime/text-and-ui/canvas/CanvasManager.h"
 #include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
-#include "Runtime/testing/SeedCorpus.h"
+#include "Runtime/text-and-ui/fuzz/FontUse.h"
+#include "Runtime/text-and-ui/text/Font.h"
+#include "Runtime/textures/Texture2D.h"
 
 namespace {
 
@@ -98,8 +102,7 @@ TEST(RectTransformSeedCorpus, SeedsLoadThroughTheFuzzHarness)
     EXPECT_EQ(LoadSeedsWithDamage(kCorpusFolder, 13), static_cast<int>(std::size(kSeeds)));
 }
 
-const std::filesystem::path kCanvasCorpusFolder =
-    SeedCorpusFolder("CanvasRead");
+const std::filesystem::path kCanvasCorpusFolder = SeedCorpusFolder("CanvasRead");
 
 const Seed kCanvasSeeds[] = {
     {"canvas-plain", false, false},
@@ -142,6 +145,97 @@ TEST(CanvasSeedCorpus, SeedsLoadThroughTheFuzzHarness)
     EXPECT_EQ(LoadSeedsWithDamage(kCanvasCorpusFolder, 7), static_cast<int>(std::size(kCanvasSeeds)));
     ASSERT_NE(UI::GetCanvasManagerPtr(), nullptr);
     EXPECT_TRUE(UI::GetCanvasManagerPtr()->GetRootCanvases().empty());
+}
+
+const std::filesystem::path kFontCorpusFolder = SeedCorpusFolder("FontRead");
+
+struct FontSeed
+{
+    const char* name;
+    bool typeTrees;
+    bool otherByteOrder;
+    bool outOfRange;
+};
+const FontSeed kFontSeeds[] = {
+    {"font-plain", false, false, false},
+    {"font-trees", true, false, false},
+    {"font-plain-swapped", false, true, false},
+    {"font-trees-swapped", true, true, false},
+    {"font-trees-out-of-range", true, false, true},
+};
+
+// Fonts wake on the null device, which the rest of this program goes without.
+struct NullDeviceScope
+{
+    GfxDeviceNull device;
+    NullDeviceScope()
+    {
+        SetGfxDevice(&device);
+        GetGraphicsCapabilities().maxTextureSize = 1024;
+    }
+    ~NullDeviceScope() { SetGfxDevice(nullptr); }
+};
+
+TEST(FontSeedCorpus, DISABLED_WriteFontSeedCorpus)
+{
+    NullDeviceScope scope;
+    std::filesystem::create_directories(kFontCorpusFolder);
+    // The face of the font-data fuzzer's seeds.
+    std::ifstream in(std::filesystem::path(VORLA_TEST_SOURCE_DIR) / ".." / ".." / "text" / "fuzz" / "corpus" /
+                         "FontData" / "dejavu-subset.ttf",
+                     std::ios::binary);
+    const std::vector<uint8_t> face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(face.empty());
+    using TextRenderingPrivate::Font;
+    for (const FontSeed& seed : kFontSeeds) {
+        auto* texture = static_cast<Texture2D*>(
+            CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        texture->Reset();
+        auto* font =
+            static_cast<Font*>(CreateObjectByClassID(Font::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        font->Reset();
+        font->SetName("Seed");
+        font->SetConvertCase(Font::kDynamicFont);
+        font->SetFontSize(seed.outOfRange ? 1000000000 : 16);
+        font->GetFontData().AssignRange(face.data(), face.data() + face.size());
+        font->GetFontNames().push_back(EngineString("Vorla Seed"));
+        font->GetKerningValues().push_back(FontKerningEntry{{'S', 'c'}, -0.5f});
+        font->SetTexture(PPtr<Texture>(texture->GetInstanceID()));
+        if (seed.outOfRange) {
+            font->SetAsciiStartOffset(INT32_MIN);
+            font->SetCharacterPadding(1 << 30);
+            font->SetCharacterSpacing(INT32_MAX);
+        }
+        ASSERT_TRUE(WriteObjectsToFile((kFontCorpusFolder / seed.name).string(), {font, texture}, seed.typeTrees,
+                                       seed.otherByteOrder));
+        DestroySingleObject(font);
+        DestroySingleObject(texture);
+    }
+}
+
+// Every seed opens and loads through the harness of the fuzzer, its fonts cache and measure
+// text, and a cut or bit-flipped seed does so without a crash.
+TEST(FontSeedCorpus, SeedsLoadThroughTheFuzzHarness)
+{
+    NullDeviceScope scope;
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kFontCorpusFolder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << entry.path();
+        EXPECT_EQ(FuzzSerializedFile(bytes.data(), bytes.size(), &UseLoadedFonts), kSerializedFileOpened)
+            << entry.path();
+        for (size_t cut : {bytes.size() - 1, bytes.size() / 2})
+            FuzzSerializedFile(bytes.data(), cut, &UseLoadedFonts);
+        // The font's own fields lead its record: flips there, past the file's header.
+        for (size_t i = 200; i < std::min<size_t>(bytes.size(), 600); i += 29) {
+            std::vector<uint8_t> flipped = bytes;
+            flipped[i] ^= 0xFF;
+            FuzzSerializedFile(flipped.data(), flipped.size(), &UseLoadedFonts);
+        }
+        ++seeds;
+    }
+    EXPECT_EQ(seeds, static_cast<int>(std::size(kFontSeeds)));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -288,6 +289,50 @@ TEST_F(FontTest, AStoredFontRoundTripsThroughEveryReader)
         EXPECT_EQ(Rectf(0.0f, 0.0f, 8.0f, -12.0f), vert);
         EXPECT_FALSE(flipped);
         EXPECT_FLOAT_EQ(9.0f, loaded->GetCharacterAdvance('c', 0, 0, 1.0f));
+    }
+}
+
+TEST_F(FontTest, AStoredDynamicFontWithValuesOutOfRangeIsClampedOnceAndStillDraws)
+{
+    Texture2D* texture = Make<Texture2D>(Texture2D::kClassID);
+    Font* font = Make<Font>(Font::kClassID);
+    font->SetName("Stored dynamic");
+    TestFonts::MakeDejaVuSans(*font, *texture, 16);
+    font->SetFontSize(1000000000);
+    font->SetAsciiStartOffset(INT32_MIN);
+    font->SetCharacterPadding(1 << 30);
+    font->SetCharacterSpacing(INT32_MAX);
+    const std::string path = m_Folder + "/dynamic" + std::to_string(m_Files++);
+    ASSERT_TRUE(WriteObjectsToFile(path, {font, texture}, true));
+    m_Made.clear();
+    DestroySingleObject(font);
+    DestroySingleObject(texture);
+
+    LogCapture log;
+    Font* loaded = static_cast<Font*>(LoadObjectFromFile(path, 1));
+    ASSERT_NE(nullptr, loaded);
+    m_Loaded.push_back(loaded->GetInstanceID());
+    m_Loaded.push_back(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), 2));
+    ASSERT_TRUE(loaded->IsDynamic());
+    EXPECT_EQ(Font::kMaxCharacterSize, loaded->GetFontSize());
+    EXPECT_EQ(-Font::kMaxAsciiStartOffset, loaded->GetAsciiStartOffset());
+    EXPECT_EQ(Font::kMaxCharacterPadding, loaded->GetCharacterPadding());
+    EXPECT_EQ(Font::kMaxCharacterPadding, loaded->GetCharacterSpacing());
+    int errors = 0;
+    for (const std::string& message : log.messages)
+        errors += message.find("out of range; it is clamped") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(1, errors);
+
+    // The glyphs are cached at the clamped size and every character draws from a record.
+    EXPECT_TRUE(Cache(*loaded, "Score 0123", 24));
+    for (const char* c = "Score 0123"; *c != 0; ++c) {
+        Rectf vert, uv;
+        bool flipped = false;
+        loaded->GetCharacterRenderInfo(*c, 24, 0, 1.0f, vert, uv, flipped);
+        if (*c != ' ') {
+            EXPECT_GT(vert.width, 0.0f) << *c;
+        }
+        EXPECT_GE(loaded->GetCharacterAdvance(*c, 24, 0, 1.0f), 0.0f) << *c;
     }
 }
 
