@@ -8,6 +8,6 @@ const void* tarnic_internal_call_resolve(TarnicInternalCallSlot& slot)
     const void* function = tarnic_codegen_resolve_icall(slot.fullName);
     if (function == nullptr)
         tarnic_codegen_raise_exception(tarnic_codegen_get_missing_method_exception(slot.fullName));
-    slot.function.store(function, std::memory_order_release);
+    __atomic_store_n(&slot.function, function, __ATOMIC_RELEASE);
     return function;
 }

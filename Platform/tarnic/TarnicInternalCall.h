@@ -2,15 +2,14 @@
 // resolved once by its full name ("VorlaEngine.Transform::INTERNAL_set_localPosition(
 // VorlaEngine.Vector3&)") and kept in an atomic cache slot, so concurrent first calls are
 // race-free. An unregistered name raises System.MissingMethodException with the full name
-// on every call (the slot stays zero).
+// on every call (the slot stays zero). The slot is read and written with the compiler's
+// atomic builtins, so that the header every managed source includes needs no <atomic>.
 #pragma once
-
-#include <atomic>
 
 struct TarnicInternalCallSlot
 {
     const char* fullName;
-    std::atomic<const void*> function;
+    const void* function; // only through __atomic_load_n / __atomic_store_n
 };
 
 // The cached function; raises when the name is not registered.
@@ -18,7 +17,7 @@ const void* tarnic_internal_call_resolve(TarnicInternalCallSlot& slot);
 
 template <class Function> Function TarnicInternalCall(TarnicInternalCallSlot& slot)
 {
-    const void* function = slot.function.load(std::memory_order_acquire);
+    const void* function = __atomic_load_n(&slot.function, __ATOMIC_ACQUIRE);
     if (function == nullptr)
         function = tarnic_internal_call_resolve(slot);
     return reinterpret_cast<Function>(const_cast<void*>(function));
@@ -27,6 +26,6 @@ template <class Function> Function TarnicInternalCall(TarnicInternalCallSlot& sl
 // Inside a wrapper: the slot of the call named FullName, typed as the native Signature.
 #define TARNIC_ICALL(Signature, FullName)                                                                              \
     ([]() -> Signature {                                                                                               \
-        static TarnicInternalCallSlot s_Slot{FullName, {nullptr}};                                                     \
+        static TarnicInternalCallSlot s_Slot{FullName, nullptr};                                                       \
         return TarnicInternalCall<Signature>(s_Slot);                                                                  \
     }())

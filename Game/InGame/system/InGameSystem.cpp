@@ -1,7 +1,12 @@
 #include "Game/InGame/system/InGameSystem.h"
 
+#include "Game/InGame/collision/CollisionSystem.h"
+#include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/dialogue/DialoguePlayer.h"
+#include "Game/InGame/hud/InGameHud.h"
+#include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/stage/StageEnvironment.h"
+#include "Game/framework/actors/ObjectPool.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 

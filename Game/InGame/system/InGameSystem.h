@@ -1,16 +1,23 @@
 // Game.InGame.InGameSystem: the static slots through which play-time objects reach the
 // in-game control and managers.
+// Slots only; include what you call: this header declares the slots' types and includes none
+// of them, so that every play folder can reach the hub without the whole game's headers.
 #pragma once
 
-#include "Game/InGame/collision/CollisionSystem.h"
-#include "Game/InGame/control/InGameControl.h"
-#include "Game/InGame/hud/InGameHud.h"
-#include "Game/InGame/player/PlayerManager.h"
-#include "Game/framework/actors/ObjectPool.h"
+#include "Platform/tarnic/TarnicObject.h"
+
+namespace Game {
+class Actor;
+template <class T> class ObjectPool;
+} // namespace Game
 
 namespace Game::InGame {
 
+class CollisionSystem;
 class DialoguePlayer;
+class InGameControl;
+class InGameHud;
+class PlayerManager;
 class StageEnvironment;
 
 class InGameSystem final : public System::Object

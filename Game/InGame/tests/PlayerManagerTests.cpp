@@ -9,6 +9,7 @@
 #include "Classes/TouchInput.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/system/InGameSystem.h"
+#include "Game/framework/actors/ObjectPool.h"
 #include "Game/framework/actors/tests/PoolDefinitionFile.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"

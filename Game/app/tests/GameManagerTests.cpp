@@ -29,6 +29,7 @@
 #include "Game/framework/states/StateMachine.h"
 #include "Game/ui/common/UIWindow.h"
 #include "Platform/tarnic/TarnicClassQueries.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Runtime/ios/PlatformServices.h"
 #include "Runtime/player/resources/ResourceManager.h"
 #include "Runtime/settings/PlayerSettings.h"

@@ -76,10 +76,10 @@ TEST(AndroidJNIBindings, EachMemberResolvesItsOwnInternalCall)
     const char* kStatic =
         "VorlaEngine.AndroidJNI::CallStaticIntMethod(System.IntPtr,System.IntPtr,VorlaEngine.jvalue[])";
     ASSERT_NE(nullptr, AndroidJNIInternalCallSlot(kInstance));
-    ASSERT_EQ(nullptr, AndroidJNIInternalCallSlot(kStatic)->function.load()) << "this test runs first";
+    ASSERT_EQ(nullptr, AndroidJNIInternalCallSlot(kStatic)->function) << "this test runs first";
     EXPECT_EQ(0, AndroidJNI::CallIntMethod(P(1), P(2), nullptr));
-    EXPECT_EQ(tarnic_codegen_resolve_icall(kInstance), AndroidJNIInternalCallSlot(kInstance)->function.load());
-    EXPECT_EQ(nullptr, AndroidJNIInternalCallSlot(kStatic)->function.load());
+    EXPECT_EQ(tarnic_codegen_resolve_icall(kInstance), AndroidJNIInternalCallSlot(kInstance)->function);
+    EXPECT_EQ(nullptr, AndroidJNIInternalCallSlot(kStatic)->function);
 
     // Every one of the 79 names is registered, under its own slot.
     int32_t count = 0;
