@@ -125,7 +125,13 @@ class GameManager final : public System::Object
     static void Resume();
     static bool IsPaused();
     static void ResetTimeScale();
-    static void SetSlowMotion(Ref<TimeController::Callback> onComplete, float scale, float holdTime, float recoveryTime);
+    static void SetSlowMotion(Ref<TimeController::Callback> onComplete, float scale, float holdTime,
+                              float recoveryTime);
+    // The recovery time after slow motion (one under way keeps its progress).
+    static void SetSlowRecovery(float seconds);
+    // Gives every renderer under the game's UI root (the status bar's object, kept across
+    // scenes), inactive ones included, the sorting layer.
+    static void SetUiSortingLayer(int32_t sortingLayerId);
     static void SetBaseTimeScale(float scale);
     static void FreezeTime(Ref<TimeController::Callback> onComplete, float seconds);
     static float GetBaseTimeScale();

@@ -10,6 +10,7 @@
 #include "Game/framework/sound/SoundService.h"
 #include "Game/framework/states/StateMachine.h"
 #include "Scripting/VorlaEngine/application/Application.h"
+#include "Scripting/VorlaEngine/rendering/Renderer.h"
 #include "Scripting/VorlaEngine/text/Font.h"
 
 namespace Game {
@@ -132,6 +133,20 @@ void GameManager::SetSlowMotion(Ref<TimeController::Callback> onComplete, float 
                                 float recoveryTime)
 {
     M().m_Time->SetSlowMotion(onComplete, scale, holdTime, recoveryTime);
+}
+
+void GameManager::SetSlowRecovery(float seconds)
+{
+    M().m_Time->SetRecoveryTime(seconds);
+}
+
+void GameManager::SetUiSortingLayer(int32_t sortingLayerId)
+{
+    // The status bar's object is the game's UI root, kept across scenes.
+    Ref<Array<Ref<VorlaEngine::Renderer>>> renderers =
+        M().m_StatusBar->GetComponentsInChildren<VorlaEngine::Renderer>(true);
+    for (int32_t i = 0; i < renderers->get_Length(); ++i)
+        renderers[i]->set_sortingLayerID(sortingLayerId);
 }
 
 void GameManager::SetBaseTimeScale(float scale)

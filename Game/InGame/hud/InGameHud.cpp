@@ -90,6 +90,11 @@ bool InGameHud::IsPortraitVisible()
     return m_Portrait->IsWindowVisible();
 }
 
+bool InGameHud::IsPanelShown()
+{
+    return m_Portrait && m_Portrait->IsWindowVisible();
+}
+
 } // namespace Game::InGame
 
 using Game::InGame::HudSpriteGroup;
@@ -117,4 +122,5 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameHud, "Game.InGame", "InGameHud", [](Tarn
     TARNIC_METHOD(b, InGameHud, ShowPortrait);
     TARNIC_METHOD(b, InGameHud, HidePortrait);
     TARNIC_METHOD(b, InGameHud, IsPortraitVisible);
+    TARNIC_METHOD(b, InGameHud, IsPanelShown);
 })

@@ -64,6 +64,8 @@ class InGameHud final : public System::Object
     void ShowPortrait(int32_t portraitIndex, bool plateA, bool highlight);
     void HidePortrait();
     bool IsPortraitVisible();
+    // Whether the message panel (the dialogue's speaker window) is shown; false without one.
+    bool IsPanelShown();
     Ref<PortraitAnimator> m_Portrait;
 };
 

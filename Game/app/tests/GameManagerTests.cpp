@@ -13,15 +13,16 @@
 
 #include "Classes/AppLifecycle.h"
 #include "Classes/input/tests/InputFixture.h"
-#include "Game/InGame/system/InGameSystem.h"
 #include "Game/InGame/hud/StatusBar.h"
-#include "Game/app/GameManager.h"
+#include "Game/InGame/system/InGameSystem.h"
 #include "Game/Sample/SampleRoot.h"
 #include "Game/app/BootState.h"
 #include "Game/app/DebugGuiHelper.h"
 #include "Game/app/GameMain.h"
-#include "Game/framework/device/DeviceInfo.h"
+#include "Game/app/GameManager.h"
 #include "Game/framework/core/FrameworkServices.h"
+#include "Game/framework/core/GameConfig.h"
+#include "Game/framework/device/DeviceInfo.h"
 #include "Game/framework/save/SaveData.h"
 #include "Game/framework/scenes/SceneLoader.h"
 #include "Game/framework/sound/SoundCueData.h"
@@ -38,19 +39,27 @@
 #include "Game/framework/core/GameConfig.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
+#include "Platform/cueaudio/CueAudio.h"
 #include "Platform/system/ApplicationFolders.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
-#include "Platform/tarnic/text/SystemDateTime.h"
-#include "Platform/cueaudio/CueAudio.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/text/SystemDateTime.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
+#include "Runtime/ios/PlatformServices.h"
 #include "Runtime/objects/managers/TagManager.h"
+#include "Runtime/player/resources/ResourceManager.h"
+#include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
+#include "Runtime/settings/PlayerSettings.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Scripting/CueAudio/CueAudioPlugin.h"
 #include "Scripting/CueAudio/CueAudioProject.h"
 #include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/rendering/Camera.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 #include "Tools/data-builder/SoundData.h"
 
 namespace BootTests {
@@ -121,9 +130,8 @@ class TestFader : public VorlaEngine::ScriptBehaviour, public virtual Game::IGam
 
 } // namespace BootTests
 
-TARNIC_DEFINE_CLASS(BootTests::TestFader, "BootTests", "TestFader", [](TarnicClassBuilder& b) {
-    TARNIC_IMPLEMENTS(b, BootTests::TestFader, Game::IGameState);
-})
+TARNIC_DEFINE_CLASS(BootTests::TestFader, "BootTests", "TestFader",
+                    [](TarnicClassBuilder& b) { TARNIC_IMPLEMENTS(b, BootTests::TestFader, Game::IGameState); })
 TARNIC_DEFINE_CLASS(BootTests::ManagerDriver, "BootTests", "ManagerDriver", [](TarnicClassBuilder& b) {
     b.Field("manager", &BootTests::ManagerDriver::m_Manager, kTarnicFieldPrivate);
     TARNIC_METHOD(b, BootTests::ManagerDriver, Update);
@@ -421,6 +429,45 @@ TEST_F(RootManager, FacadeForwardsToTheServices)
     EXPECT_TRUE(save->settingsChanged);
     EXPECT_EQ(0.0f, sound.m_BgmVolume);
     EXPECT_EQ(0.25f, sound.m_VoiceVolume);
+}
+
+TEST_F(RootManager, SlowRecoveryAndTheUiSortingLayer)
+{
+    // A recovery under way keeps its progress when its time changes: half-way through a 1 s
+    // recovery from 0.2, a 2 s recovery leaves 1 s to go at the same scale.
+    GameManager::SetSlowMotion(nullptr, 0.2f, 0.0f, 1.0f);
+    Game::TimeController& time = *m_Manager->m_Time.Get();
+    time.Update(0.0f);
+    time.Update(0.5f);
+    const float halfWay = time.GetSlowScale();
+    EXPECT_NEAR(0.2f + 0.8f * 0.25f, halfWay, 1e-5f);
+    GameManager::SetSlowRecovery(2.0f);
+    EXPECT_FLOAT_EQ(2.0f, time.m_RecoveryTime);
+    EXPECT_NEAR(1.0f, time.m_Remaining, 1e-5f);
+    time.Update(0.0f);
+    EXPECT_NEAR(halfWay, time.GetSlowScale(), 1e-5f);
+    time.Update(0.5f);
+    EXPECT_NEAR(0.2f + 0.8f * 0.5625f, time.GetSlowScale(), 1e-5f);
+    // No recovery time ends the slow motion at once.
+    GameManager::SetSlowRecovery(0.0f);
+    EXPECT_EQ(0, time.m_Flags & Game::TimeController::kSlowMotion);
+
+    // Every renderer under the UI root, an inactive one included, is given the layer. This
+    // level's tag manager knows no sorting layer but "Default": each renderer refuses the id
+    // with the engine's error, which shows that each was given it.
+    Ref<VorlaEngine::GameObject> child = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Sprite"));
+    child->AddComponent<VorlaEngine::SpriteRenderer>();
+    child->get_transform()->SetParent(m_Manager->m_StatusBar->get_transform(), false);
+    child->SetActive(false);
+    Ref<Array<Ref<VorlaEngine::Renderer>>> renderers =
+        m_Manager->m_StatusBar->GetComponentsInChildren<VorlaEngine::Renderer>(true);
+    ASSERT_GE(renderers->get_Length(), 1);
+    LogCapture log;
+    GameManager::SetUiSortingLayer(1792061193);
+    int32_t refused = 0;
+    for (const std::string& message : log.messages)
+        refused += message.find("Invalid layer id") != std::string::npos;
+    EXPECT_EQ(renderers->get_Length(), refused);
 }
 
 TEST_F(RootManager, ApplicationPausesFromTheShell)

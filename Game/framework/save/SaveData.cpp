@@ -25,6 +25,20 @@ void Clamp(int32_t& field, int32_t low, int32_t high, int32_t fallback, const ch
     field = fallback;
 }
 
+// A stored float outside its range is clamped to it; one that is not a number takes the
+// value a new record has. Either way with one warning naming the field.
+void ClampFloat(float& field, float low, float high, float fallback, const char* name)
+{
+    if (field >= low && field <= high)
+        return;
+    const float value = field != field ? fallback : (field < low ? low : high);
+    const std::string message = std::string("SaveData: the loaded ") + name + " " + std::to_string(field) +
+                                " is outside " + std::to_string(low) + "-" + std::to_string(high) + "; using " +
+                                std::to_string(value);
+    VorlaEngine::Debug::LogWarning(tarnic_string_new(message.c_str()));
+    field = value;
+}
+
 } // namespace
 
 SaveData::SaveData()
@@ -175,6 +189,13 @@ void SaveData::OnLoaded()
     Clamp(playMode[0], 0, 1, 0, "playMode[0]");
     Clamp(qualityLevel, 0, 3, 1, "qualityLevel");
     Clamp(controlMode, 0, 2, 0, "controlMode");
+    // The options screen's sliders run 0-10: volumes are shown x 10, optionScale is stored as
+    // slider x 0.1 + 0.5 and optionLevel as slider x 0.2.
+    ClampFloat(musicVolume, 0.0f, 1.0f, 0.4f, "musicVolume");
+    ClampFloat(seVolume, 0.0f, 1.0f, 0.5f, "seVolume");
+    ClampFloat(voiceVolume, 0.0f, 1.0f, 0.8f, "voiceVolume");
+    ClampFloat(optionScale, 0.5f, 1.5f, 1.0f, "optionScale");
+    ClampFloat(optionLevel, 0.0f, 2.0f, 1.0f, "optionLevel");
 }
 
 } // namespace Game

@@ -100,6 +100,20 @@ void TimeController::EndSlowMotion()
     FinishSlowMotion();
 }
 
+void TimeController::SetRecoveryTime(float seconds)
+{
+    const bool recovering = (m_Flags & kSlowMotion) != 0 && m_Recovering;
+    if (recovering && !(seconds > 0.0f)) {
+        m_RecoveryTime = seconds;
+        FinishSlowMotion();
+        return;
+    }
+    // The ease's progress is 1 - remaining / recovery time: scaling both keeps it.
+    if (recovering && m_RecoveryTime > 0.0f)
+        m_Remaining *= seconds / m_RecoveryTime;
+    m_RecoveryTime = seconds;
+}
+
 void TimeController::Freeze(Ref<Callback> onComplete, float seconds)
 {
     m_FreezeTimer = seconds;

@@ -34,6 +34,9 @@ class TimeController final : public System::Object
     void Reset();
     void SetSlowMotion(Ref<Callback> onComplete, float scale, float holdTime, float recoveryTime);
     void EndSlowMotion();
+    // The time a slow motion takes to ease back to normal speed; a recovery under way keeps
+    // its progress.
+    void SetRecoveryTime(float seconds);
     void SetBaseScale(float scale) { m_BaseScale = scale; }
     void Freeze(Ref<Callback> onComplete, float seconds);
     float GetBaseScale() const { return m_BaseScale; }

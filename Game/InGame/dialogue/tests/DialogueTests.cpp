@@ -378,11 +378,13 @@ TEST_F(Dialogue, PortraitWindowOpensTintsHighlightsAndCloses)
     EXPECT_FALSE(m_Portrait->m_PlateB->get_enabled());
     EXPECT_EQ(s.plateColours[2], m_Portrait->m_PlateA->get_color());
     EXPECT_FALSE(m_Portrait->IsWindowVisible());
+    EXPECT_FALSE(InGameSystem::GetStatics().hud->IsPanelShown());
     m_Portrait->Update(0.07f);
     EXPECT_EQ(PortraitAnimator::kOpeningDown, m_Portrait->m_State);
     m_Portrait->Update(0.11f);
     EXPECT_EQ(PortraitAnimator::kOpen, m_Portrait->m_State);
     EXPECT_TRUE(InGameSystem::GetStatics().hud->IsPortraitVisible());
+    EXPECT_TRUE(InGameSystem::GetStatics().hud->IsPanelShown());
     EXPECT_EQ(Vector3(1, 1, 1), m_Portrait->m_PartTransforms[0]->get_localScale());
 
     // Tint and highlight by portrait index; index 1 keeps portrait and plate.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 
 #include "Game/framework/save/FileStore.h"
@@ -209,6 +211,15 @@ TEST(SaveData, FieldsOutOfRangeLoadAsTheirDefaultsWithAWarning)
         {"playMode[0]", [](SaveData& d) { d.playMode[0] = 2; }, [](SaveData& d) { return d.playMode[0] == 0; }},
         {"qualityLevel", [](SaveData& d) { d.qualityLevel = -1; }, [](SaveData& d) { return d.qualityLevel == 1; }},
         {"controlMode", [](SaveData& d) { d.controlMode = 3; }, [](SaveData& d) { return d.controlMode == 0; }},
+        // Floats: clamped into their range, a value that is not a number takes the new record's.
+        {"musicVolume", [](SaveData& d) { d.musicVolume = std::numeric_limits<float>::quiet_NaN(); },
+         [](SaveData& d) { return d.musicVolume == 0.4f; }},
+        {"seVolume", [](SaveData& d) { d.seVolume = 1e30f; }, [](SaveData& d) { return d.seVolume == 1.0f; }},
+        {"voiceVolume", [](SaveData& d) { d.voiceVolume = -0.5f; }, [](SaveData& d) { return d.voiceVolume == 0.0f; }},
+        {"optionScale", [](SaveData& d) { d.optionScale = -std::numeric_limits<float>::infinity(); },
+         [](SaveData& d) { return d.optionScale == 0.5f; }},
+        {"optionLevel", [](SaveData& d) { d.optionLevel = std::numeric_limits<float>::quiet_NaN(); },
+         [](SaveData& d) { return d.optionLevel == 1.0f; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
