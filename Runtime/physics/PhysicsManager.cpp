@@ -126,7 +126,7 @@ template <class TransferFunction> void PhysicsManager::TransferFields(TransferFu
 {
     constexpr bool kReading = TransferFunction::IsReading();
     transfer.SetVersion(kClassVersion);
-    transfer.Transfer(m_Gravity, "m_Gravity", 0x800);
+    transfer.Transfer(m_Gravity, "m_Gravity", 0x800 | 0x200000);
     transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", 0x800);
     if constexpr (TransferFunction::IsRemapping())
         return;

@@ -82,25 +82,26 @@ void ScriptingArgumentList::PushArray(ScriptingArrayPtr array)
 #undef VORLA_PUSH_POINTER
 
 namespace {
-thread_local bool t_ReportingLoggedException = false;
+thread_local bool t_ReportingInvocationException = false;
 }
 
-bool IsReportingLoggedException()
+bool IsReportingInvocationException()
 {
-    return t_ReportingLoggedException;
+    return t_ReportingInvocationException;
 }
 
 namespace {
 
-// Logs (when asked) and reports an exception a call raised.
+// Logs (when asked) and reports an exception a call raised. The invocation alone decides
+// whether it is logged, so the report's catcher writes no entry of its own.
 __attribute__((noinline)) void HandleException(ScriptingObjectPtr exception, bool log, int32_t contextInstanceID)
 {
     if (log)
         LogManagedException(exception, contextInstanceID, nullptr);
-    const bool outer = t_ReportingLoggedException;
-    t_ReportingLoggedException = log;
+    const bool outer = t_ReportingInvocationException;
+    t_ReportingInvocationException = true;
     ManagedRuntimeReportUnhandledException(exception);
-    t_ReportingLoggedException = outer;
+    t_ReportingInvocationException = outer;
 }
 
 } // namespace

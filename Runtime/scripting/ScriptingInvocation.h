@@ -62,10 +62,10 @@ private:
     bool Reserve();
 };
 
-// True on this thread while an invocation hands an exception it has already logged to the
-// domain's unhandled-exception report: the engine's catcher logs the chain through
-// Debug.LogException, which then writes nothing (the exception would be logged twice).
-bool IsReportingLoggedException();
+// True on this thread while an invocation hands the exception a call raised to the domain's
+// unhandled-exception report: the invocation has logged it or was told not to, so the
+// engine's catcher, which logs the chain through Debug.LogException, then writes nothing.
+bool IsReportingInvocationException();
 
 class ScriptingInvocationNoArgs
 {

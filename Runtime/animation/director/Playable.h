@@ -119,7 +119,8 @@ public:
     virtual void ProcessFrame(int32_t port, const DirectorFrameData& frame, DirectorPlayer* player,
                               ScriptingObjectPtr playerData);
     virtual ScriptingClassPtr GetManagedClass() const;
-    bool IsOfManagedClass(ScriptingClassPtr klass) const { return klass == GetManagedClass(); }
+    // The playable's own managed class; a family of playables also accepts its base's class.
+    virtual bool IsOfManagedClass(ScriptingClassPtr klass) const { return klass == GetManagedClass(); }
     // The managed "OnDestroy", then the managed object is let go.
     virtual void OnDestroy();
     // Index -1 appends; an index inside the inputs replaces the source (the weight stays).

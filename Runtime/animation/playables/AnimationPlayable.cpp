@@ -46,6 +46,12 @@ ScriptingClassPtr AnimationPlayable::GetManagedClass() const
     return GetAnimationModuleScriptingClasses().animationPlayable;
 }
 
+bool AnimationPlayable::IsOfManagedClass(ScriptingClassPtr klass) const
+{
+    return klass != nullptr &&
+           (klass == GetManagedClass() || klass == GetAnimationModuleScriptingClasses().animationPlayable);
+}
+
 void AnimationPlayable::OnDestroy()
 {
     SetBound(false);

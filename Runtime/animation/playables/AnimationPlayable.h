@@ -98,6 +98,8 @@ public:
 
     // The module's managed class of the node's own name ("AnimationPlayable" here).
     ScriptingClassPtr GetManagedClass() const override;
+    // The node's own class and "AnimationPlayable", the class of every animation node.
+    bool IsOfManagedClass(ScriptingClassPtr klass) const override;
     void OnDestroy() override;
     // Every call marks the topology dirty, accepted or not.
     bool SetInput(Playable* source, int32_t index) override;

@@ -426,7 +426,7 @@ TEST_F(MeshStoredTest, AMeshAwokenWithoutADeviceKeepsItsDataForALaterUpload)
 }
 
 // The mesh's type tree: every top-level field carries meta flag 1 (the name and the raw
-// geometry fields too), every "Vector3f" node 0x200000, and the fields inside carry neither.
+// geometry fields too), every "Vector3f" node and its components 0x200000, no other node.
 TEST(MeshTypeTree, TopLevelFieldsCarryFlag1AndVector3fNodesTheFlowFlag)
 {
     Mesh* mesh = NewMesh();
@@ -442,8 +442,10 @@ TEST(MeshTypeTree, TopLevelFieldsCarryFlag1AndVector3fNodesTheFlowFlag)
     for (uint32_t i = 1; i < tree.GetNodeCount(); ++i) {
         const TypeTreeIterator node(&tree, i);
         const bool vector = std::string(node.Type()) == "Vector3f";
+        const bool component = !vector && std::string(node.Parent().Type()) == "Vector3f";
         vectors += vector ? 1 : 0;
-        EXPECT_EQ(vector, (node.GetNode().m_MetaFlag & 0x200000u) != 0) << node.Name() << " " << node.Type();
+        EXPECT_EQ(vector || component, (node.GetNode().m_MetaFlag & 0x200000u) != 0)
+            << node.Name() << " " << node.Type();
     }
     EXPECT_GE(vectors, 2) << "the bounds' centre and extent";
     DestroySingleObject(mesh);

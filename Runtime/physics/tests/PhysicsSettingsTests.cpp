@@ -43,7 +43,7 @@ public:
     {
         PPtr<PhysicMaterial> material;
         transfer.SetVersion(version);
-        transfer.Transfer(gravity, "m_Gravity", 0x800);
+        transfer.Transfer(gravity, "m_Gravity", 0x800 | 0x200000);
         transfer.Transfer(material, "m_DefaultMaterial", 0x800);
         transfer.Transfer(bounce, oldBounceName ? "m_BounceTreshold" : "m_BounceThreshold", 0x800);
         transfer.Transfer(sleep, "m_SleepThreshold");

@@ -44,7 +44,7 @@ void DebugLogHandler_Internal_Log(int32_t logType, ScriptingStringPtr message, S
 
 void DebugLogHandler_Internal_LogException(ScriptingObjectPtr exception, ScriptingObjectPtr context)
 {
-    if (IsReportingLoggedException())
+    if (IsReportingInvocationException())
         return;
     LogManagedException(exception, ContextInstanceID(context), nullptr);
 }

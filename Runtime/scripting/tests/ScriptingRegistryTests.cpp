@@ -272,7 +272,7 @@ TEST(ManagedWrappers, DestroyWithoutDelayDisablesBehavioursOfTheObjectAndItsChil
     EXPECT_EQ(Object::IDToPointer(rootID), nullptr);
 }
 
-TEST(ScriptingInvocation, ThrowingMethodIsCaughtStoredLoggedAndReportedOnce)
+TEST(ScriptingInvocation, ThrowingMethodIsCaughtStoredReportedOnceAndLoggedOnlyWhenAsked)
 {
     GameObject& gameObject = MakeGameObject("thrower");
     const int32_t context = gameObject.GetInstanceID();
@@ -292,11 +292,13 @@ TEST(ScriptingInvocation, ThrowingMethodIsCaughtStoredLoggedAndReportedOnce)
         ASSERT_NE(exception, nullptr);
         EXPECT_EQ(invocation.m_Exception, exception);
         EXPECT_EQ(ManagedObjectGetClass(exception), System::InvalidOperationException::StaticClass());
-        // Logged once: by the invocation, or (when it does not log) by the engine's catcher
-        // of unhandled exceptions, which the domain's report reaches; never by both.
-        ASSERT_EQ(capture.messages.size(), 1u);
+        // Logged once by the invocation when it logs, and not at all when it does not: the
+        // engine's catcher of unhandled exceptions, which the domain's report reaches, adds
+        // no entry of its own either way.
+        ASSERT_EQ(capture.messages.size(), logException ? 1u : 0u);
         // The stack-trace utility's text: the type's name and the message.
-        EXPECT_EQ(capture.messages[0].rfind("InvalidOperationException: boom", 0), 0u) << capture.messages[0];
+        if (logException)
+            EXPECT_EQ(capture.messages[0].rfind("InvalidOperationException: boom", 0), 0u) << capture.messages[0];
         EXPECT_EQ(reports->m_Count, 1);
     }
     domain->remove_UnhandledException(reports);

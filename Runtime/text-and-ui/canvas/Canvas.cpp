@@ -843,6 +843,11 @@ Matrix4x4f Canvas::GetOverlayProjection() const
 
 // --- Batching and drawing
 
+bool Canvas::IsBatchDirty() const
+{
+    return m_BatchDirty || m_BatchSet.geometryFailed.load(std::memory_order_acquire);
+}
+
 void Canvas::UpdateBatches(bool forceRectRefit)
 {
     m_BatchSet.Sync();

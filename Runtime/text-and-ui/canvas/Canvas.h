@@ -125,7 +125,8 @@ public:
     // may keep the last build's batches.
     void SetColorDirty() { m_ColorDirty = true; }
     bool IsOrderDirty() const { return m_OrderDirty; }
-    bool IsBatchDirty() const { return m_BatchDirty; }
+    // Also true once a geometry job found its buffers unmapped, until the rebuild is scheduled.
+    bool IsBatchDirty() const;
     const Matrix4x4f& GetElementMatrix() const { return m_ElementList.matrix; }
     // Order-dirty on this canvas and, recursively, on its child canvases.
     void SetOrderDirtyRecursive();

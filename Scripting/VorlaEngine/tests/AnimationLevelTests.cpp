@@ -13,6 +13,7 @@
 #include "Platform/tarnic/reflection/TarnicSystemType.h"
 #include "Runtime/animation/Animator.h"
 #include "Runtime/animation/director/Playable.h"
+#include "Runtime/animation/playables/AnimationClipPlayable.h"
 #include "Runtime/animation/playables/AnimationMixerPlayables.h"
 #include "Runtime/animation/playables/AnimatorControllerPlayable.h"
 #include "Runtime/animation/runtime/ValueArray.h"
@@ -446,6 +447,46 @@ TEST_F(ScriptAnimation, TypedPlayablesSetTheirInputsInOrder)
             source.Destroy();
         static_cast<Playable>(mixer).Destroy();
         EXPECT_FALSE(mixer.IsValid());
+    });
+    Frame();
+}
+
+// Every animation playable is also of the managed "AnimationPlayable" class and casts to it;
+// a class outside its family is still refused.
+TEST_F(ScriptAnimation, AnimationPlayablesCastToTheAnimationPlayableClass)
+{
+    LoadProbes();
+    InUpdate([&](Probe&) {
+        struct Case
+        {
+            const char* name;
+            ::Playable* native;
+            Ref<System::Type> own;
+            Ref<System::Type> unrelated;
+        } cases[] = {
+            {"clip", VorlaNew<::AnimationClipPlayable>(kMemLabelDirector), TarnicTypeObject<AnimationClipPlayable>(),
+             TarnicTypeObject<AnimationMixerPlayable>()},
+            {"mixer", VorlaNew<::AnimationMixerPlayable>(kMemLabelDirector), TarnicTypeObject<AnimationMixerPlayable>(),
+             TarnicTypeObject<AnimationLayerMixerPlayable>()},
+            {"layer mixer", VorlaNew<::AnimationLayerMixerPlayable>(kMemLabelDirector),
+             TarnicTypeObject<AnimationLayerMixerPlayable>(), TarnicTypeObject<CustomAnimationPlayable>()},
+        };
+        const ScriptingClassPtr animationClass = AnimationPlayable::StaticClass();
+        for (Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_TRUE(c.native->IsOfManagedClass(animationClass));
+            EXPECT_TRUE(c.native->IsOfManagedClass(c.native->GetManagedClass()));
+            EXPECT_FALSE(c.native->IsOfManagedClass(Playable::StaticClass()));
+            EXPECT_FALSE(c.native->IsOfManagedClass(nullptr));
+            const Playable handle = HandleOf(*c.native);
+            Ref<System::Object> cast = Playables::CastTo(handle, TarnicTypeObject<AnimationPlayable>());
+            ASSERT_TRUE(cast);
+            EXPECT_TRUE(TarnicUnbox<AnimationPlayable>(cast.Get()).Equals(TarnicBox(handle)));
+            EXPECT_TRUE(Playables::CastTo(handle, c.own));
+            EXPECT_EQ("System.InvalidCastException: Invalid cast between unrelated Playable types",
+                      Thrown([&] { Playables::CastTo(handle, c.unrelated); }));
+            Playable(handle).Destroy();
+        }
     });
     Frame();
 }

@@ -335,10 +335,13 @@ TEST_F(CanvasBatchingTest, AFailedMappingDrawsNothingAndRebuildsNextFrame)
     ASSERT_EQ(canvas.GetBatchSet().drawCalls.size(), 1u);
     EXPECT_EQ(canvas.GetBatchSet().drawCalls[0].range.indexCount, 0u);
     EXPECT_EQ(canvas.GetBatchSet().batches.size(), 1u);
+    // The batches stay dirty until the next frame schedules their rebuild.
+    EXPECT_TRUE(canvas.IsBatchDirty());
     device->refuseMapping = false;
     Frame(canvas);
     ASSERT_EQ(canvas.GetBatchSet().drawCalls.size(), 1u);
     EXPECT_EQ(canvas.GetBatchSet().drawCalls[0].range.indexCount, 6u);
+    EXPECT_FALSE(canvas.IsBatchDirty());
 }
 
 TEST_F(CanvasBatchingTest, ABufferAnotherHolderDrawsIsReplacedNotOverwritten)

@@ -1,0 +1,220 @@
+// The stored layouts of the engine's classes: each class's type tree, as the stored-file
+// writer generates it, node by node against the layout the class's files are written in
+// (field order, type names, byte sizes, versions, meta flags). A class whose tree differs
+// gets another type hash, and a file stored in its layout without type trees is refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/transfer/TransferUtility.h"
+#include "Runtime/serialization/transfer/TransferFlags.h"
+#include "Runtime/serialization/typetree/TypeTree.h"
+
+namespace {
+
+// One node: its depth under the root, type, name, byte size (-1 variable), version and
+// meta flags, as "depth type name size version flags" (flags in hex).
+std::string NodeRow(const TypeTree& tree, uint32_t index)
+{
+    const TypeTreeIterator node(&tree, index);
+    const TypeTreeNode& n = node.GetNode();
+    char text[512];
+    std::snprintf(text, sizeof(text), "%d %s %s %d %d 0x%x", n.m_Level, node.Type(), node.Name(), n.m_ByteSize,
+                  n.m_Version, n.m_MetaFlag);
+    return text;
+}
+
+std::vector<std::string> GeneratedRows(const char* className)
+{
+    std::vector<std::string> rows;
+    const int32_t classID = StringToClassID(className);
+    if (classID < 0)
+        return rows;
+    Object* object = CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateUnregistered);
+    if (object == nullptr)
+        return rows;
+    TypeTree tree(kMemLabelTempAlloc);
+    GenerateTypeTree(*object, tree, kTransferSerializedFile);
+    DeleteObjectStorage(object);
+    for (uint32_t i = 0; i < tree.GetNodeCount(); ++i)
+        rows.push_back(NodeRow(tree, i));
+    return rows;
+}
+
+// Which nodes of a class's tree a case gives: all of them, the root and its fields (depth
+// 0 and 1), or the class's own fields after its base class's (the last rows).
+enum class Span
+{
+    kWhole,
+    kTopLevel,
+    kTail,
+};
+
+struct LayoutCase
+{
+    const char* className;
+    Span span;
+    std::vector<std::string> rows;
+};
+
+std::vector<std::string> Select(const std::vector<std::string>& all, Span span, size_t tailCount)
+{
+    std::vector<std::string> out;
+    if (span == Span::kTail) {
+        if (all.size() >= tailCount)
+            out.assign(all.end() - static_cast<std::ptrdiff_t>(tailCount), all.end());
+        return out;
+    }
+    for (const std::string& row : all)
+        if (span == Span::kWhole || row[0] == '0' || row[0] == '1')
+            out.push_back(row);
+    return out;
+}
+
+// Rows: "depth type name byteSize version metaFlags". 0x4000 marks the node the stream
+// aligns after, 0x8000 a node with such a node inside; a child inherits its parent's flags.
+const LayoutCase kCases[] = {
+    // PhysicsManager (class version 2): gravity with the editor-hidden 0x800 and the
+    // vector's flow flag, the default material and bounce threshold 0x800, the matrix 1.
+    {"PhysicsManager",
+     Span::kWhole,
+     {
+         "0 PhysicsManager Base -1 2 0x8000",
+         "1 Vector3f m_Gravity 12 1 0x200800",
+         "2 float x 4 1 0x200800",
+         "2 float y 4 1 0x200800",
+         "2 float z 4 1 0x200800",
+         "1 PPtr<PhysicMaterial> m_DefaultMaterial 12 1 0x800",
+         "2 int m_FileID 4 1 0x801",
+         "2 SInt64 m_PathID 8 1 0x801",
+         "1 float m_BounceThreshold 4 1 0x800",
+         "1 float m_SleepThreshold 4 1 0x0",
+         "1 float m_DefaultContactOffset 4 1 0x0",
+         "1 int m_SolverIterationCount 4 1 0x0",
+         "1 int m_SolverVelocityIterations 4 1 0x0",
+         "1 bool m_QueriesHitTriggers 1 1 0x0",
+         "1 bool m_EnableAdaptiveForce 1 1 0x4000",
+         "1 vector m_LayerCollisionMatrix -1 1 0x1",
+         "2 Array Array -1 1 0x1",
+         "3 int size 4 1 0x1",
+         "3 unsigned int data 4 1 0x1",
+     }},
+    // Physics2DSettings (class version 2): gravity with the flow flag, the Box2D tuning
+    // values, three switches aligned, the matrix 1.
+    {"Physics2DSettings",
+     Span::kWhole,
+     {
+         "0 Physics2DSettings Base -1 2 0x8000",
+         "1 Vector2f m_Gravity 8 1 0x200000",
+         "2 float x 4 1 0x200000",
+         "2 float y 4 1 0x200000",
+         "1 PPtr<PhysicsMaterial2D> m_DefaultMaterial 12 1 0x0",
+         "2 int m_FileID 4 1 0x1",
+         "2 SInt64 m_PathID 8 1 0x1",
+         "1 int m_VelocityIterations 4 1 0x0",
+         "1 int m_PositionIterations 4 1 0x0",
+         "1 float m_VelocityThreshold 4 1 0x0",
+         "1 float m_MaxLinearCorrection 4 1 0x0",
+         "1 float m_MaxAngularCorrection 4 1 0x0",
+         "1 float m_MaxTranslationSpeed 4 1 0x0",
+         "1 float m_MaxRotationSpeed 4 1 0x0",
+         "1 float m_MinPenetrationForPenalty 4 1 0x0",
+         "1 float m_BaumgarteScale 4 1 0x0",
+         "1 float m_BaumgarteTimeOfImpactScale 4 1 0x0",
+         "1 float m_TimeToSleep 4 1 0x0",
+         "1 float m_LinearSleepTolerance 4 1 0x0",
+         "1 float m_AngularSleepTolerance 4 1 0x0",
+         "1 bool m_QueriesHitTriggers 1 1 0x0",
+         "1 bool m_QueriesStartInColliders 1 1 0x0",
+         "1 bool m_ChangeStopsCallbacks 1 1 0x4000",
+         "1 vector m_LayerCollisionMatrix -1 1 0x1",
+         "2 Array Array -1 1 0x1",
+         "3 int size 4 1 0x1",
+         "3 unsigned int data 4 1 0x1",
+     }},
+    // RectTransform: after the Transform fields, five Vector2f fields with the flow flag.
+    {"RectTransform",
+     Span::kTail,
+     {
+         "1 Vector2f m_AnchorMin 8 1 0x200000",
+         "2 float x 4 1 0x200000",
+         "2 float y 4 1 0x200000",
+         "1 Vector2f m_AnchorMax 8 1 0x200000",
+         "2 float x 4 1 0x200000",
+         "2 float y 4 1 0x200000",
+         "1 Vector2f m_AnchoredPosition 8 1 0x200000",
+         "2 float x 4 1 0x200000",
+         "2 float y 4 1 0x200000",
+         "1 Vector2f m_SizeDelta 8 1 0x200000",
+         "2 float x 4 1 0x200000",
+         "2 float y 4 1 0x200000",
+         "1 Vector2f m_Pivot 8 1 0x200000",
+         "2 float x 4 1 0x200000",
+         "2 float y 4 1 0x200000",
+     }},
+    // Mesh (version 8): every top-level field carries 1, the name among them. The aligned
+    // byte arrays carry the align mark on their "vector" node, where the engine marks every
+    // aligned array (the stream pads at the same place).
+    {"Mesh",
+     Span::kTopLevel,
+     {
+         "0 Mesh Base -1 8 0x8000",
+         "1 string m_Name -1 1 0x8001",
+         "1 vector m_SubMeshes -1 1 0x1",
+         "1 BlendShapeData m_Shapes -1 1 0x8001",
+         "1 vector m_BindPose -1 1 0x1",
+         "1 vector m_BoneNameHashes -1 1 0x1",
+         "1 unsigned int m_RootBoneNameHash 4 1 0x1",
+         "1 UInt8 m_MeshCompression 1 1 0x1",
+         "1 bool m_IsReadable 1 1 0x1",
+         "1 bool m_KeepVertices 1 1 0x1",
+         "1 bool m_KeepIndices 1 1 0x4001",
+         "1 vector m_IndexBuffer -1 1 0x4001",
+         "1 vector m_Skin -1 1 0x1",
+         "1 VertexData m_VertexData -1 1 0xc001",
+         "1 CompressedMesh m_CompressedMesh -1 1 0x8001",
+         "1 AABB m_LocalAABB 24 1 0x1",
+         "1 int m_MeshUsageFlags 4 1 0x1",
+         "1 vector m_BakedConvexCollisionMesh -1 1 0x4001",
+         "1 vector m_BakedTriangleCollisionMesh -1 1 0x4001",
+     }},
+};
+
+TEST(StoredLayout, TypeTreesMatchTheStoredLayouts)
+{
+    for (const LayoutCase& c : kCases) {
+        SCOPED_TRACE(c.className);
+        const std::vector<std::string> generated = GeneratedRows(c.className);
+        ASSERT_FALSE(generated.empty()) << "no object of the class could be made";
+        const std::vector<std::string> rows = Select(generated, c.span, c.rows.size());
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(c.rows[i], rows[i]) << "row " << i;
+    }
+}
+
+// The mesh's bounds: a "Vector3f" node and its components carry the flow flag as well as the
+// 1 they inherit.
+TEST(StoredLayout, MeshBoundsCarryTheFlowFlagDownToTheirComponents)
+{
+    const std::vector<std::string> generated = GeneratedRows("Mesh");
+    const std::vector<std::string> expected = {
+        "1 AABB m_LocalAABB 24 1 0x1", "2 Vector3f m_Center 12 1 0x200001",
+        "3 float x 4 1 0x200001",      "3 float y 4 1 0x200001",
+        "3 float z 4 1 0x200001",      "2 Vector3f m_Extent 12 1 0x200001",
+        "3 float x 4 1 0x200001",      "3 float y 4 1 0x200001",
+        "3 float z 4 1 0x200001",      "1 int m_MeshUsageFlags 4 1 0x1",
+    };
+    const auto at = std::find(generated.begin(), generated.end(), expected[0]);
+    ASSERT_NE(at, generated.end());
+    ASSERT_GE(generated.end() - at, static_cast<std::ptrdiff_t>(expected.size()));
+    EXPECT_EQ(expected, std::vector<std::string>(at, at + static_cast<std::ptrdiff_t>(expected.size())));
+}
+
+} // namespace
