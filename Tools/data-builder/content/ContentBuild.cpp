@@ -54,6 +54,7 @@ struct Fault
 struct ContentBuild::State
 {
     std::string folder;
+    bool readsFiles = true; // off: only the texts given (the fuzz target's one file)
     std::map<std::string, json> texts;
     std::vector<Entry> entries;
     std::map<std::string, size_t> byKey;
@@ -97,8 +98,10 @@ struct ContentBuild::State
             Fail(fromFile, fromPath, "not a file below Content/: " + file);
             return nullptr;
         }
-        std::ifstream stream(folder + "/" + file, std::ios::binary);
-        if (!stream) {
+        std::ifstream stream;
+        if (readsFiles)
+            stream.open(folder + "/" + file, std::ios::binary);
+        if (!stream.is_open()) {
             Fail(fromFile, fromPath, "no content file " + file);
             return nullptr;
         }
@@ -434,6 +437,7 @@ bool ContentBuild::Write(const std::string& dataFolder, std::string* error) cons
 bool ConvertContentText(const std::string& file, const std::string& text, std::string* error)
 {
     ContentBuild::State state;
+    state.readsFiles = false;
     const json* scene = state.Parse(file, text);
     bool ok = scene != nullptr;
     if (ok && !scene->is_object())
