@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "Tools/data-builder/BootGame.h"
 #include "Tools/data-builder/SampleLevel.h"
 #include "Tools/data-builder/content/StoredFields.h"
+#include "Tools/data-builder/content/TableWriters.h"
 
 using nlohmann::json;
 
@@ -54,6 +56,7 @@ struct Fault
 struct ContentBuild::State
 {
     std::string folder;
+    bool readsFiles = true; // off: only the texts given (the fuzz target's one file)
     std::map<std::string, json> texts;
     std::vector<Entry> entries;
     std::map<std::string, size_t> byKey;
@@ -67,6 +70,8 @@ struct ContentBuild::State
     };
     std::vector<Listed> listed;
     std::vector<std::unique_ptr<SampleSharedAssets>> art;
+    // The tables' files: the path in the Data folder and the bytes.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> tables;
     Fault fault;
 
     ~State()
@@ -97,8 +102,10 @@ struct ContentBuild::State
             Fail(fromFile, fromPath, "not a file below Content/: " + file);
             return nullptr;
         }
-        std::ifstream stream(folder + "/" + file, std::ios::binary);
-        if (!stream) {
+        std::ifstream stream;
+        if (readsFiles)
+            stream.open(folder + "/" + file, std::ios::binary);
+        if (!stream.is_open()) {
             Fail(fromFile, fromPath, "no content file " + file);
             return nullptr;
         }
@@ -364,6 +371,38 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error)
             state.art.push_back(std::move(assets));
         }
     }
+    // The tables, each by the writer of its format.
+    const json tables = ok ? manifest->value("tables", json::array()) : json::array();
+    for (size_t i = 0; ok && i < tables.size(); ++i) {
+        const std::string at = "/tables/" + std::to_string(i);
+        const json* table = tables[i].is_string() ? state.Text(tables[i].get<std::string>(), kManifest, at) : nullptr;
+        if (table == nullptr) {
+            ok = tables[i].is_string() ? false : state.Fail(kManifest, at, "expected a table file");
+            break;
+        }
+        const std::string file = tables[i].get<std::string>();
+        if (!table->is_object() || !table->contains("format") || !(*table)["format"].is_string()) {
+            ok = state.Fail(file, "/format", "expected the name of a table format");
+            break;
+        }
+        const std::string output = table->value("file", "");
+        if (output.empty() || output[0] == '/' || output.find("..") != std::string::npos) {
+            ok = state.Fail(file, "/file", "expected a file below the Data folder");
+            break;
+        }
+        const TableWriter writer = FindTableWriter((*table)["format"].get<std::string>());
+        if (writer == nullptr) {
+            ok = state.Fail(file, "/format", "no table writer of that name");
+            break;
+        }
+        std::vector<uint8_t> bytes;
+        ContentFault fault;
+        if (!writer(*table, &bytes, &fault)) {
+            ok = state.Fail(file, fault.path, fault.reason);
+            break;
+        }
+        state.tables.emplace_back(output, std::move(bytes));
+    }
     ok = ok && state.Fill();
     if (!ok)
         *error = state.Message();
@@ -428,12 +467,25 @@ bool ContentBuild::Write(const std::string& dataFolder, std::string* error) cons
             return false;
         }
     }
+    for (const auto& table : state.tables) {
+        const std::filesystem::path path = std::filesystem::path(dataFolder) / table.first;
+        std::error_code failure;
+        std::filesystem::create_directories(path.parent_path(), failure);
+        std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+        stream.write(reinterpret_cast<const char*>(table.second.data()),
+                     static_cast<std::streamsize>(table.second.size()));
+        if (!stream) {
+            *error = "could not write " + path.string();
+            return false;
+        }
+    }
     return true;
 }
 
 bool ConvertContentText(const std::string& file, const std::string& text, std::string* error)
 {
     ContentBuild::State state;
+    state.readsFiles = false;
     const json* scene = state.Parse(file, text);
     bool ok = scene != nullptr;
     if (ok && !scene->is_object())

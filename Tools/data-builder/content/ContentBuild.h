@@ -25,7 +25,8 @@ public:
     std::vector<std::string> ScenePaths() const;
     // The resource manager's entries (path, instance id, local id in "resources.assets").
     void ListResources(BootResources& resources) const;
-    // Writes "resources.assets", "level<i>" and "sharedassets<i>.assets" into dataFolder.
+    // Writes "resources.assets", "level<i>", "sharedassets<i>.assets" and the tables' files
+    // (data.json's "tables", each by the writer of its format) into dataFolder.
     bool Write(const std::string& dataFolder, std::string* error) const;
 
     struct State;

@@ -419,11 +419,13 @@ bool StoredFields::ReadInto(Object& object, std::string* reason) const
     return !failed;
 }
 
-json StoredFields::ValueToJson(const StoredValue& value) const
+json StoredFields::ValueToJson(const StoredValue& value, json (*describe)(int32_t)) const
 {
     const TypeTreeIterator it(&m_Tree, value.node);
-    if (IsReferenceNode(it))
-        return ScalarToJson(it.FirstChild(), value.children[0].scalar);
+    if (IsReferenceNode(it)) {
+        const json id = ScalarToJson(it.FirstChild(), value.children[0].scalar);
+        return describe != nullptr ? describe(id.get<int32_t>()) : id;
+    }
     if (IsStringNode(it)) {
         std::string text;
         for (const StoredValue& c : value.children[0].children)
@@ -433,20 +435,20 @@ json StoredFields::ValueToJson(const StoredValue& value) const
     if (it.GetNode().m_IsArray) {
         json out = json::array();
         for (const StoredValue& element : value.children)
-            out.push_back(ValueToJson(element));
+            out.push_back(ValueToJson(element, describe));
         return out;
     }
     if (value.children.empty())
         return ScalarToJson(it, value.scalar);
     json out = json::object();
     for (const StoredValue& child : value.children)
-        out[TypeTreeIterator(&m_Tree, child.node).Name()] = ValueToJson(child);
+        out[TypeTreeIterator(&m_Tree, child.node).Name()] = ValueToJson(child, describe);
     return out;
 }
 
-json StoredFields::ToJson() const
+json StoredFields::ToJson(json (*describe)(int32_t)) const
 {
-    return ValueToJson(m_Root);
+    return ValueToJson(m_Root, describe);
 }
 
 Object* CreateObjectByClassName(const std::string& className, const std::string& path, ContentFault* fault)

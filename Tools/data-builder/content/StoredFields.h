@@ -45,8 +45,9 @@ public:
                const ReferenceResolver& resolve, ContentFault* fault);
     // Reads the values into the object through the checked reader.
     bool ReadInto(Object& object, std::string* reason) const;
-    // The values as JSON by stored names (references as instance ids), for comparisons.
-    nlohmann::json ToJson() const;
+    // The values as JSON by stored names, for comparisons: references as instance ids, or as
+    // `describe` gives them (objects made apart compare by what they name).
+    nlohmann::json ToJson(nlohmann::json (*describe)(int32_t instanceID) = nullptr) const;
     const TypeTree& Tree() const { return m_Tree; }
     uint32_t NodeCount() const { return m_Tree.GetNodeCount(); }
 
@@ -54,7 +55,7 @@ private:
     bool ApplyValue(StoredValue& value, const nlohmann::json& json, const std::string& path,
                     const ReferenceResolver& resolve, ContentFault* fault);
     StoredValue DefaultValue(uint32_t node) const;
-    nlohmann::json ValueToJson(const StoredValue& value) const;
+    nlohmann::json ValueToJson(const StoredValue& value, nlohmann::json (*describe)(int32_t)) const;
 
     TypeTree m_Tree;
     StoredValue m_Root;
