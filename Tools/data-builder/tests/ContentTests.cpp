@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Game/framework/boot/GameMain.h"
+#include "Game/app/GameMain.h"
 #include "Runtime/animation/Animator.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderSettings.h"
