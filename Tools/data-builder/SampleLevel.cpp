@@ -59,6 +59,45 @@ const char kSpriteShaderText[] = "Shader \"Vorla/Sample Sprite\" {\n"
 
 } // namespace
 
+// The fading sprite: the sample sprite's shader with its alpha scaled by "_VorlaFade", the
+// value a property fader sets through its property block.
+const char kFadeSpriteShaderName[] = "Vorla/Fade Sprite";
+const char kFadeSpriteShaderText[] = "Shader \"Vorla/Fade Sprite\" {\n"
+                                     "  Properties {\n"
+                                     "    _MainTex (\"Sprite\", 2D) = \"white\" {}\n"
+                                     "    _VorlaFade (\"Fade\", Float) = 1\n"
+                                     "  }\n"
+                                     "  SubShader {\n"
+                                     "    Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" }\n"
+                                     "    Pass {\n"
+                                     "      Cull Off ZWrite Off\n"
+                                     "      Blend SrcAlpha OneMinusSrcAlpha\n"
+                                     "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                                     "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
+                                     "    }\n"
+                                     "  }\n"
+                                     "  Fallback Off\n"
+                                     "}\n";
+const char kFadeSpriteProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+in lowp vec4 in_COLOR0;
+in highp vec2 in_TEXCOORD0;
+uniform highp mat4 glstate_matrix_mvp;
+out lowp vec4 v_Color;
+out highp vec2 v_UV;
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_Color = in_COLOR0; v_UV = in_TEXCOORD0; }
+#endif
+#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+uniform lowp float _VorlaFade;
+in lowp vec4 v_Color;
+in highp vec2 v_UV;
+out lowp vec4 vorla_Color;
+void main() { vorla_Color = texture(_MainTex, v_UV) * v_Color * vec4(1.0, 1.0, 1.0, _VorlaFade); }
+#endif
+)";
+
 // The sprite's tint arrives as its vertex colour (the renderer writes it into each vertex).
 const char kSampleSpriteProgram[] = R"(#version 300 es
 #ifdef VERTEX
@@ -127,15 +166,14 @@ namespace {
 using SharedAssets = SampleSharedAssets;
 
 // The texture takes the drawn image as PNG data, decoded by the texture's own loader.
-Texture2D* MakeSpriteTexture()
+Texture2D* MakeSpriteTexture(const SpriteArt& art)
 {
     Texture2D* texture = static_cast<Texture2D*>(CreateSampleObject(Texture2D::kClassID));
     if (texture == nullptr)
         return nullptr;
-    texture->SetName("SampleSprite");
-    std::vector<uint8_t> pixels = DrawSampleSpriteImage();
-    const ImageView image(kSampleSpriteTexels, kSampleSpriteTexels, kSampleSpriteTexels * 4, kTexFormatRGBA32,
-                          pixels.data());
+    texture->SetName(art.name.c_str());
+    const ImageView image(art.texels, art.texels, art.texels * 4, kTexFormatRGBA32,
+                          const_cast<uint8_t*>(art.pixels.data()));
     dynamic_array<uint8_t> png(kMemLabelTempAlloc);
     if (!EncodeImageToPNG(image, png) || !texture->LoadImage(png.data(), png.size(), false, false)) {
         DestroySingleObject(texture);
@@ -149,8 +187,24 @@ Texture2D* MakeSpriteTexture()
 
 bool MakeSampleSharedAssets(SampleSharedAssets& assets, std::string* error)
 {
+    SpriteArt art;
+    art.pixels = DrawSampleSpriteImage();
+    art.texels = kSampleSpriteTexels;
+    art.pixelsPerUnit = kSampleSpritePixelsPerUnit;
+    art.name = "SampleSprite";
+    return MakeSpriteArtAssets(assets, art, error);
+}
+
+bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::string* error)
+{
+    if (art.texels < 1 || art.pixels.size() != static_cast<size_t>(art.texels) * static_cast<size_t>(art.texels) * 4 ||
+        !(art.pixelsPerUnit > 0.0f)) {
+        *error = "a sprite needs a square image of at least one texel and a positive pixels-per-unit";
+        return false;
+    }
+    assets.fade = art.fade;
     Object* preload = CreateSampleObject(PreloadData::kClassID);
-    Texture2D* texture = MakeSpriteTexture();
+    Texture2D* texture = MakeSpriteTexture(art);
     Object* sprite = CreateSampleObject(Sprite::kClassID);
     Object* shader = CreateSampleObject(Shader::kClassID);
     // Not reset: a material's reset looks for the built-in error shader, which the builder
@@ -169,16 +223,16 @@ bool MakeSampleSharedAssets(SampleSharedAssets& assets, std::string* error)
         return false;
     }
     assets.sprite = static_cast<Sprite*>(sprite);
-    assets.sprite->SetName("SampleSprite");
-    const float size = static_cast<float>(kSampleSpriteTexels);
+    assets.sprite->SetName(art.name.c_str());
+    const float size = static_cast<float>(art.texels);
     assets.sprite->Create(texture, Rectf(0.0f, 0.0f, size, size), Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
-                          Vector4f(0.0f, 0.0f, 0.0f, 0.0f), false, kSampleSpritePixelsPerUnit, -1.0f);
+                          Vector4f(0.0f, 0.0f, 0.0f, 0.0f), false, art.pixelsPerUnit, -1.0f);
     assets.shader = static_cast<Shader*>(shader);
-    assets.shader->SetName(kSampleSpriteShaderName);
+    assets.shader->SetName(art.fade ? kFadeSpriteShaderName : kSampleSpriteShaderName);
     // The text is stored as it is: the player parses it on its device.
-    assets.shader->TextAsset::SetScript(EngineString(kSpriteShaderText), false);
+    assets.shader->TextAsset::SetScript(EngineString(art.fade ? kFadeSpriteShaderText : kSpriteShaderText), false);
     assets.material = static_cast<Material*>(material);
-    assets.material->SetName("SampleSprite");
+    assets.material->SetName(art.name.c_str());
     assets.material->SetShader(assets.shader);
     VorlaPropertySheet& saved = assets.material->GetSavedProperties();
     saved.m_TexEnvs[FastPropertyName("_MainTex").GetIndex()].m_Texture = PPtr<Texture>(texture->GetInstanceID());
@@ -190,8 +244,16 @@ bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object&
 {
     if (&object != assets.shader)
         return writer.AddObject(localID, object);
-    BuiltinShaderSource source{kSampleSpriteShaderName, nullptr, localID, kSpriteShaderText, {kSampleSpriteProgram, ""},
-                               kGLSLES3ProgramType};
+    BuiltinShaderSource source =
+        assets.fade ? BuiltinShaderSource{kFadeSpriteShaderName,
+                                          nullptr,
+                                          localID,
+                                          kFadeSpriteShaderText,
+                                          {kFadeSpriteProgram, ""},
+                                          kGLSLES3ProgramType}
+                    : BuiltinShaderSource{
+                          kSampleSpriteShaderName, nullptr, localID, kSpriteShaderText, {kSampleSpriteProgram, ""},
+                          kGLSLES3ProgramType};
     return AddShaderWithBlob(writer, localID, *assets.shader, BuildBuiltinShaderBlob(source));
 }
 

@@ -52,9 +52,21 @@ struct SampleSharedAssets
     Sprite* sprite = nullptr;
     Material* material = nullptr;
     Shader* shader = nullptr;
+    bool fade = false; // the fading sprite shader instead of the sample's
     ~SampleSharedAssets();
 };
 bool MakeSampleSharedAssets(SampleSharedAssets& assets, std::string* error);
+// A sprite of a square RGBA image (rows bottom first), in the same five objects. With fade
+// its shader scales the alpha by the float property "_VorlaFade" (a property fader's).
+struct SpriteArt
+{
+    std::vector<uint8_t> pixels;
+    int texels = 0;
+    float pixelsPerUnit = 100.0f;
+    std::string name;
+    bool fade = false;
+};
+bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::string* error);
 // Adds one of them to a writer (the shader with its compiled programs).
 bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object& object,
                           const SampleSharedAssets& assets);

@@ -5,6 +5,8 @@
 // level drawn without its sprite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -242,6 +244,41 @@ TEST_F(SampleLevelTest, TheDefaultDataFolderBootsThroughTheLoadingSceneToTheSamp
     EXPECT_EQ(centre[0], kSampleSpriteFill.r);
     EXPECT_EQ(centre[1], kSampleSpriteFill.g);
     EXPECT_EQ(centre[2], kSampleSpriteFill.b);
+}
+
+TEST_F(SampleLevelTest, TheBootsFadersAreDrawnWhiteCoverThenRevealThenTheSamplesRevealFromBlack)
+{
+    Write(DefaultDataBuilderOptions());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The frame's centre in each capture: frame 2 under the white cover of the root manager's
+    // start, frame 4 in its fade-out, frame 118 in the sample's reveal from black (the fixed
+    // step makes the frame numbers exact).
+    struct Shot
+    {
+        int frame;
+        int r, g, b;
+    } shots[] = {{2, 0, 0, 0}, {4, 0, 0, 0}, {118, 0, 0, 0}};
+    for (Shot& shot : shots) {
+        const std::string file = (m_Bundle / ("fade" + std::to_string(shot.frame) + ".png")).string();
+        const PlayerRun run = Start({"-headless", "-frames", std::to_string(shot.frame), "-capture", file});
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+        const Picture picture = ReadPicture(file);
+        ASSERT_GT(picture.width, 0);
+        const uint8_t* centre = picture.At(picture.width / 2, picture.height / 4);
+        shot.r = centre[0], shot.g = centre[1], shot.b = centre[2];
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    SCOPED_TRACE(testing::Message() << "frame 2 " << shots[0].r << " " << shots[0].g << " " << shots[0].b
+                                    << ", frame 4 " << shots[1].r << ", frame 118 " << shots[2].r << " " << shots[2].g
+                                    << " " << shots[2].b);
+    // White, every channel at least 200, then fading towards what lies under it.
+    EXPECT_GE(std::min({shots[0].r, shots[0].g, shots[0].b}), 200);
+    EXPECT_LT(shots[1].r, shots[0].r);
+    EXPECT_GT(shots[1].r, 0);
+    // Darker than the sample's clear colour, but no longer black.
+    EXPECT_LT(shots[2].b, kSampleClearColor.b);
+    EXPECT_GT(shots[2].r + shots[2].g + shots[2].b, 0);
 }
 
 } // namespace

@@ -51,6 +51,50 @@ struct Fault
     ContentFault fault;
 };
 
+// "flat-sprite": a square of one colour, {"color": [r, g, b, a] (0-255), "texels": 1-256,
+// "pixelsPerUnit": > 0, "fade": false}; its name is the art file's "name".
+bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault)
+{
+    const json color = description.value("color", json::array({255, 255, 255, 255}));
+    if (!color.is_array() || color.size() != 4) {
+        *fault = {"/color", "expected [r, g, b, a], each 0-255"};
+        return false;
+    }
+    uint8_t rgba[4];
+    for (size_t i = 0; i < 4; ++i) {
+        if (!color[i].is_number_integer() || color[i].get<int64_t>() < 0 || color[i].get<int64_t>() > 255) {
+            *fault = {"/color/" + std::to_string(i), "expected a whole number 0-255"};
+            return false;
+        }
+        rgba[i] = static_cast<uint8_t>(color[i].get<int64_t>());
+    }
+    const json texels = description.value("texels", json(4));
+    if (!texels.is_number_integer() || texels.get<int64_t>() < 1 || texels.get<int64_t>() > 256) {
+        *fault = {"/texels", "expected a whole number 1-256"};
+        return false;
+    }
+    const json perUnit = description.value("pixelsPerUnit", json(100.0));
+    if (!perUnit.is_number() || !(perUnit.get<double>() > 0.0) || perUnit.get<double>() > 1e6) {
+        *fault = {"/pixelsPerUnit", "expected a number above 0"};
+        return false;
+    }
+    const json fade = description.value("fade", json(false));
+    const json name = description.value("name", json("FlatSprite"));
+    if (!fade.is_boolean() || !name.is_string()) {
+        *fault = {!fade.is_boolean() ? "/fade" : "/name",
+                  !fade.is_boolean() ? "expected true or false" : "expected a name"};
+        return false;
+    }
+    art->texels = static_cast<int>(texels.get<int64_t>());
+    art->pixelsPerUnit = static_cast<float>(perUnit.get<double>());
+    art->fade = fade.get<bool>();
+    art->name = name.get<std::string>();
+    art->pixels.resize(static_cast<size_t>(art->texels) * static_cast<size_t>(art->texels) * 4);
+    for (size_t i = 0; i < art->pixels.size(); ++i)
+        art->pixels[i] = rgba[i % 4];
+    return true;
+}
+
 } // namespace
 
 struct ContentBuild::State
@@ -354,14 +398,22 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error)
                 ok = art[k].is_string() ? false : state.Fail(file, artAt, "expected an art file");
                 break;
             }
-            if (!description->is_object() || description->value("generator", "") != "sample-sprite") {
+            const std::string generator = description->is_object() ? description->value("generator", "") : "";
+            if (generator != "sample-sprite" && generator != "flat-sprite") {
                 ok = state.Fail(art[k].get<std::string>(), "/generator", "no art generator of that name");
                 break;
             }
             // The generator's objects keep their order: 1 texture, 2 sprite, 3 shader, 4 material.
             auto assets = std::make_unique<SampleSharedAssets>();
             std::string reason;
-            if (!MakeSampleSharedAssets(*assets, &reason)) {
+            ContentFault fault;
+            SpriteArt flat;
+            if (generator == "flat-sprite" && !ReadFlatSprite(*description, &flat, &fault)) {
+                ok = state.Fail(art[k].get<std::string>(), fault.path, fault.reason);
+                break;
+            }
+            if (!(generator == "flat-sprite" ? MakeSpriteArtAssets(*assets, flat, &reason)
+                                             : MakeSampleSharedAssets(*assets, &reason))) {
                 ok = state.Fail(art[k].get<std::string>(), "/", reason);
                 break;
             }
