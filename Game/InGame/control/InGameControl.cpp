@@ -173,8 +173,8 @@ void InGameControl::Update(float dt, float realDt)
         clockTime += dt;
     if (followElapsed < followDuration) {
         followElapsed += dt;
-        followFactor = Easing::InOutQuad(followStart, followTarget,
-                                         VorlaEngine::Mathf::Clamp01(followElapsed / followDuration));
+        followFactor =
+            Easing::InOutQuad(followStart, followTarget, VorlaEngine::Mathf::Clamp01(followElapsed / followDuration));
         UpdateCamera(lastFollowX);
     }
     UpdateState(dt, realDt);
@@ -497,7 +497,8 @@ void InGameControl::UpdateCamera(float x)
         return;
     const Statics& s = GetStatics();
     fieldCameraTransform->set_localPosition(Vector3(xs * 0.1f, fieldCameraHeight, 0));
-    backgroundCameraTransform->set_localPosition(stagePosition + stageRotation * Vector3(xs, backgroundCameraHeight, 0));
+    backgroundCameraTransform->set_localPosition(stagePosition +
+                                                 stageRotation * Vector3(xs, backgroundCameraHeight, 0));
     backgroundCameraTransform->set_localRotation(stageRotation * s.lookDown);
     effectCameraTransform->set_localPosition(viewOffset);
     const Quaternion r = backgroundCameraTransform->get_localRotation();
@@ -632,8 +633,9 @@ void InGameControl::SetupCameras()
     backgroundCameraTransform->set_localRotation(lookDown);
 
     // The engine's non-allocating plane extraction.
-    extractPlanes = TarnicNewStaticDelegate<ExtractPlanesHandler, &VorlaEngine::GeometryUtility::Internal_ExtractPlanes>(
-        VorlaEngine::GeometryUtility::StaticClass());
+    extractPlanes =
+        TarnicNewStaticDelegate<ExtractPlanesHandler, &VorlaEngine::GeometryUtility::Internal_ExtractPlanes>(
+            VorlaEngine::GeometryUtility::StaticClass());
 
     GameManager::SetStatusBarLayer(kStatusBarOverLayer);
 }
