@@ -91,7 +91,7 @@ void HitBoxSet::ScaleExtents()
 
 float HitBoxSet::ViewOffset() const
 {
-    return m_FollowViewOffset ? InGameSystem::GetStatics().control->m_ViewOffset : 0.0f;
+    return m_FollowViewOffset ? InGameSystem::GetStatics().control->viewOffset.x : 0.0f;
 }
 
 void HitBoxSet::Place(int32_t i, Quaternion rotation, Vector3 screen, float viewOffset)
@@ -110,11 +110,11 @@ void HitBoxSet::Register(bool squareExtents, bool depthScaling, float baseScale)
     m_DepthScaling = depthScaling;
     Ref<InGame::InGameControl> control = InGameSystem::GetStatics().control;
     if (m_Owner->HasFlag(ICollisionOwner::kPerspective)) {
-        m_Camera = control->m_ViewCamera;
+        m_Camera = control->backgroundCamera;
         m_CameraTransform = m_Camera->get_transform();
         ScaleFor(p, baseScale);
     } else {
-        m_Camera = control->m_FieldCamera;
+        m_Camera = control->fieldCamera;
         m_CameraTransform = m_Camera->get_transform();
         m_Scale = 1.0f;
         m_Depth = 0;

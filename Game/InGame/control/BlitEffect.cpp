@@ -16,7 +16,7 @@ void BlitEffect::OnRenderImage(Ref<VorlaEngine::RenderTexture> source, Ref<Vorla
 void ScreenBlitter::Render()
 {
     Ref<InGame::InGameControl> control = InGame::InGameSystem::GetStatics().control;
-    VorlaEngine::Graphics::Blit(control->m_RenderTexture, nullptr, m_Material, 0);
+    VorlaEngine::Graphics::Blit(control->renderTexture, nullptr, m_Material, 0);
 }
 
 void ScreenBlitter::Disable()

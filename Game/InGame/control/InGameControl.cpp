@@ -1,78 +1,782 @@
 #include "Game/InGame/control/InGameControl.h"
 
+#include <cmath>
+#include <string>
+
+#include "Game/InGame/control/BlitEffect.h"
+#include "Game/InGame/control/CameraRig.h"
 #include "Game/InGame/dialogue/DialoguePlayer.h"
 #include "Game/InGame/system/InGameSystem.h"
+#include "Game/app/GameManager.h"
+#include "Game/framework/core/FrameworkServices.h"
+#include "Game/framework/core/GameConfig.h"
+#include "Game/framework/effects/PostEffect.h"
+#include "Game/framework/math/Easing.h"
+#include "Game/framework/save/SaveData.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Platform/tarnic/text/SystemDateTime.h"
+#include "Scripting/VorlaEngine/Resources.h"
 #include "Scripting/VorlaEngine/application/Application.h"
+#include "Scripting/VorlaEngine/debug/Debug.h"
+#include "Scripting/VorlaEngine/math/Bounds.h"
+#include "Scripting/VorlaEngine/math/Mathf.h"
+#include "Scripting/VorlaEngine/math/Random.h"
+#include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
+#include "Scripting/VorlaEngine/particles/ParticleSystem.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
+#include "Scripting/VorlaEngine/rendering/Material.h"
+#include "Scripting/VorlaEngine/rendering/RenderSettings.h"
 #include "Scripting/VorlaEngine/rendering/Texture2D.h"
 
 namespace Game::InGame {
 
+using VorlaEngine::Camera;
+using VorlaEngine::Matrix4x4;
+using VorlaEngine::Plane;
+using VorlaEngine::Quaternion;
+using VorlaEngine::Transform;
 using VorlaEngine::Vector3;
+
+namespace {
+
+int32_t WallClockMillisecond()
+{
+    return System::DateTime::get_Now().get_Millisecond();
+}
+
+InGameControl::SeedSource gSeedSource = &WallClockMillisecond;
+
+// The player's place when play starts or ends: mode 0 at the entry offset, value 1.
+constexpr float kEntryZ = -15.0f;
+// The background camera's height above its rest while the stage restarts.
+constexpr float kRestartLift = 748.246f;
+
+Ref<SaveData> Save()
+{
+    return GameManager::GetSaveData();
+}
+
+void ChangeStateWhite(int32_t index, float duration, bool withB)
+{
+    if (withB)
+        GameManager::ChangeStateB(index, duration, 1, 1, 1, 1);
+    else
+        GameManager::ChangeState(index, duration, 1, 1, 1, 1);
+}
+
+} // namespace
+
+InGameControl::Statics& InGameControl::GetStatics()
+{
+    TarnicClass* klass = StaticClass();
+    TarnicEnsureStatics(klass);
+    return *static_cast<Statics*>(klass->m_StaticFields);
+}
+
+void InGameControl::StaticConstructor()
+{
+    Statics& s = GetStatics();
+    s.keptEffectPrefabs = Array<int32_t>::New(5);
+    s.emitTable = Array<int32_t>::New(5);
+    s.cullingScale = Vector3(1, 1, -1);
+    s.cullingEyeOffset = Vector3(0, 0, -1274.7894f);
+    s.cullingProjection = Matrix4x4::Perspective(60, kScreenAspect, 10, 10000);
+    s.lookDown = Quaternion::AngleAxis(90, Vector3(1, 0, 0));
+}
+
+void InGameControl::SetSeedSource(SeedSource source)
+{
+    gSeedSource = source ? source : &WallClockMillisecond;
+}
+
+int32_t InGameControl::SeedMillisecond()
+{
+    return gSeedSource();
+}
 
 InGameControl::InGameControl()
 {
-    m_WorldUnitsPerPixel = 0.01f;
-    m_CameraRotation = VorlaEngine::Quaternion::get_identity();
+    const GameConfig::Statics& config = GameConfig::GetStatics();
+    referenceDown = config.vectorDown;
+    stagePosition = config.vectorZero;
+    stageRotation = config.rotationIdentity;
+    stagePositionOffset = config.vectorZero;
+    stageRotationOffset = config.rotationIdentity;
+    viewOffset = config.vectorZero;
+    shakeOffset = config.vectorZero;
+    screenMargins = config.vector2Zero;
+    spriteShadowsOn = true;
+    pauseAllowed = true;
+    state = kCleared;
+    keptEffects = Array<Ref<Actor>>::New(5);
+    frustumPlanes = Array<Plane>::New(6);
+    sidePlanes = Array<Plane>::New(4);
+    followFactor = 1.0f;
+    followStart = 1.0f;
+    followTarget = 1.0f;
+    TakeEffectsSwitch();
 }
 
-Vector3 InGameControl::WorldToScreen(Ref<VorlaEngine::Camera> camera, Vector3 point)
+void InGameControl::TakeEffectsSwitch()
 {
-    const Vector3 viewport = camera->WorldToViewportPoint(point);
-    return Vector3((viewport.x * 2 - 1) * kVirtualHalfWidth, (viewport.y * 2 - 1) * kVirtualHalfHeight, viewport.z);
+    Ref<SaveData> save = FrameworkServices::GetSaveData();
+    effectsOff = save && !save->optionFlag1;
 }
 
-void InGameControl::UpdateCamera(float offset)
+// ---------------------------------------------------------------------------------------
+// Lifecycle
+
+void InGameControl::Initialize()
 {
-    m_CameraOffset = offset;
-    if (!m_FieldRoot)
+    SetupRenderTexture();
+    Ref<DataAsset> list = VorlaEngine::Resources::Load<DataAsset>(tarnic_string_new(kParticleHolderList));
+    holderCount = list ? list->GetLength() : 0;
+    if (!list)
+        VorlaEngine::Debug::LogError(tarnic_string_new("InGameControl: the particle holder list could not be loaded"));
+    holderParticles = Array<Ref<Array<Ref<VorlaEngine::ParticleSystem>>>>::New(holderCount);
+    holderTransforms = Array<Ref<Transform>>::New(holderCount);
+    holderParticleCounts = Array<int32_t>::New(holderCount);
+    for (int32_t i = 0; i < holderCount; ++i) {
+        Ref<VorlaEngine::GameObject> made =
+            TarnicCast<VorlaEngine::GameObject>(VorlaEngine::Object::Instantiate(list->GetObject(i)).Get());
+        VorlaEngine::Object::DontDestroyOnLoad(made);
+        Ref<Array<Ref<VorlaEngine::ParticleSystem>>> systems =
+            made->GetComponentsInChildren<VorlaEngine::ParticleSystem>(true);
+        holderParticles[i] = systems;
+        holderTransforms[i] = made->get_transform();
+        holderParticleCounts[i] = systems->GetLength();
+    }
+}
+
+void InGameControl::Release()
+{
+    for (int32_t i = 0; holderTransforms && i < holderCount; ++i) {
+        if (!holderTransforms[i])
+            continue;
+        VorlaEngine::Object::Destroy(holderTransforms[i]->get_gameObject());
+        holderTransforms[i] = nullptr;
+        holderParticles[i] = nullptr;
+    }
+    if (renderTexture) {
+        renderTexture->Release();
+        VorlaEngine::Object::DestroyImmediate(renderTexture);
+        renderTexture = nullptr;
+    }
+}
+
+void InGameControl::Update(float dt, float realDt)
+{
+    CheckPauseButton();
+    if (clockRunning)
+        clockTime += dt;
+    if (followElapsed < followDuration) {
+        followElapsed += dt;
+        followFactor =
+            Easing::InOutQuad(followStart, followTarget, VorlaEngine::Mathf::Clamp01(followElapsed / followDuration));
+        UpdateCamera(lastFollowX);
+    }
+    UpdateState(dt, realDt);
+    if (clearingBullets) {
+        clearTimer -= dt;
+        clearingBullets = clearTimer > 0;
+    }
+}
+
+void InGameControl::UpdateState(float dt, float realDt)
+{
+    InGameSystem::Statics& hub = InGameSystem::GetStatics();
+    switch (state) {
+    case kStageStart:
+        if (hub.displayPool)
+            hub.displayPool->TickAll(dt);
         return;
-    Vector3 position = m_FieldRoot->get_localPosition();
-    position.x = m_FieldRestX + offset * m_WorldUnitsPerPixel;
-    m_FieldRoot->set_localPosition(position);
+    case kPlaying:
+        InGameSystem::UpdateWorld(dt, realDt);
+        if (!hub.playerManager->HasActivePlayer())
+            GameOver();
+        return;
+    case kCleared:
+    case kGameOver:
+        InGameSystem::UpdateWorld(dt, realDt);
+        return;
+    case kResults:
+        InGameSystem::UpdateWorld(dt, realDt);
+        if (!GameManager::IsStateIdle())
+            return;
+        GameManager::ResetTimeScale();
+        SaveResult(true);
+        GameManager::StopSe(-1);
+        if (Save()->stage > kLastStage - 1) {
+            GameManager::ResetTimeScale();
+            state = kToEnding;
+            return;
+        }
+        Save()->stage += 1;
+        GameManager::LoadScene(kInGameScene);
+        state = kLeft;
+        return;
+    case kLoadNext:
+        Save()->stage += 1;
+        GameManager::LoadSceneAdditive(GameConfig::GetStatics().stageNumbers[Save()->stage - 1]);
+        state = kPrepareStage;
+        return;
+    case kFreeMemory:
+        VorlaEngine::Resources::UnloadUnusedAssets();
+        state = kAfterFree;
+        return;
+    case kAfterFree:
+        if (Save()->stage <= kLastStage - 1) {
+            state = kLoadNext;
+            return;
+        }
+        GameManager::ResetTimeScale();
+        ChangeStateWhite(0, 3.0f, false);
+        state = kToEnding;
+        return;
+    case kPrepareStage:
+        VorlaEngine::QualitySettings::set_asyncUploadTimeSlice(33);
+        loadFrames = 0;
+        if (hub.dialogue)
+            hub.dialogue->Load();
+        state = kSettle;
+        return;
+    case kSettle:
+        if (++loadFrames >= kSettleFrames) {
+            VorlaEngine::QualitySettings::set_asyncUploadTimeSlice(8);
+            BeginStage();
+        }
+        return;
+    case kToTitle:
+    case kToEnding: {
+        InGameSystem::UpdateWorld(dt, realDt);
+        if (!GameManager::IsStateIdle())
+            return;
+        SaveResult(false);
+        GameManager::LoadScene(state == kToTitle ? kTitleScene : kEndingScene);
+        state = kLeft;
+        return;
+    }
+    case kRestart:
+        RestartStage();
+        return;
+    default:
+        return;
+    }
 }
 
-void InGameControl::UpdateTouchBounds()
+void InGameControl::CheckPauseButton()
+{
+    if (!GameManager::IsTouchBegan() || !GameManager::IsTouchWithin(kPauseButtonX, kPauseButtonY, kPauseButtonRadius))
+        return;
+    if (GameManager::IsPaused())
+        ClosePauseMenu(true);
+    else if (TryPause())
+        GameManager::PlaySound(0, 6);
+}
+
+// ---------------------------------------------------------------------------------------
+// Pause
+
+bool InGameControl::TryPause()
+{
+    if (paused)
+        return true;
+    InGameSystem::Statics& hub = InGameSystem::GetStatics();
+    if (hub.displayPool && hub.displayPool->AnyActive(kResumeCountdown))
+        return true;
+    if (!pauseAllowed || !hub.playerManager->HasActivePlayer() || state != kPlaying)
+        return false;
+    paused = true;
+    GameManager::SetStatusBarLayer(kStatusBarOverLayer);
+    GameManager::Pause(true);
+    return true;
+}
+
+bool InGameControl::ClosePauseMenu(bool)
+{
+    if (!pauseAllowed)
+        return false;
+    GameManager::SetStatusBarLayer(kStatusBarPlayLayer);
+    paused = false;
+    return true;
+}
+
+void InGameControl::SetPauseLock(bool allowed)
+{
+    pauseAllowed = allowed;
+}
+
+// ---------------------------------------------------------------------------------------
+// Stage states
+
+void InGameControl::SaveResult(bool)
+{
+    // The score counter stores the stage's best first when asked; the record is written.
+    GameManager::Save();
+}
+
+void InGameControl::SpawnDisplay(int32_t prefab)
+{
+    if (Ref<ObjectPool<Actor>> displays = InGameSystem::GetStatics().displayPool)
+        displays->SpawnAt(prefab, 0, 0, 0);
+}
+
+void InGameControl::BeginStage()
+{
+    ResetStage();
+    if (Ref<DialoguePlayer> dialogue = InGameSystem::GetStatics().dialogue)
+        dialogue->Restart();
+    state = kStageStart;
+    SpawnDisplay(kStartBanner);
+}
+
+void InGameControl::ResetStage()
+{
+    const int32_t seed = SeedMillisecond();
+    GameManager::GetStatics().StartMillisecond = seed;
+    VorlaEngine::Random::InitState(seed);
+    GameManager::ResetTimeScale();
+    clearingBullets = false;
+    clearTimer = 0;
+    const GameConfig::Statics& config = GameConfig::GetStatics();
+    stagePositionOffset = config.vectorZero;
+    stageRotationOffset = config.rotationIdentity;
+    viewOffset = config.vectorZero;
+    shakeOffset = config.vectorZero;
+    spriteShadowsOn = true;
+    cameraMovesVertically = voiceBlocked = defeatVoiceBlocked = false;
+    paused = false;
+    pauseAllowed = true;
+    for (int32_t i = 0; holderParticles && i < holderCount; ++i) {
+        Ref<Array<Ref<VorlaEngine::ParticleSystem>>> systems = holderParticles[i];
+        for (int32_t j = 0; systems && j < systems->GetLength(); ++j) {
+            systems[j]->Stop();
+            systems[j]->Clear();
+        }
+    }
+    throttleCounter = 0;
+    clockRunning = false;
+    clockTime = 0;
+    shaking = false;
+    shakeRemaining = 0;
+    shakeRetimer = 0;
+    shakeAmplitude = 20;
+    pointEffectActive = false;
+    followFactor = 1.0f;
+    followDuration = 0;
+    TakeEffectsSwitch();
+}
+
+void InGameControl::PlacePlayerAtEntry()
+{
+    Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
+    players->SetPlayerMode(false, 0, 0, kEntryZ, 1);
+    players->SetMode(false);
+}
+
+void InGameControl::BeginPlay(bool withTransition)
+{
+    Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
+    players->SpawnPlayer();
+    PlacePlayerAtEntry();
+    if (withTransition)
+        ChangeStateWhite(1, 0.5f, true);
+    GameManager::SetStatusBarLayer(kStatusBarPlayLayer);
+    VorlaEngine::QualitySettings::set_asyncUploadTimeSlice(1);
+    state = kPlaying;
+}
+
+void InGameControl::StageClear()
+{
+    state = kCleared;
+    PlacePlayerAtEntry();
+    GameManager::SetStatusBarLayer(kStatusBarOverLayer);
+    SpawnDisplay(kClearDisplay);
+    Ref<SaveData> save = Save();
+    if (save->stage <= kLastStage - 1)
+        GameManager::PlayBgm(1, 7);
+    save->flags[save->stage] = true;
+}
+
+void InGameControl::GameOver()
+{
+    state = kGameOver;
+    Save()->gameOverCount += 1;
+    SpawnDisplay(kGameOverDisplay);
+    GameManager::PlayBgm(1, 8);
+}
+
+void InGameControl::ProceedFromResults()
+{
+    GameManager::SetStatusBarLayer(kStatusBarOverLayer);
+    ChangeStateWhite(1, 1.0f, false);
+    GameManager::FadeOutVoice(1);
+    state = kResults;
+}
+
+void InGameControl::ReturnToTitle()
+{
+    const bool wasPaused = GameManager::IsPaused();
+    GameManager::ResetTimeScale();
+    if (wasPaused)
+        GameManager::Pause(false);
+    ChangeStateWhite(0, 1.5f, false);
+    state = kToTitle;
+}
+
+void InGameControl::ResumeFromMenu()
+{
+    GameManager::Resume();
+    state = kRestart;
+}
+
+void InGameControl::RestartStage()
+{
+    ResetStage();
+    const Quaternion identity = GameConfig::GetStatics().rotationIdentity;
+    stageRoot->set_localPosition(Vector3(0, fieldCameraHeight, 0));
+    stageRoot->set_localRotation(identity);
+    fieldCameraTransform->set_localPosition(Vector3(0, fieldCameraHeight, 0));
+    fieldCameraTransform->set_localRotation(GetStatics().lookDown);
+    backgroundCameraTransform->set_localPosition(Vector3(0, backgroundCameraHeight + kRestartLift, 0));
+    effectCameraTransform->set_localPosition(GameConfig::GetStatics().vectorZero);
+    InGameSystem::Statics& hub = InGameSystem::GetStatics();
+    if (hub.dialogue)
+        hub.dialogue->Restart();
+    hub.playerManager->Reset();
+    if (hub.displayPool)
+        hub.displayPool->DeactivateAll();
+    if (!Save()->gameOption) {
+        BeginPlay(false);
+        return;
+    }
+    ChangeStateWhite(1, 0.5f, false);
+    GameManager::FadeOutBgm(0);
+    state = kStageStart;
+    SpawnDisplay(kStartBanner);
+}
+
+// ---------------------------------------------------------------------------------------
+// Virtual screen and cameras
+
+Vector3 InGameControl::WorldToScreen(Ref<Camera> cam, Vector3 p)
+{
+    const Vector3 v = cam->WorldToViewportPoint(p);
+    return Vector3((v.x * 2 - 1) * kVirtualHalfWidth, (v.y * 2 - 1) * kVirtualHalfHeight, 0);
+}
+
+Vector3 InGameControl::WorldToViewport(Vector3 p)
+{
+    const Vector3 v = backgroundCamera->WorldToViewportPoint(p);
+    return Vector3((viewOffset.x + (v.x * 2 - 1) * kVirtualHalfWidth) * 0.1f, 0,
+                   (viewOffset.y + (v.y * 2 - 1) * kVirtualHalfHeight) * 0.1f);
+}
+
+Vector3 InGameControl::ViewportToWorld(Vector3 screen)
+{
+    const Vector3 q = screen - viewOffset;
+    const Vector3 viewport((q.x + kVirtualHalfWidth) / (2 * kVirtualHalfWidth),
+                           (q.y + kVirtualHalfHeight) / (2 * kVirtualHalfHeight), fieldCameraHeight);
+    return fieldCamera->ViewportToWorldPoint(viewport);
+}
+
+bool InGameControl::IsOffScreen(Vector3 p)
+{
+    const VorlaEngine::Bounds box(p, Vector3(1, 1, 1));
+    return !VorlaEngine::GeometryUtility::TestPlanesAABB(sidePlanes, box);
+}
+
+void InGameControl::UpdateCamera(float x)
+{
+    lastFollowX = x;
+    const float xs = followFactor * x;
+    viewOffset.x = xs;
+    if (!fieldCameraTransform)
+        return;
+    const Statics& s = GetStatics();
+    fieldCameraTransform->set_localPosition(Vector3(xs * 0.1f, fieldCameraHeight, 0));
+    backgroundCameraTransform->set_localPosition(stagePosition +
+                                                 stageRotation * Vector3(xs, backgroundCameraHeight, 0));
+    backgroundCameraTransform->set_localRotation(stageRotation * s.lookDown);
+    effectCameraTransform->set_localPosition(viewOffset);
+    const Quaternion r = backgroundCameraTransform->get_localRotation();
+    const Vector3 eye = r * s.cullingEyeOffset + stagePosition;
+    const Matrix4x4 view = Matrix4x4::Inverse(Matrix4x4::TRS(eye, r, s.cullingScale));
+    extractPlanes->Invoke(frustumPlanes, s.cullingProjection * view);
+    for (int32_t i = 0; i < 4; ++i)
+        sidePlanes[i] = frustumPlanes[i];
+}
+
+void InGameControl::SetStagePose(Vector3 position, Quaternion rotation)
+{
+    stagePosition = position + stagePositionOffset;
+    stageRotation = rotation * stageRotationOffset;
+    stageRoot->set_localPosition(stagePosition);
+    stageRoot->set_localRotation(stageRotation);
+}
+
+void InGameControl::SetFollowFactor(float value, float duration, float elapsed)
+{
+    if (duration < 0.00001f) {
+        followFactor = value;
+        followDuration = 0;
+        UpdateCamera(lastFollowX);
+        return;
+    }
+    followDuration = duration;
+    followElapsed = elapsed;
+    followTarget = value;
+    followStart = followFactor;
+}
+
+void InGameControl::SetupRenderTexture()
+{
+    int32_t q = Save()->qualityLevel;
+    const GameConfig::Statics& config = GameConfig::GetStatics();
+    if (q < 0 || q >= config.renderSizes->GetLength()) {
+        VorlaEngine::Debug::LogError(tarnic_string_new(
+            ("InGameControl: quality index " + std::to_string(q) + " is outside 0-3; quality 1 is used").c_str()));
+        q = 1;
+    }
+    const Vector2i size = config.renderSizes[q];
+    if (renderTexture) {
+        if (renderTexture->get_height() == size.y)
+            return;
+        renderTexture->Release();
+        renderTexture->set_width(size.x);
+        renderTexture->set_height(size.y);
+    } else {
+        renderTexture = TarnicNew<VorlaEngine::RenderTexture>(size.x, size.y, 16, 0, 2);
+    }
+    renderTexture->set_anisoLevel(0);
+    renderTexture->set_antiAliasing(1);
+    renderTexture->set_filterMode(1);
+    renderTexture->set_generateMips(false);
+    renderTexture->set_useMipMap(false);
+    renderTexture->set_wrapMode(1);
+    renderTexture->Create();
+    VorlaEngine::QualitySettings::set_shadowResolution(config.qualitySettings[q]);
+    Ref<System::String> keyword = tarnic_string_new(kQualityKeyword);
+    if (q < 1)
+        VorlaEngine::Shader::DisableKeyword(keyword);
+    else
+        VorlaEngine::Shader::EnableKeyword(keyword);
+}
+
+void InGameControl::UpdateScreenMargins()
 {
     const float width = static_cast<float>(VorlaEngine::Screen::get_width());
     const float height = static_cast<float>(VorlaEngine::Screen::get_height());
-    m_LeftTouchBound = (width - 0.5625f * height) * 0.5f;
-    m_RightTouchBound = width - m_LeftTouchBound;
+    screenMargins.x = (width - kScreenAspect * height) * 0.5f;
+    screenMargins.y = width - screenMargins.x;
 }
 
-void InGameControl::UpdatePlay(float dt, float realDt)
+void InGameControl::SetupCameras()
 {
-    if (Ref<DialoguePlayer> dialogue = InGameSystem::GetStatics().dialogue)
-        dialogue->Update(dt, realDt);
+    if (camerasReady)
+        return;
+    camerasReady = true;
+    Ref<VorlaEngine::GameObject> rigObject = VorlaEngine::GameObject::FindGameObjectWithTag(tarnic_string_new(kRigTag));
+    Ref<CameraRig> rig = rigObject->GetComponent<CameraRig>();
+    rig->Setup();
+
+    const GameConfig::Statics& config = GameConfig::GetStatics();
+    stagePositionOffset = config.vectorZero;
+    stageRotationOffset = config.rotationIdentity;
+    viewOffset = config.vectorZero;
+    shakeOffset = config.vectorZero;
+    spriteShadowsOn = true;
+    cameraMovesVertically = voiceBlocked = defeatVoiceBlocked = false;
+    paused = false;
+    pauseAllowed = true;
+
+    lowQuality = Save()->qualityLevel == 0;
+    UpdateScreenMargins();
+    throttledHolder = 7;
+
+    stageRoot = rig->GetStageRoot();
+    fieldCamera = rig->GetFieldCamera();
+    fieldCameraTransform = rig->GetFieldTransform();
+    backgroundCamera = rig->GetBackgroundCamera();
+    backgroundCameraTransform = rig->GetBackgroundTransform();
+    effectCamera = rig->GetEffectCamera();
+    compositeCamera = rig->GetCompositeCamera();
+    effectCameraTransform = rig->GetEffectTransform();
+    backgroundExtra = rig->GetBackgroundExtra();
+    fieldCameraHeight = rig->GetFieldHeight();
+    backgroundCameraHeight = rig->GetBackgroundHeight();
+
+    backgroundCamera->set_targetTexture(renderTexture);
+    fieldCamera->set_targetTexture(renderTexture);
+    effectCamera->set_targetTexture(renderTexture);
+    rig->GetComposite()->set_enabled(true);
+    backgroundCamera->set_enabled(true);
+    fieldCamera->set_enabled(true);
+    fieldCamera->set_transparencySortMode(2);
+    effectCamera->set_enabled(true);
+
+    stageRoot->SetParent(nullptr, true);
+    fieldCameraTransform->SetParent(nullptr, true);
+    backgroundCameraTransform->SetParent(nullptr, true);
+    effectCameraTransform->SetParent(nullptr, true);
+    fieldCameraTransform->set_localScale(config.vectorOne);
+    backgroundCameraTransform->set_localScale(config.vectorOne);
+    effectCameraTransform->set_localScale(config.vectorOne);
+
+    const Quaternion lookDown = GetStatics().lookDown;
+    stageRoot->set_localRotation(config.rotationIdentity);
+    fieldCameraTransform->set_localPosition(Vector3(0, fieldCameraHeight, 0));
+    fieldCameraTransform->set_localRotation(lookDown);
+    backgroundCameraTransform->set_localPosition(Vector3(0, backgroundCameraHeight, 0));
+    backgroundCameraTransform->set_localRotation(lookDown);
+
+    // The engine's non-allocating plane extraction.
+    extractPlanes =
+        TarnicNewStaticDelegate<ExtractPlanesHandler, &VorlaEngine::GeometryUtility::Internal_ExtractPlanes>(
+            VorlaEngine::GeometryUtility::StaticClass());
+
+    GameManager::SetStatusBarLayer(kStatusBarOverLayer);
+}
+
+void InGameControl::ReleaseCameras()
+{
+    if (!camerasReady)
+        return;
+    camerasReady = false;
+    for (Ref<Camera> camera : {backgroundCamera, fieldCamera, effectCamera}) {
+        if (!camera)
+            continue;
+        camera->set_enabled(false);
+        camera->set_targetTexture(nullptr);
+    }
+    if (Ref<CameraRig> rig = CameraRig::GetStatics().instance) {
+        if (Ref<ScreenBlitter> composite = rig->GetComposite())
+            composite->set_enabled(false);
+    }
+    fieldCamera = nullptr;
+    backgroundCamera = nullptr;
+    stageRoot = nullptr;
+    fieldCameraTransform = nullptr;
+    backgroundCameraTransform = nullptr;
+    effectCameraTransform = nullptr;
+    for (Ref<PostEffect>* effect :
+         {&colourOverlay, &flashEffect, &waveEffect, &pointEffect, &rampEffect, &curveEffect}) {
+        if (*effect)
+            (*effect)->Release();
+        *effect = nullptr;
+    }
+    backgroundExtra = nullptr;
+    CameraRig::ClearInstance();
+    GameManager::SetStatusBarLayer(kStatusBarOverLayer);
 }
 
 } // namespace Game::InGame
 
 using Game::InGame::InGameControl;
 
+TARNIC_DEFINE_DELEGATE(Game::InGame::InGameControl::ExtractPlanesHandler, "Game.InGame",
+                       "InGameControl/ExtractPlanesHandler")
+
 TARNIC_DEFINE_CLASS(Game::InGame::InGameControl, "Game.InGame", "InGameControl", [](TarnicClassBuilder& b) {
-    b.Field("fieldCamera", &InGameControl::m_FieldCamera);
-    b.Field("fieldRoot", &InGameControl::m_FieldRoot);
-    b.Field("viewCamera", &InGameControl::m_ViewCamera);
-    b.Field("viewRoot", &InGameControl::m_ViewRoot);
-    b.Field("viewOffset", &InGameControl::m_ViewOffset);
-    b.Field("cameraDistanceOffset", &InGameControl::m_CameraDistanceOffset);
-    b.Field("cameraOffset", &InGameControl::m_CameraOffset);
-    b.Field("fieldRestX", &InGameControl::m_FieldRestX);
-    b.Field("worldUnitsPerPixel", &InGameControl::m_WorldUnitsPerPixel);
-    b.Field("leftTouchBound", &InGameControl::m_LeftTouchBound);
-    b.Field("rightTouchBound", &InGameControl::m_RightTouchBound);
-    b.Field("renderTexture", &InGameControl::m_RenderTexture);
+    typedef InGameControl::Statics S;
+    typedef InGameControl C;
+    b.Statics<S>();
+    b.StaticConstructor(&InGameControl::StaticConstructor);
+    TARNIC_STATIC_FIELD(b, S, keptEffectPrefabs);
+    TARNIC_STATIC_FIELD(b, S, cullingScale);
+    TARNIC_STATIC_FIELD(b, S, cullingEyeOffset);
+    TARNIC_STATIC_FIELD(b, S, cullingProjection);
+    TARNIC_STATIC_FIELD(b, S, lookDown);
+    TARNIC_STATIC_FIELD(b, S, emitTable);
+    TARNIC_FIELD(b, C, referenceDown);
+    TARNIC_FIELD(b, C, camerasReady);
+    TARNIC_FIELD(b, C, renderTexture);
+    TARNIC_FIELD(b, C, stageRoot);
+    TARNIC_FIELD(b, C, fieldCamera);
+    TARNIC_FIELD(b, C, backgroundCamera);
+    TARNIC_FIELD(b, C, effectCamera);
+    TARNIC_FIELD(b, C, compositeCamera);
+    TARNIC_FIELD(b, C, fieldCameraTransform);
+    TARNIC_FIELD(b, C, backgroundCameraTransform);
+    TARNIC_FIELD(b, C, effectCameraTransform);
+    TARNIC_FIELD(b, C, fieldCameraHeight);
+    TARNIC_FIELD(b, C, backgroundCameraHeight);
+    TARNIC_FIELD(b, C, stagePosition);
+    TARNIC_FIELD(b, C, stageRotation);
+    TARNIC_FIELD(b, C, stagePositionOffset);
+    TARNIC_FIELD(b, C, stageRotationOffset);
+    TARNIC_FIELD(b, C, viewOffset);
+    TARNIC_FIELD(b, C, shakeOffset);
+    TARNIC_FIELD(b, C, spriteShadowsOn);
+    TARNIC_FIELD(b, C, cameraMovesVertically);
+    TARNIC_FIELD(b, C, voiceBlocked);
+    TARNIC_FIELD(b, C, defeatVoiceBlocked);
+    TARNIC_FIELD(b, C, lowQuality);
+    TARNIC_FIELD(b, C, screenMargins);
+    TARNIC_FIELD(b, C, paused);
+    TARNIC_FIELD(b, C, pauseAllowed);
+    TARNIC_FIELD(b, C, state);
+    TARNIC_FIELD(b, C, clearingBullets);
+    TARNIC_FIELD(b, C, clearTimer);
+    TARNIC_FIELD(b, C, holderCount);
+    TARNIC_FIELD(b, C, holderParticles);
+    TARNIC_FIELD(b, C, holderTransforms);
+    TARNIC_FIELD(b, C, holderParticleCounts);
+    TARNIC_FIELD(b, C, keptEffects);
+    TARNIC_FIELD(b, C, loadFrames);
+    TARNIC_FIELD(b, C, throttleCounter);
+    TARNIC_FIELD(b, C, throttleSound);
+    TARNIC_FIELD(b, C, throttledHolder);
+    TARNIC_FIELD(b, C, clockRunning);
+    TARNIC_FIELD(b, C, clockTime);
+    TARNIC_FIELD(b, C, shaking);
+    TARNIC_FIELD(b, C, shakeRetimer);
+    TARNIC_FIELD(b, C, shakeRemaining);
+    TARNIC_FIELD(b, C, shakeAmplitude);
+    TARNIC_FIELD(b, C, colourOverlay);
+    TARNIC_FIELD(b, C, flashEffect);
+    TARNIC_FIELD(b, C, waveEffect);
+    TARNIC_FIELD(b, C, pointEffect);
+    TARNIC_FIELD(b, C, rampEffect);
+    TARNIC_FIELD(b, C, curveEffect);
+    TARNIC_FIELD(b, C, backgroundExtra);
+    TARNIC_FIELD(b, C, pointEffectActive);
+    TARNIC_FIELD(b, C, frustumPlanes);
+    TARNIC_FIELD(b, C, sidePlanes);
+    TARNIC_FIELD(b, C, followFactor);
+    TARNIC_FIELD(b, C, followElapsed);
+    TARNIC_FIELD(b, C, followDuration);
+    TARNIC_FIELD(b, C, followStart);
+    TARNIC_FIELD(b, C, followTarget);
+    TARNIC_FIELD(b, C, lastFollowX);
+    TARNIC_FIELD(b, C, extractPlanes);
+    TARNIC_FIELD(b, C, effectsOff);
+    b.Field("cameraDistanceOffset", &C::m_CameraDistanceOffset);
     TarnicAddConstructor<InGameControl>(b);
-    TARNIC_METHOD(b, InGameControl, WorldToScreen);
-    TARNIC_METHOD(b, InGameControl, UpdateCamera);
-    TARNIC_METHOD(b, InGameControl, UpdateTouchBounds);
-    b.Field("cameraPosition", &InGameControl::m_CameraPosition);
-    b.Field("cameraRotation", &InGameControl::m_CameraRotation);
-    b.Field("shadowsShown", &InGameControl::m_ShadowsShown);
-    b.Field("namePlatesOff", &InGameControl::m_NamePlatesOff);
-    TARNIC_METHOD(b, InGameControl, UpdatePlay);
+    TARNIC_METHOD(b, C, WorldToScreen);
+    TARNIC_METHOD(b, C, WorldToViewport);
+    TARNIC_METHOD(b, C, ViewportToWorld);
+    TARNIC_METHOD(b, C, IsOffScreen);
+    TARNIC_METHOD(b, C, UpdateCamera);
+    TARNIC_METHOD(b, C, SetStagePose);
+    TARNIC_METHOD(b, C, SetFollowFactor);
+    TARNIC_METHOD(b, C, SetupRenderTexture);
+    TARNIC_METHOD(b, C, SetupCameras);
+    TARNIC_METHOD(b, C, ReleaseCameras);
+    TARNIC_METHOD(b, C, Update);
+    TARNIC_METHOD(b, C, BeginStage);
+    TARNIC_METHOD(b, C, BeginPlay);
+    TARNIC_METHOD(b, C, StageClear);
+    TARNIC_METHOD(b, C, GameOver);
+    TARNIC_METHOD(b, C, ProceedFromResults);
+    TARNIC_METHOD(b, C, ReturnToTitle);
+    TARNIC_METHOD(b, C, ResumeFromMenu);
+    TARNIC_METHOD(b, C, TryPause);
+    TARNIC_METHOD(b, C, ClosePauseMenu);
+    TARNIC_METHOD(b, C, SetPauseLock);
+    TARNIC_METHOD(b, C, IsPlaying);
+    TARNIC_METHOD(b, C, get_IsPaused);
+    TARNIC_METHOD(b, C, get_PauseAllowed);
 })

@@ -1,20 +1,41 @@
-// Game.InGame.InGameControl, the part of it that play-time objects read: the two camera
-// pairs (the field-view camera first, the perspective stage camera second), the projection
-// onto the 640 x 1136 virtual screen, the sideways camera follow and the centred 9:16 strip
-// of the screen that takes touches.
+// Game.InGame.InGameControl: the single controller of a stage in play. It runs the stage's
+// state machine (states below), the pause button, the per-frame update order, and the view:
+// the 640 x 1136 virtual screen (origin at the centre), the four cameras of the rig, the
+// sideways view scroll that follows the player, the culling planes and the render texture
+// the three scene cameras draw into.
+//
+// Rules: made once by the in-game hub at boot and kept until shut-down; main thread only.
+// Every required object (rig, cameras, pools, the root manager) is used without fallback: a
+// missing one raises the null-reference error. Play time is the fixed step's.
+//
+// States: 0 stage start (banner), 1 unused, 2 playing, 3 cleared, 4 game over, 5 results,
+// 6-10 the stage-loading path (never entered by this class), 11 to the title, 12 restart,
+// 13 to the ending, 14 left.
 #pragma once
 
 #include <cstdint>
 
+#include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/TarnicRef.h"
+#include "Platform/tarnic/delegates/TarnicDelegate.h"
+#include "Scripting/VorlaEngine/math/Matrix4x4.h"
+#include "Scripting/VorlaEngine/math/Plane.h"
 #include "Scripting/VorlaEngine/math/Quaternion.h"
+#include "Scripting/VorlaEngine/math/Vector2.h"
 #include "Scripting/VorlaEngine/math/Vector3.h"
 
 namespace VorlaEngine {
+class Behaviour;
 class Camera;
+class ParticleSystem;
 class RenderTexture;
 class Transform;
 } // namespace VorlaEngine
+
+namespace Game {
+class Actor;
+class PostEffect;
+} // namespace Game
 
 namespace Game::InGame {
 
@@ -22,46 +43,187 @@ class InGameControl final : public System::Object
 {
     TARNIC_CLASS_WITH_CTORS(InGameControl, System::Object)
 
+public:
+    // The engine's plane extraction: fills six planes from a projection-view matrix.
+    class ExtractPlanesHandler : public System::DelegateOf<void(Ref<Array<VorlaEngine::Plane>>, VorlaEngine::Matrix4x4)>
+    {
+        TARNIC_DELEGATE(ExtractPlanesHandler, void(Ref<Array<VorlaEngine::Plane>>, VorlaEngine::Matrix4x4))
+    };
+
+    enum State : int32_t
+    {
+        kStageStart = 0,
+        kPlaying = 2,
+        kCleared = 3,
+        kGameOver = 4,
+        kResults = 5,
+        kLoadNext = 6,
+        kFreeMemory = 7,
+        kAfterFree = 8,
+        kPrepareStage = 9,
+        kSettle = 10,
+        kToTitle = 11,
+        kRestart = 12,
+        kToEnding = 13,
+        kLeft = 14,
+    };
+
     static constexpr float kVirtualHalfWidth = 320.0f;
     static constexpr float kVirtualHalfHeight = 568.0f;
+    static constexpr float kScreenAspect = 0.5625f;
+    // The pause button's centre on the virtual screen and its touch radius.
+    static constexpr float kPauseButtonX = 230.0f;
+    static constexpr float kPauseButtonY = 503.0f;
+    static constexpr float kPauseButtonRadius = 45.0f;
+    // Sorting-layer ids of the status bar: over the pause display, and in play.
+    static constexpr int32_t kStatusBarOverLayer = static_cast<int32_t>(0xCFEF4BCBu);
+    static constexpr int32_t kStatusBarPlayLayer = 0x6AD0AF09;
+    // Display-pool prefabs: stage-clear display, game-over display, stage-start banner,
+    // resume countdown.
+    static constexpr int32_t kClearDisplay = 3;
+    static constexpr int32_t kGameOverDisplay = 4;
+    static constexpr int32_t kStartBanner = 5;
+    static constexpr int32_t kResumeCountdown = 6;
+    static constexpr int32_t kLastStage = 5;
+    static constexpr int32_t kInGameScene = 4;
+    static constexpr int32_t kTitleScene = 2;
+    static constexpr int32_t kEndingScene = 10;
+    static constexpr int32_t kSettleFrames = 30;
+    static constexpr const char* kRigTag = "CameraRig";
+    static constexpr const char* kQualityKeyword = "_VORLA_QUALITY";
+    static constexpr const char* kParticleHolderList = "InGame/ParticleHolders";
+
+    struct Statics
+    {
+        Ref<Array<int32_t>> keptEffectPrefabs; // 5
+        VorlaEngine::Vector3 cullingScale;
+        VorlaEngine::Vector3 cullingEyeOffset;
+        VorlaEngine::Matrix4x4 cullingProjection;
+        VorlaEngine::Quaternion lookDown;
+        Ref<Array<int32_t>> emitTable; // 5
+    };
+    static Statics& GetStatics();
+    static void StaticConstructor();
 
     InGameControl();
 
-    // A world point on the virtual screen centred on 0, from the camera's viewport point;
-    // z is the viewport depth.
-    static VorlaEngine::Vector3 WorldToScreen(Ref<VorlaEngine::Camera> camera, VorlaEngine::Vector3 point);
-    // Follows the craft sideways: the field camera root sits at its rest x plus the offset
-    // in virtual pixels converted to world units.
-    void UpdateCamera(float offset);
-    // The touch strip from the current screen size.
-    void UpdateTouchBounds();
-    float GetLeftTouchBound() const { return m_LeftTouchBound; }
-    float GetRightTouchBound() const { return m_RightTouchBound; }
+    // Lifecycle (called by the hub).
+    void Initialize();
+    void Release();
+    void SetupCameras();
+    void ReleaseCameras();
+    void Update(float dt, float realDt);
+    void BeginStage();
 
-    Ref<VorlaEngine::Camera> m_FieldCamera;
-    Ref<VorlaEngine::Transform> m_FieldRoot;
-    Ref<VorlaEngine::Camera> m_ViewCamera;
-    Ref<VorlaEngine::Transform> m_ViewRoot;
-    float m_ViewOffset;           // horizontal view (scroll) offset, virtual pixels
-    float m_CameraDistanceOffset; // added to the depth-scale distance of the hit boxes
-    float m_CameraOffset;         // the last sideways follow offset
-    float m_FieldRestX;
-    float m_WorldUnitsPerPixel;
-    float m_LeftTouchBound;
-    float m_RightTouchBound;
+    // State changes from outside.
+    void BeginPlay(bool withTransition);
+    void StageClear();
+    void GameOver();
+    void ProceedFromResults();
+    void ReturnToTitle();
+    void ResumeFromMenu();
+    bool TryPause();
+    bool ClosePauseMenu(bool withCountdown);
+    void SetPauseLock(bool allowed);
+    void ResetStage();
+    void RestartStage();
 
-    // The play state's per-frame step with the frame's scaled and real times: the dialogue
-    // player's update.
-    void UpdatePlay(float dt, float realDt);
-    // The camera rig's pose: its y is the camera height above the world origin, the z of
-    // its Euler angles the view's roll.
-    VorlaEngine::Vector3 m_CameraPosition;
-    VorlaEngine::Quaternion m_CameraRotation;
-    bool m_ShadowsShown;
-    // When set, name plates stay hidden and the plate keyword is off.
-    bool m_NamePlatesOff;
-    // What the cameras draw the play field into; the screen blitter shows it.
-    Ref<VorlaEngine::RenderTexture> m_RenderTexture;
+    bool IsPlaying() const { return state == kPlaying; }
+    bool get_IsPaused() const { return paused; }
+    bool get_PauseAllowed() const { return pauseAllowed; }
+
+    // The virtual screen and the cameras.
+    static VorlaEngine::Vector3 WorldToScreen(Ref<VorlaEngine::Camera> cam, VorlaEngine::Vector3 p);
+    VorlaEngine::Vector3 WorldToViewport(VorlaEngine::Vector3 p);
+    VorlaEngine::Vector3 ViewportToWorld(VorlaEngine::Vector3 screen);
+    bool IsOffScreen(VorlaEngine::Vector3 p);
+    void UpdateCamera(float x);
+    void SetStagePose(VorlaEngine::Vector3 position, VorlaEngine::Quaternion rotation);
+    void SetFollowFactor(float value, float duration, float elapsed);
+    void SetupRenderTexture();
+    // The left and right edges of the centred 9:16 area from the current screen size.
+    void UpdateScreenMargins();
+
+    // The millisecond of the wall clock that seeds every stage; tests replace it.
+    typedef int32_t (*SeedSource)();
+    static void SetSeedSource(SeedSource source);
+    static int32_t SeedMillisecond();
+
+    // Fields in declaration order.
+    VorlaEngine::Vector3 referenceDown;
+    bool camerasReady;
+    Ref<VorlaEngine::RenderTexture> renderTexture;
+    Ref<VorlaEngine::Transform> stageRoot;
+    Ref<VorlaEngine::Camera> fieldCamera;
+    Ref<VorlaEngine::Camera> backgroundCamera;
+    Ref<VorlaEngine::Camera> effectCamera;
+    Ref<VorlaEngine::Camera> compositeCamera;
+    Ref<VorlaEngine::Transform> fieldCameraTransform;
+    Ref<VorlaEngine::Transform> backgroundCameraTransform;
+    Ref<VorlaEngine::Transform> effectCameraTransform;
+    float fieldCameraHeight;
+    float backgroundCameraHeight;
+    VorlaEngine::Vector3 stagePosition;
+    VorlaEngine::Quaternion stageRotation;
+    VorlaEngine::Vector3 stagePositionOffset;
+    VorlaEngine::Quaternion stageRotationOffset;
+    VorlaEngine::Vector3 viewOffset;
+    VorlaEngine::Vector3 shakeOffset;
+    bool spriteShadowsOn;
+    bool cameraMovesVertically;
+    bool voiceBlocked;
+    bool defeatVoiceBlocked;
+    bool lowQuality;
+    VorlaEngine::Vector2 screenMargins;
+    bool paused;
+    bool pauseAllowed;
+    int32_t state;
+    bool clearingBullets;
+    float clearTimer;
+    int32_t holderCount;
+    Ref<Array<Ref<Array<Ref<VorlaEngine::ParticleSystem>>>>> holderParticles;
+    Ref<Array<Ref<VorlaEngine::Transform>>> holderTransforms;
+    Ref<Array<int32_t>> holderParticleCounts;
+    Ref<Array<Ref<Actor>>> keptEffects;
+    int32_t loadFrames;
+    int32_t throttleCounter;
+    bool throttleSound;
+    int32_t throttledHolder;
+    bool clockRunning;
+    float clockTime;
+    bool shaking;
+    float shakeRetimer;
+    float shakeRemaining;
+    float shakeAmplitude;
+    Ref<PostEffect> colourOverlay;
+    Ref<PostEffect> flashEffect;
+    Ref<PostEffect> waveEffect;
+    Ref<PostEffect> pointEffect;
+    Ref<PostEffect> rampEffect;
+    Ref<PostEffect> curveEffect;
+    Ref<VorlaEngine::Behaviour> backgroundExtra;
+    bool pointEffectActive;
+    Ref<Array<VorlaEngine::Plane>> frustumPlanes;
+    Ref<Array<VorlaEngine::Plane>> sidePlanes;
+    float followFactor;
+    float followElapsed;
+    float followDuration;
+    float followStart;
+    float followTarget;
+    float lastFollowX;
+    Ref<ExtractPlanesHandler> extractPlanes;
+    // Not the save data's effects switch: name plates, item glow and optional effects off.
+    bool effectsOff;
+    // Added to the depth-scale distance of the hit boxes.
+    float m_CameraDistanceOffset;
+
+private:
+    void UpdateState(float dt, float realDt);
+    void CheckPauseButton();
+    void PlacePlayerAtEntry();
+    void TakeEffectsSwitch();
+    void SpawnDisplay(int32_t prefab);
+    void SaveResult(bool withBest);
 };
 
 } // namespace Game::InGame

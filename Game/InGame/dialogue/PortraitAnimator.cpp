@@ -74,7 +74,7 @@ PortraitAnimator::PortraitAnimator()
 
 bool PortraitAnimator::NamePlatesOff()
 {
-    return InGameSystem::GetStatics().control->m_NamePlatesOff;
+    return InGameSystem::GetStatics().control->effectsOff;
 }
 
 void PortraitAnimator::Init()

@@ -65,8 +65,8 @@ void SpriteShadow::Reset()
 void SpriteShadow::Update(Ref<VorlaEngine::Sprite> sprite, float dt)
 {
     Ref<InGame::InGameControl> control = InGameSystem::GetStatics().control;
-    if (m_Visible != control->m_ShadowsShown) {
-        m_Visible = control->m_ShadowsShown;
+    if (m_Visible != control->spriteShadowsOn) {
+        m_Visible = control->spriteShadowsOn;
         m_Renderer->set_enabled(m_Visible);
     }
     if (!m_Visible)
@@ -77,7 +77,7 @@ void SpriteShadow::Update(Ref<VorlaEngine::Sprite> sprite, float dt)
         m_FadeTimer += dt;
         fade = m_FadeTimer < kFadeTime ? m_FadeTimer / kFadeTime : 1.0f;
     }
-    const float h = control->m_CameraPosition.y - InGameSystem::GetStatics().stageEnvironment->m_GroundHeight;
+    const float h = control->stagePosition.y - InGameSystem::GetStatics().stageEnvironment->m_GroundHeight;
     m_Alpha = fade * (m_AlphaSlope * h + kNearAlpha);
     m_Renderer->set_color(Color(m_Color.r, m_Color.g, m_Color.b, m_Alpha));
     m_Renderer->set_sprite(sprite);
@@ -88,7 +88,7 @@ void SpriteShadow::Update(Ref<VorlaEngine::Sprite> sprite, float dt)
         m_LastRoll = -1;
     }
 
-    const float roll = control->m_CameraRotation.get_eulerAngles().z;
+    const float roll = control->stageRotation.get_eulerAngles().z;
     if (roll == m_LastRoll)
         return;
     const float a = (roll > 180 ? roll - 360 : roll) * 90 / 50;

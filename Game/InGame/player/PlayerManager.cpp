@@ -145,9 +145,8 @@ void PlayerManager::UpdateTouch(float dt)
     if (!craft)
         return;
     Ref<InGameControl> control = InGameSystem::GetStatics().control;
-    control->UpdateTouchBounds();
-    const float left = control->GetLeftTouchBound();
-    const float right = control->GetRightTouchBound();
+    const float left = control->screenMargins.x;
+    const float right = control->screenMargins.y;
 
     m_TouchCount = 0;
     const int32_t count = VorlaEngine::Input::get_touchCount();

@@ -34,6 +34,12 @@ bool InGameSystem::IsInitialized()
     return GetStatics().initialized;
 }
 
+void InGameSystem::UpdateWorld(float dt, float realDt)
+{
+    if (Ref<DialoguePlayer> dialogue = GetStatics().dialogue)
+        dialogue->Update(dt, realDt);
+}
+
 } // namespace Game::InGame
 
 TARNIC_DEFINE_CLASS(Game::InGame::InGameSystem, "Game.InGame", "InGameSystem", [](TarnicClassBuilder& b) {

@@ -42,6 +42,9 @@ class InGameSystem final : public System::Object
     static void Initialize();
     static void Shutdown();
     static bool IsInitialized();
+    // The play frame of the in-game controller's states 2 to 5, 11 and 13 (scaled and real
+    // frame times): the dialogue player's step.
+    static void UpdateWorld(float dt, float realDt);
 };
 
 } // namespace Game::InGame

@@ -16,6 +16,7 @@
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
+#include "Scripting/VorlaEngine/rendering/RenderSettings.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
 namespace InGameTests {
@@ -54,8 +55,8 @@ protected:
     {
         LoadedLevelTest::SetUp();
         m_Control = TarnicNew<InGameControl>();
-        m_Control->m_FieldCamera = MakeCamera("Field");
-        m_Control->m_ViewCamera = MakeCamera("View");
+        m_Control->fieldCamera = MakeCamera("Field");
+        m_Control->backgroundCamera = MakeCamera("View");
         InGameSystem::GetStatics().control = m_Control;
         InGameSystem::GetStatics().collisionSystem = TarnicNew<CollisionSystem>(8);
         m_Owner = TarnicNew<TestOwner>();
@@ -100,7 +101,7 @@ protected:
 
 TEST_F(HitBoxes, CollidersFollowTheScreenPositionTheViewOffsetAndTheAngle)
 {
-    m_Control->m_ViewOffset = 3;
+    m_Control->viewOffset.x = 3;
     Ref<HitBoxSet> set = MakeSet({Circle(10, Vector3(5, 0, 0)), Box(Vector2(4, 6), Vector3(0, 0, 10), 15)});
     set->Register(false, false, 1);
     ASSERT_TRUE(set->IsRegistered());
@@ -243,13 +244,13 @@ TEST_F(HitBoxes, GoneOwnersFullSystemsAndDisablingTwice)
 TEST_F(HitBoxes, TheControlsStripProjectionAndFollow)
 {
     GetScreenManager().SetResolutionImmediate(1000, 1334, true, 0);
-    m_Control->UpdateTouchBounds();
-    EXPECT_FLOAT_EQ(124.8125f, m_Control->GetLeftTouchBound());
-    EXPECT_FLOAT_EQ(875.1875f, m_Control->GetRightTouchBound());
+    m_Control->UpdateScreenMargins();
+    EXPECT_FLOAT_EQ(124.8125f, m_Control->screenMargins.x);
+    EXPECT_FLOAT_EQ(875.1875f, m_Control->screenMargins.y);
 
     // An orthographic field camera at the origin looking along +z: the world point at the
     // camera's centre is the virtual screen's centre, the top edge is y 568.
-    Ref<VorlaEngine::Camera> camera = m_Control->m_FieldCamera;
+    Ref<VorlaEngine::Camera> camera = m_Control->fieldCamera;
     camera->set_orthographic(true);
     camera->set_orthographicSize(5);
     const Vector3 centre = InGameControl::WorldToScreen(camera, Vector3(0, 0, 10));
@@ -264,9 +265,15 @@ TEST_F(HitBoxes, TheControlsStripProjectionAndFollow)
     set->Update(0.1f);
     EXPECT_NEAR(284, set->m_Colliders[0]->m_Y, 1e-2f);
 
-    // The sideways follow moves the field camera's root.
-    m_Control->m_FieldRoot = camera->get_transform();
+    // The sideways follow scrolls the view and moves the field camera by a tenth of it.
+    m_Control->fieldCameraTransform = camera->get_transform();
+    m_Control->backgroundCameraTransform = m_Control->backgroundCamera->get_transform();
+    m_Control->effectCameraTransform = m_Control->backgroundCamera->get_transform();
+    m_Control->extractPlanes =
+        TarnicNewStaticDelegate<InGameControl::ExtractPlanesHandler,
+                                &VorlaEngine::GeometryUtility::Internal_ExtractPlanes>();
     m_Control->UpdateCamera(100);
-    EXPECT_FLOAT_EQ(100, m_Control->m_CameraOffset);
-    EXPECT_NEAR(1.0f, camera->get_transform()->get_localPosition().x, 1e-6f);
+    EXPECT_FLOAT_EQ(100, m_Control->lastFollowX);
+    EXPECT_FLOAT_EQ(100, m_Control->viewOffset.x);
+    EXPECT_NEAR(10.0f, camera->get_transform()->get_localPosition().x, 1e-5f);
 }

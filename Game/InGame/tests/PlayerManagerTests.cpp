@@ -59,6 +59,7 @@ protected:
         UIScreen::Main().bounds = {1000.0, 1334.0};
         ResetTouches();
         InGameSystem::GetStatics().control = TarnicNew<InGameControl>();
+        InGameSystem::GetStatics().control->UpdateScreenMargins();
         InGameSystem::GetStatics().hud = TarnicNew<InGameHud>();
         m_Manager = TarnicNew<PlayerManager>();
         InGameSystem::GetStatics().playerManager = m_Manager;

@@ -150,7 +150,7 @@ void Play(Ref<DialogueScript> script)
     for (int i = 0; i < 120; ++i) {
         InGameSystem::GetStatics().stageEnvironment->m_Progress = static_cast<float>(i) * 5.0f;
         portrait->Update(0.05f);
-        InGameSystem::GetStatics().control->UpdatePlay(0.05f, 0.05f);
+        InGameSystem::UpdateWorld(0.05f, 0.05f);
         if (i == 40)
             player->TriggerNextSection();
         if (i == 60)

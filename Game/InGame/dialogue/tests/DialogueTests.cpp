@@ -210,7 +210,7 @@ protected:
     void Step(float dt = kFrame)
     {
         m_Portrait->Update(dt);
-        m_Control->UpdatePlay(dt, dt);
+        Game::InGame::InGameSystem::UpdateWorld(dt, dt);
         m_Service->Update(dt);
         const size_t frames = static_cast<size_t>(dt * 48000);
         std::vector<float> block(2 * frames);
@@ -443,7 +443,7 @@ TEST_F(Dialogue, PortraitWindowOpensTintsHighlightsAndCloses)
     EXPECT_LT(m_Portrait->m_PartTransforms[0]->get_localScale().x, 1.0f) << "the rest went into closing across";
 
     // The name-plate switch keeps the plates hidden and keyword A off.
-    m_Control->m_NamePlatesOff = true;
+    m_Control->effectsOff = true;
     m_Portrait->Reset();
     EXPECT_EQ(std::string::npos, Keywords().find(PortraitAnimator::kKeywordA));
     m_Portrait->Show(5, true, false);

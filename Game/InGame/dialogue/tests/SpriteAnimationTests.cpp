@@ -256,7 +256,7 @@ TEST_F(SpriteAnimation, ShadowFollowsHeightLightAndRoll)
     Ref<Game::SaveData> save = TarnicNew<Game::SaveData>();
     save->stage = 2;
     FrameworkServices::GetStatics().saveData = save;
-    control->m_ShadowsShown = true;
+    control->spriteShadowsOn = true;
     environment->m_GroundHeight = 10;
     const Vector3 light = Game::InGame::DirectionTable::GetStatics().stageLights[1];
     const Vector3 base(-0.2f, 0, -1.2f);
@@ -277,8 +277,8 @@ TEST_F(SpriteAnimation, ShadowFollowsHeightLightAndRoll)
         EXPECT_NEAR(0.06f, shadow->get_transform()->get_localScale().x, 1e-6f);
         EXPECT_NEAR(light.x, shadow->get_transform()->get_localPosition().x, 1e-4f);
         shadow->Reset();
-        control->m_CameraPosition = Vector3(0, 10 + c.height, 0);
-        control->m_CameraRotation = VorlaEngine::Quaternion::Euler(0, 0, c.roll);
+        control->stagePosition = Vector3(0, 10 + c.height, 0);
+        control->stageRotation = VorlaEngine::Quaternion::Euler(0, 0, c.roll);
         shadow->Update(craft, 0.5f);
         Ref<SpriteRenderer> renderer = shadow->GetRenderer();
         EXPECT_NEAR(c.alpha, renderer->get_color().a, 1e-4f);
@@ -297,14 +297,14 @@ TEST_F(SpriteAnimation, ShadowFollowsHeightLightAndRoll)
     Ref<Game::SpriteShadow> shadow = WithRenderer<Game::SpriteShadow>();
     shadow->Init();
     shadow->Reset();
-    control->m_CameraPosition = Vector3(0, 10, 0);
+    control->stagePosition = Vector3(0, 10, 0);
     shadow->Update(craft, 0.1f);
     EXPECT_NEAR(0.25f * 0.9f, shadow->GetRenderer()->get_color().a, 1e-5f);
-    control->m_ShadowsShown = false;
+    control->spriteShadowsOn = false;
     shadow->Update(craft, 0.1f);
     EXPECT_FALSE(shadow->GetRenderer()->get_enabled());
     EXPECT_NEAR(0.25f * 0.9f, shadow->GetRenderer()->get_color().a, 1e-5f) << "untouched while hidden";
-    control->m_ShadowsShown = true;
+    control->spriteShadowsOn = true;
     shadow->Update(craft, 0.1f);
     EXPECT_TRUE(shadow->GetRenderer()->get_enabled());
     EXPECT_NEAR(0.5f * 0.9f, shadow->GetRenderer()->get_color().a, 1e-5f);

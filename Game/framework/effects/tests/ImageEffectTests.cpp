@@ -173,8 +173,8 @@ TEST_F(ImageEffects, BlitsDrawTheCameraImageAndTheControlsRenderTextureThroughTh
     Game::InGame::InGameSystem::GetStatics().control = control;
     RunInFrame([&] {
         blit->set_enabled(false);
-        control->m_RenderTexture = TarnicNew<VorlaEngine::RenderTexture>(64, 64, 0, 0);
-        m_Made.push_back(control->m_RenderTexture->GetInstanceID());
+        control->renderTexture = TarnicNew<VorlaEngine::RenderTexture>(64, 64, 0, 0);
+        m_Made.push_back(control->renderTexture->GetInstanceID());
         Ref<VorlaEngine::Texture2D> white = TarnicNew<VorlaEngine::Texture2D>(4, 4);
         m_Made.push_back(white->GetInstanceID());
         Ref<Array<VorlaEngine::Color>> texels = Array<VorlaEngine::Color>::New(16);
@@ -182,7 +182,7 @@ TEST_F(ImageEffects, BlitsDrawTheCameraImageAndTheControlsRenderTextureThroughTh
             texels[i] = VorlaEngine::Color(1, 1, 1, 1);
         white->SetPixels(0, 0, 4, 4, texels);
         white->Apply(false);
-        VorlaEngine::Graphics::Blit(white, control->m_RenderTexture);
+        VorlaEngine::Graphics::Blit(white, control->renderTexture);
         Ref<Game::ScreenBlitter> blitter = AddTo<Game::ScreenBlitter>(MakeObject("Blitter"));
         blitter->m_Material = TarnicNew<VorlaEngine::Material>(EffectShader("Vorla/Effects/Blit"));
         m_Made.push_back(blitter->m_Material->GetInstanceID());
