@@ -2,6 +2,7 @@
 
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Scripting/UI/BaseMeshEffect.h"
+#include "Scripting/UI/core/CanvasUpdateRegistry.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
 #include "Scripting/VorlaEngine/rendering/Mesh.h"
@@ -23,10 +24,7 @@ Graphic::Statics& Graphic::GetStatics()
 void Graphic::StaticConstructor()
 {
     Statics& s = *static_cast<Statics*>(StaticClass()->m_StaticFields);
-    s.dirty = TarnicNew<List<Ref<Graphic>>>();
     s.vertexHelper = TarnicNew<VertexHelper>();
-    Canvas::add_willRenderCanvases(
-        TarnicNewStaticDelegate<Canvas::WillRenderCanvases, &Graphic::OnWillRenderCanvases>());
 }
 
 void Graphic::set_color(Color value)
@@ -37,26 +35,16 @@ void Graphic::set_color(Color value)
     SetVerticesDirty();
 }
 
-void Graphic::Enqueue()
-{
-    if (!m_VertsDirty && !m_MaterialDirty)
-        GetStatics().dirty->Add(this);
-}
-
 void Graphic::SetVerticesDirty()
 {
-    if (m_VertsDirty)
-        return;
-    Enqueue();
     m_VertsDirty = true;
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
 }
 
 void Graphic::SetMaterialDirty()
 {
-    if (m_MaterialDirty)
-        return;
-    Enqueue();
     m_MaterialDirty = true;
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
 }
 
 void Graphic::SetAllDirty()
@@ -112,11 +100,9 @@ void Graphic::OnEnable()
 void Graphic::OnDisable()
 {
     // A disabled graphic leaves the queue; enabling it marks it again.
-    if (m_VertsDirty || m_MaterialDirty) {
-        GetStatics().dirty->Remove(this);
-        m_VertsDirty = false;
-        m_MaterialDirty = false;
-    }
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    m_VertsDirty = false;
+    m_MaterialDirty = false;
 }
 
 void Graphic::OnPopulateMesh(Ref<VertexHelper> helper)
@@ -169,27 +155,24 @@ void Graphic::FillMesh(Ref<List<UIVertex>> stream, Ref<Mesh> mesh)
     mesh->SetTriangles(triangles, 0);
 }
 
+void Graphic::Rebuild(RebuildPhase phase)
+{
+    if (phase != RebuildPhase::BeforeRender)
+        return;
+    const bool vertices = m_VertsDirty, material = m_MaterialDirty;
+    m_VertsDirty = false;
+    m_MaterialDirty = false;
+    if (!IsActive())
+        return;
+    if (vertices)
+        UpdateGeometry();
+    if (material)
+        UpdateMaterial();
+}
+
 void Graphic::OnWillRenderCanvases()
 {
-    Ref<List<Ref<Graphic>>> dirty = GetStatics().dirty;
-    // A rebuild may mark further graphics: they wait for the next event.
-    const int32_t count = dirty->get_Count();
-    Ref<Array<Ref<Graphic>>> queued = Array<Ref<Graphic>>::New(count);
-    for (int32_t i = 0; i < count; ++i)
-        queued[i] = dirty->get_Item(i);
-    dirty->RemoveRange(0, count);
-    for (int32_t i = 0; i < count; ++i) {
-        Ref<Graphic> graphic = queued[i];
-        const bool vertices = graphic->m_VertsDirty, material = graphic->m_MaterialDirty;
-        graphic->m_VertsDirty = false;
-        graphic->m_MaterialDirty = false;
-        if (!Object::op_Implicit(graphic) || !graphic->get_isActiveAndEnabled())
-            continue;
-        if (vertices)
-            graphic->UpdateGeometry();
-        if (material)
-            graphic->UpdateMaterial();
-    }
+    CanvasUpdateRegistry::get_instance()->PerformUpdate();
 }
 
 } // namespace VorlaEngine::UI
@@ -203,12 +186,12 @@ TARNIC_DEFINE_CLASS(VorlaEngine::UI::Graphic, "VorlaEngine.UI", "Graphic", [](Ta
     b.Field("m_MaterialDirty", &Graphic::m_MaterialDirty, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Field("m_Mesh", &Graphic::m_Mesh, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Statics<Graphic::Statics>();
-    TARNIC_STATIC_FIELD(b, Graphic::Statics, dirty, kTarnicFieldPrivate);
     TARNIC_STATIC_FIELD(b, Graphic::Statics, vertexHelper, kTarnicFieldPrivate);
     TARNIC_STATIC_FIELD(b, Graphic::Statics, workerMesh, kTarnicFieldPrivate);
     TARNIC_STATIC_FIELD(b, Graphic::Statics, defaultMaterial, kTarnicFieldPrivate);
     TARNIC_STATIC_FIELD(b, Graphic::Statics, whiteTexture, kTarnicFieldPrivate);
     b.StaticConstructor(&Graphic::StaticConstructor);
+    TARNIC_IMPLEMENTS(b, Graphic, VorlaEngine::UI::IRebuildableElement);
     TARNIC_METHOD(b, Graphic, get_color);
     TARNIC_VIRTUAL_METHOD(b, Graphic, set_color);
     TARNIC_VIRTUAL_METHOD(b, Graphic, SetVerticesDirty);
@@ -226,5 +209,10 @@ TARNIC_DEFINE_CLASS(VorlaEngine::UI::Graphic, "VorlaEngine.UI", "Graphic", [](Ta
     TARNIC_VIRTUAL_METHOD(b, Graphic, OnPopulateMesh);
     TARNIC_VIRTUAL_METHOD(b, Graphic, UpdateGeometry);
     TARNIC_METHOD(b, Graphic, FillMesh);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, Rebuild);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, get_transform);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, LayoutRebuildComplete);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, GraphicRebuildComplete);
+    TARNIC_VIRTUAL_METHOD(b, Graphic, IsDestroyed);
     TARNIC_METHOD(b, Graphic, OnWillRenderCanvases);
 })

@@ -1,14 +1,15 @@
 // VorlaEngine.UI.Graphic: the base of drawn UI components. It keeps a colour and a dirty
-// mark; marked graphics rebuild when the canvases are about to render: the graphic fills a
-// vertex helper (OnPopulateMesh), the mesh effects on its object edit it (ModifyMesh), and
-// the result goes to the object's canvas renderer as a triangle list; a marked material
-// goes to it with the graphic's main texture.
+// mark; a marked graphic queues itself in the canvas update registry and rebuilds in its
+// graphic pass: the graphic fills a vertex helper (OnPopulateMesh), the mesh effects on its
+// object edit it (ModifyMesh), and the result goes to the object's canvas renderer as a
+// triangle list; a marked material goes to it with the graphic's main texture.
 #pragma once
 
 #include "Platform/tarnic/collections/TarnicList.h"
 #include "Scripting/UI/VertexHelper.h"
+#include "Scripting/UI/core/IRebuildableElement.h"
+#include "Scripting/UI/core/UIComponent.h"
 #include "Scripting/VorlaEngine/math/Color.h"
-#include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 
 namespace VorlaEngine {
 class Material;
@@ -19,14 +20,13 @@ class Texture2D;
 
 namespace VorlaEngine::UI {
 
-class Graphic : public ScriptBehaviour
+class Graphic : public EventSystems::UIComponent, public virtual IRebuildableElement
 {
-    TARNIC_CLASS_WITH_CTORS(Graphic, ScriptBehaviour)
+    TARNIC_CLASS_WITH_CTORS(Graphic, EventSystems::UIComponent)
     Graphic();
 
     struct Statics
     {
-        Ref<List<Ref<Graphic>>> dirty;  // graphics waiting for the next will-render event
         Ref<VertexHelper> vertexHelper; // shared by every rebuild (main thread only)
         // The mesh every rebuild fills for its canvas renderer: the renderer keeps the data
         // it was handed (the mesh copies on the next write), so one mesh serves all.
@@ -39,7 +39,7 @@ class Graphic : public ScriptBehaviour
 
     Color get_color() const { return m_Color; }
     virtual void set_color(Color value);
-    // Queues the graphic for a rebuild at the next will-render event.
+    // Queues the graphic for a rebuild in the registry's next graphic pass.
     virtual void SetVerticesDirty();
     // Queues the graphic for its material to be handed to the canvas renderer again.
     virtual void SetMaterialDirty();
@@ -61,8 +61,8 @@ class Graphic : public ScriptBehaviour
     // The triangle list of the last rebuild (what the canvas renderer receives).
     Ref<List<UIVertex>> GetLastMesh() const { return m_Mesh; }
 
-    virtual void OnEnable();
-    virtual void OnDisable();
+    void OnEnable() override;
+    void OnDisable() override;
     // Fills the helper with the graphic's mesh; the base draws nothing.
     virtual void OnPopulateMesh(Ref<VertexHelper> helper);
     // The rebuild: populate, mesh effects, hand-over to the object's canvas renderer.
@@ -70,11 +70,16 @@ class Graphic : public ScriptBehaviour
     // A triangle list as a mesh: positions, colours, first uvs and indices 0..n-1.
     static void FillMesh(Ref<List<UIVertex>> stream, Ref<Mesh> mesh);
 
-    // What the canvases' will-render event runs (the static constructor subscribes it):
-    // every queued graphic still alive and active rebuilds once, in the order they were marked.
-    static void OnWillRenderCanvases();
+    // As a queued element: BeforeRender rebuilds what is marked (an inactive graphic only
+    // drops its marks).
+    void Rebuild(RebuildPhase phase) override;
+    Ref<Transform> get_transform() override { return Component::get_transform(); }
+    void LayoutRebuildComplete() override {}
+    void GraphicRebuildComplete() override {}
+    bool IsDestroyed() override { return UIComponent::IsDestroyed(); }
 
-    void Enqueue(); // into the queue once, whichever mark comes first
+    // Runs the canvas update registry's update now (what the will-render event runs).
+    static void OnWillRenderCanvases();
 
     Color m_Color;
     Ref<Material> m_Material;

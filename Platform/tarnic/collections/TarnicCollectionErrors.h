@@ -13,6 +13,13 @@ class NotSupportedException : public SystemException
     const char* GetDefaultMessage() const override { return "Specified method is not supported."; }
 };
 
+class NotImplementedException : public SystemException
+{
+    TARNIC_CLASS(NotImplementedException, SystemException)
+    explicit NotImplementedException(Ref<String> message) : SystemException(message) {}
+    const char* GetDefaultMessage() const override { return "The method or operation is not implemented."; }
+};
+
 namespace Collections::Generic {
 class KeyNotFoundException : public SystemException
 {

@@ -73,6 +73,7 @@ TARNIC_DEFINE_GENERIC_DEFINITION(System::ComparisonDefinition::StaticClass, "Sys
                                  &System::MulticastDelegate::StaticClass, kTarnicRegisterClass)
 
 TARNIC_DEFINE_CLASS(System::NotSupportedException, "System", "NotSupportedException", &TarnicNoMembers)
+TARNIC_DEFINE_CLASS(System::NotImplementedException, "System", "NotImplementedException", &TarnicNoMembers)
 TARNIC_DEFINE_CLASS(SCG::KeyNotFoundException, "System.Collections.Generic", "KeyNotFoundException", &TarnicNoMembers)
 
 void tarnic_collection_raise_modified()
