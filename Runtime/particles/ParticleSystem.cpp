@@ -17,6 +17,7 @@
 #include "Runtime/objects/messages/EngineMessage.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/objects/references/LiveObject.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/objects/transform/TransformHierarchy.h"
@@ -263,7 +264,7 @@ float ParticleSystem::EvaluateStartDelay() const
 void ParticleSystem::Play(bool allowPrewarm)
 {
     // The jobs' messages, and the prewarm's, may destroy this system: it is tested after each.
-    const ParticleSystemLifeCheck self(*this);
+    const LiveObject<const ParticleSystem> self(*this);
     if (!SurvivesSyncJobs(true))
         return;
     GameObject* gameObject = GetGameObjectPtr();
@@ -376,7 +377,7 @@ bool ParticleSystem::Internal_IsAlive() const
 void ParticleSystem::Simulate(bool restart, bool fixedTimeStep, float t)
 {
     // The jobs' messages, and those of each update here, may destroy this system.
-    const ParticleSystemLifeCheck self(*this);
+    const LiveObject<const ParticleSystem> self(*this);
     if (!SurvivesSyncJobs(true))
         return;
     ParticleRuntimeState& state = *m_State;

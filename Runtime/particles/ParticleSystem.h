@@ -309,20 +309,3 @@ private:
     uint32_t m_RaycastBudget;
     int32_t m_ActiveIndex;
 };
-
-// What code takes of a system before it runs something that may destroy it (the receivers
-// of its messages): Alive() then tells whether the system still exists, by instance id and
-// without touching it.
-class ParticleSystemLifeCheck
-{
-public:
-    explicit ParticleSystemLifeCheck(const ParticleSystem& system)
-        : m_Object(&system), m_InstanceID(system.GetInstanceID())
-    {
-    }
-    bool Alive() const { return Object::IDToPointer(m_InstanceID) == m_Object; }
-
-private:
-    const Object* m_Object;
-    int32_t m_InstanceID;
-};

@@ -10,6 +10,7 @@
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/references/LiveObject.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
@@ -422,7 +423,7 @@ void ParticleSystem::IntegrateAndKill(uint64_t from, float step, uint64_t* watch
 
 bool ParticleSystem::SurvivesSyncJobs(bool waitForGeometry)
 {
-    const ParticleSystemLifeCheck self(*this);
+    const LiveObject<const ParticleSystem> self(*this);
     SyncJobs(waitForGeometry);
     return self.Alive();
 }
@@ -431,7 +432,7 @@ bool ParticleSystem::FinishUpdate()
 {
     // Receivers of the messages may destroy this system: after each dispatch it is tested
     // before anything of it is read.
-    const ParticleSystemLifeCheck self(*this);
+    const LiveObject<const ParticleSystem> self(*this);
     if (m_CollisionModule->enabled && m_CollisionModule->collisionMessages) {
         CollisionModule::SendCollisionMessages(*this);
         if (!self.Alive())

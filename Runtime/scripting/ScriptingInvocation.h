@@ -1,6 +1,11 @@
 // The one way native code calls a managed method: a stack object per call that carries the
 // method, the target and the wishes about exception logging. A managed exception ends the
 // call, is stored, logged and reported, and never propagates.
+//
+// The rule for every caller: after the call returns, hold no pointer taken before it. The
+// method may have destroyed any object (its own, its GameObject, a parent, an asset);
+// resolve what is still needed by instance id (or the caller's own handle) and stop when it
+// is gone. LiveObject<T> (Runtime/objects/references/LiveObject.h) carries the rule.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/objects/references/LiveObject.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/objects/transform/TransformHierarchy.h"
 #include "Runtime/text-and-ui/RectTransformAnimationBinding.h"
@@ -216,7 +217,7 @@ bool RectTransform::RefreshChildren(bool notify)
 {
     // A dimension message may destroy the child, this transform or an ancestor: the walk
     // goes on only while this transform still resolves by its instance id.
-    const int32_t self = GetInstanceID();
+    const LiveObject<RectTransform> self(*this);
     const size_t count = GetChildCount();
     for (size_t i = 0; i < count && i < GetChildCount(); ++i) {
         Transform* child = GetChild(i);
@@ -226,11 +227,11 @@ bool RectTransform::RefreshChildren(bool notify)
         if ((rectChild.UpdateRectTransform(true) & kRectChanged) == 0)
             continue;
         const bool childAlive = rectChild.RefreshChildren(notify);
-        if (Object::IDToPointer(self) == nullptr)
+        if (!self.Alive())
             return false;
         if (notify && childAlive) {
             rectChild.SendMessage(kOnRectTransformDimensionsChange, nullptr);
-            if (Object::IDToPointer(self) == nullptr)
+            if (!self.Alive())
                 return false;
         }
     }

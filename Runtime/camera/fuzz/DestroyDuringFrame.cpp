@@ -1,11 +1,17 @@
 // Scripts destroying objects of a small scene from the frame's callbacks, through the player
-// loop on the recording device. The input is read two bytes a frame (up to eight frames):
+// loop on the recording device. Deletion runs on the main thread when a batch is flushed (no
+// deletion thread), and every input runs twice: both runs must tear the scene's objects down
+// in the same order at the same frames. The input is read two bytes a frame (up to eight frames):
 // the first picks the object (kObjectCount of them: the camera, its GameObject, its scripts
 // and filters, a mesh renderer's GameObject, renderer, mesh, material, shader, a child and the
 // renderer's script; a sprite renderer and its sprite, a skinned renderer, its mesh and a bone,
-// a texture, a render texture, a second camera drawing into it, and a second receiver of the
-// message the renderer's script sends by name), the second the callback (kCallbackCount of
-// them, a coroutine's step and the message among them) and, in its top bit, a deferred
+// a texture, a render texture, a second camera drawing into it, a second receiver of the
+// message the renderer's script sends by name; an overlay canvas, its GameObject, a panel's
+// GameObject, rect transform, canvas group and script, the child's script), the second the
+// callback (kCallbackCount of them: the render callbacks, a coroutine's step, a message sent
+// by name, a delayed call, the parent, dimension and canvas-group messages and OnGUI, each
+// frame driven by a reparented child, a resized panel, a faded group and a queued GUI event
+// of the frame's type) and, in its top bit, a deferred
 // destruction (Object.Destroy) instead of an immediate one. With
 // VORLA_FUZZ_WRITE_SEEDS=<folder> the start-up writes one seed per pair, both ways.
 #include <cstdint>
@@ -33,12 +39,15 @@
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/lifecycle/BatchDelete.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/testing/StandInClass.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/EngineInitialization.h"
+#include "Runtime/player/input/GUIEventManager.h"
+#include "Runtime/player/input/InputEvent.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
@@ -46,6 +55,9 @@
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/testing/ManagedTestDomain.h"
+#include "Runtime/text-and-ui/RectTransform.h"
+#include "Runtime/text-and-ui/canvas/Canvas.h"
+#include "Runtime/text-and-ui/canvas/CanvasGroup.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/render/RenderTexture.h"
 #include "Runtime/textures/render/RenderTexturePool.h"
@@ -55,11 +67,14 @@
 
 namespace {
 
+// New callbacks go at the end: a seed's second byte names its callback by index.
 const char* const kCallbacks[] = {"OnPreCull",     "OnPreRender",        "OnPostRender",       "OnRenderObject",
                                   "OnRenderImage", "OnRenderImageFinal", "OnWillRenderObject", "OnBecameVisible",
-                                  "Update",        "LateUpdate",         "Coroutine",          "Message"};
+                                  "Update",        "LateUpdate",         "Coroutine",          "Message",
+                                  "Delayed",       "ParentChanged",      "Dimensions",         "CanvasGroupChanged",
+                                  "OnGUI"};
 const int kCallbackCount = static_cast<int>(sizeof(kCallbacks) / sizeof(kCallbacks[0]));
-const int kObjectCount = 21;
+const int kObjectCount = 28;
 const int kMaxFrames = 8;
 
 // This frame's order: the callback by name, the object by instance id, deferred or not.
@@ -70,6 +85,8 @@ struct Order
     bool deferred = false;
 };
 Order gOrder;
+// VORLA_FUZZ_TRACE set: each destruction a callback makes is printed.
+bool gTrace = false;
 
 void Heard(const char* callback)
 {
@@ -79,6 +96,8 @@ void Heard(const char* callback)
     gOrder.target = 0;
     if (target == 0 || Object::IDToPointer(target) == nullptr)
         return;
+    if (gTrace)
+        std::fprintf(stderr, "destroy %d from %s%s\n", target, callback, gOrder.deferred ? " (deferred)" : "");
     auto* wrapper = static_cast<VorlaEngine::Object*>(GetManagedWrapperForInstanceID(target));
     if (gOrder.deferred)
         VorlaEngine::Object::Destroy(Ref<VorlaEngine::Object>(wrapper));
@@ -138,16 +157,30 @@ class RendererScript : public VorlaEngine::ScriptBehaviour
     // A coroutine Start: the engine runs it without a managed handle on its record.
     Ref<System::Collections::IEnumerator> Start() { return Spin(); }
     // After its step, sends a message by name to its GameObject's components (itself and a
-    // listener after it), unless the step destroyed it.
+    // listener after it) and asks for a delayed call, unless the step destroyed it.
     void Update()
     {
         Heard("Update");
+        if (GetInstanceID() == 0)
+            return;
+        get_gameObject()->SendMessage(tarnic_string_new("OnFuzzMessage"), nullptr,
+                                      VorlaEngine::kSendMessageDontRequireReceiver);
         if (GetInstanceID() != 0)
-            get_gameObject()->SendMessage(tarnic_string_new("OnFuzzMessage"), nullptr,
-                                          VorlaEngine::kSendMessageDontRequireReceiver);
+            Invoke(tarnic_string_new("Delayed"), 0.0f);
     }
     void LateUpdate() { Heard("LateUpdate"); }
     void OnFuzzMessage() { Heard("Message"); }
+    void Delayed() { Heard("Delayed"); }
+};
+
+// The panel's and the child's receiver of the hierarchy, layout and GUI messages.
+class Receiver : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(Receiver, VorlaEngine::ScriptBehaviour)
+    void OnTransformParentChanged() { Heard("ParentChanged"); }
+    void OnRectTransformDimensionsChange() { Heard("Dimensions"); }
+    void OnCanvasGroupChanged() { Heard("CanvasGroupChanged"); }
+    void OnGUI() { Heard("OnGUI"); }
 };
 
 class Listener : public VorlaEngine::ScriptBehaviour
@@ -175,6 +208,13 @@ TARNIC_DEFINE_CLASS(FuzzFrameScripts::RendererScript, "FuzzFrameScripts", "Rende
     TARNIC_METHOD(b, FuzzFrameScripts::RendererScript, Update);
     TARNIC_METHOD(b, FuzzFrameScripts::RendererScript, LateUpdate);
     TARNIC_METHOD(b, FuzzFrameScripts::RendererScript, OnFuzzMessage);
+    TARNIC_METHOD(b, FuzzFrameScripts::RendererScript, Delayed);
+})
+TARNIC_DEFINE_CLASS(FuzzFrameScripts::Receiver, "FuzzFrameScripts", "Receiver", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, FuzzFrameScripts::Receiver, OnTransformParentChanged);
+    TARNIC_METHOD(b, FuzzFrameScripts::Receiver, OnRectTransformDimensionsChange);
+    TARNIC_METHOD(b, FuzzFrameScripts::Receiver, OnCanvasGroupChanged);
+    TARNIC_METHOD(b, FuzzFrameScripts::Receiver, OnGUI);
 })
 TARNIC_DEFINE_CLASS(FuzzFrameScripts::Listener, "FuzzFrameScripts", "Listener",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, FuzzFrameScripts::Listener, OnFuzzMessage); })
@@ -202,6 +242,8 @@ Component* AddScript(GameObject& gameObject, ScriptingClassPtr scriptClass)
 struct FrameScene
 {
     int32_t objects[kObjectCount] = {};
+    // The objects the frames drive: the child reparented, the panel resized, the group faded.
+    int32_t child = 0, quadTransform = 0, panel = 0, group = 0;
     std::vector<int32_t> roots;
     std::vector<int32_t> assets;
 };
@@ -347,7 +389,74 @@ void BuildScene(FrameScene& scene)
     scene.roots.push_back(IDOf(skinned));
     scene.assets.insert(scene.assets.end(),
                         {IDOf(sprite), IDOf(texture), IDOf(skinMaterial), IDOf(skinMesh), IDOf(target)});
+
+    // An overlay canvas with a panel that hears the layout and GUI messages, and the quad's
+    // child with the same receiver.
+    GameObject* canvasObject = CreateGameObject("Canvas", "RectTransform", nullptr);
+    auto* canvas = static_cast<UI::Canvas*>(AddComponent(*canvasObject, UI::Canvas::kClassID));
+    if (canvas != nullptr)
+        canvas->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+    GameObject* panel = CreateGameObject("Panel", "RectTransform", nullptr);
+    panel->GetTransform()->SetParent(canvasObject->GetTransform(), false);
+    auto* group = static_cast<UI::CanvasGroup*>(AddComponent(*panel, UI::CanvasGroup::kClassID));
+    Component* receiver = AddScript(*panel, FuzzFrameScripts::Receiver::StaticClass());
+    if (receiver != nullptr)
+        static_cast<::ScriptBehaviour*>(receiver)->SetUseGUILayout(false);
+    scene.objects[21] = IDOf(canvas);
+    scene.objects[22] = IDOf(canvasObject);
+    scene.objects[23] = IDOf(panel);
+    scene.objects[24] = IDOf(panel->GetTransform());
+    scene.objects[25] = IDOf(group);
+    scene.objects[26] = IDOf(receiver);
+    scene.objects[27] = IDOf(AddScript(*child, FuzzFrameScripts::Receiver::StaticClass()));
+    scene.roots.push_back(IDOf(canvasObject));
+    // The child is a root on the frames that take it from the quad.
+    scene.roots.push_back(IDOf(child));
+    scene.child = IDOf(child->GetTransform());
+    scene.quadTransform = IDOf(quad->GetTransform());
+    scene.panel = IDOf(panel->GetTransform());
+    scene.group = IDOf(group);
     Renderer::ProcessPendingUpdates(true);
+}
+
+// The frame's drive of the hierarchy, layout and GUI messages, each on what is left of it.
+void DriveFrame(const FrameScene& scene, size_t frame)
+{
+    if (auto* child = dynamic_cast<Transform*>(Object::IDToPointer(scene.child))) {
+        auto* quad = dynamic_cast<Transform*>(Object::IDToPointer(scene.quadTransform));
+        child->SetParent(frame % 2 == 0 ? nullptr : quad);
+    }
+    if (auto* panel = dynamic_cast<UI::RectTransform*>(Object::IDToPointer(scene.panel)))
+        panel->SetSizeDelta(Vector2f(10.0f + static_cast<float>(frame), 20.0f));
+    if (auto* group = dynamic_cast<UI::CanvasGroup*>(Object::IDToPointer(scene.group)))
+        group->SetAlpha(frame % 2 == 0 ? 0.5f : 1.0f);
+    static const int32_t kEventTypes[] = {kInputEventMouseDown, kInputEventMouseUp,     kInputEventMouseDrag,
+                                          kInputEventKeyDown,   kInputEventKeyUp,       kInputEventScrollWheel,
+                                          kInputEventMouseMove, kInputEventContextClick};
+    InputEvent event(0);
+    event.type = kEventTypes[frame % (sizeof(kEventTypes) / sizeof(kEventTypes[0]))];
+    event.position[0] = 5.0f;
+    event.position[1] = 5.0f;
+    GetGUIEventManager().QueueEvent(event);
+}
+
+// The order in which the scene's objects were torn down: the object's index + 1, and after
+// each frame the negated frame number.
+std::vector<int> gTornDown;
+
+void HeardTeardown(void* userData, Object*, int eventType)
+{
+    // The sender is being destroyed: only its index (the listener's data) is read.
+    if (eventType == kObjectEventBeingDestroyed)
+        gTornDown.push_back(static_cast<int>(reinterpret_cast<intptr_t>(userData)));
+}
+
+void ListenForTeardown(const FrameScene& scene)
+{
+    for (int i = 0; i < kObjectCount; ++i) {
+        if (Object* object = Object::IDToPointer(scene.objects[i]))
+            object->AddEvent(&HeardTeardown, reinterpret_cast<void*>(static_cast<intptr_t>(i + 1)));
+    }
 }
 
 void DestroyScene(const FrameScene& scene)
@@ -390,6 +499,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ExecuteInitCallbacks();
     FuzzSkinnedMeshRenderer::RegisterUnlessImplemented();
     InitializeEngine();
+    // Objects are freed when their batch is flushed, not when a thread gets to them.
+    DeleteBatchesInPlace();
+    gTrace = std::getenv("VORLA_FUZZ_TRACE") != nullptr;
     // Every input logs the scene's warnings; symbolising a stack trace for each would make
     // the seeds alone take minutes.
     SetStackTraceLogTypeForAll(kStackTraceLogNone);
@@ -416,21 +528,54 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+// One run of the input on a new scene; the teardown order it gave.
+std::vector<int> RunInput(const uint8_t* data, size_t size)
 {
+    gTornDown.clear();
     FrameScene scene;
     BuildScene(scene);
+    ListenForTeardown(scene);
     for (size_t at = 0, frame = 0; at + 2 <= size && frame < kMaxFrames; at += 2, ++frame) {
         gOrder.callback = kCallbacks[data[at + 1] % 0x80 % kCallbackCount];
         gOrder.target = scene.objects[data[at] % kObjectCount];
         gOrder.deferred = (data[at + 1] & 0x80) != 0;
+        DriveFrame(scene, frame);
         PlayerLoop();
         // The recording device keeps what it was asked: start each frame from none.
         gDevice->ClearEntries();
+        gTornDown.push_back(-static_cast<int>(frame + 1));
     }
     gOrder = Order();
     DestroyScene(scene);
+    GetGUIEventManager().Clear();
     if (gDevice->IsInsideFrame())
         gDevice->EndFrame();
+    return gTornDown;
+}
+
+void PrintOrder(const char* title, const std::vector<int>& order)
+{
+    std::fprintf(stderr, "%s:", title);
+    for (int entry : order)
+        std::fprintf(stderr, entry < 0 ? " | frame %d |" : " %d", entry < 0 ? -entry : entry - 1);
+    std::fprintf(stderr, "\n");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::vector<int> first = RunInput(data, size);
+    const std::vector<int> second = RunInput(data, size);
+    if (first != second) {
+        PrintOrder("first run", first);
+        PrintOrder("second run", second);
+        std::fprintf(stderr, "Two runs of the input destroyed the scene's objects in different orders\n");
+        std::abort();
+    }
+    if (gTrace)
+        PrintOrder("teardown", first);
     return 0;
 }

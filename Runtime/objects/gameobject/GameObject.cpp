@@ -11,6 +11,7 @@
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/messages/MessageRegistry.h"
+#include "Runtime/objects/references/LiveObject.h"
 #include "Runtime/objects/references/ObjectPointerTransfer.h"
 #include "Runtime/objects/transform/Transform.h"
 
@@ -238,7 +239,7 @@ void GameObject::SendMessage(const EngineMessage& message, MessagePayload* data)
     if (registry == nullptr)
         return;
     const int32_t messageID = message.messageID;
-    const int32_t selfID = GetInstanceID();
+    const LiveObject<GameObject> self(*this);
     for (size_t i = 0; i < m_Component.size(); ++i) {
         const int32_t classID = m_Component[i].classID;
         if (!registry->IsSupported(classID, messageID))
@@ -247,7 +248,7 @@ void GameObject::SendMessage(const EngineMessage& message, MessagePayload* data)
         registry->GetClassHandlers(classID)->HandleMessage(component, messageID, data);
         // A handler may destroy this GameObject (its memory may already be gone: read
         // nothing of it) or remove components: go on after the one that handled it.
-        if (Object::IDToPointer(selfID) != this)
+        if (!self.Alive())
             return;
         if (i >= m_Component.size() || m_Component[i].component != component) {
             const int index = GetComponentIndex(component);

@@ -98,7 +98,8 @@ public:
     void RemoveComponentAtIndex(int index);
 
     // Messages: each entry whose class supports the message gets it; the list length is
-    // read again after every handler.
+    // read again after every handler, and the walk stops once a handler destroyed this
+    // GameObject (the rule on calling out: Runtime/objects/references/LiveObject.h).
     void SendMessage(const EngineMessage& message, MessagePayload* data);
     bool HasMessageReceiver(const EngineMessage& message) const;
     void UpdateCallbackMask();

@@ -151,6 +151,11 @@ void CleanupBatchDelete()
     gStreamBatchOpen = false;
 }
 
+void DeleteBatchesInPlace()
+{
+    CleanupBatchDelete();
+}
+
 void SetDeleteBatchObserver(DeleteBatchObserver observer)
 {
     gObserver = observer;

@@ -34,6 +34,10 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count);
 // until every submitted batch is freed and the thread has ended, then frees the stream.
 void InitializeBatchDelete();
 void CleanupBatchDelete();
+// For runs that must repeat (the fuzz targets): ends the deletion thread once it has freed
+// what it was given; from then on every batch is freed on the main thread when it is
+// flushed, so each run of one input frees the same objects at the same points.
+void DeleteBatchesInPlace();
 
 // Diagnostics: called on the main thread with the capacity of every flushed batch.
 typedef void (*DeleteBatchObserver)(int32_t capacity);

@@ -2,6 +2,11 @@
 // to one object. Registration is open from InitializeMessageRegistry to
 // FinishMessageRegistration, which lets classes inherit their bases' handlers and builds
 // the support table; afterwards only the table is consulted (main thread only).
+//
+// The rule for every caller: after a handler returns, hold no pointer taken before it. The
+// handler may have destroyed any object (its own, its GameObject, a parent, an asset);
+// resolve what is still needed by instance id (or the caller's own handle) and stop when it
+// is gone. LiveObject<T> (Runtime/objects/references/LiveObject.h) carries the rule.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/messages/EngineMessages.h"
+#include "Runtime/objects/references/LiveObject.h"
 #include "Runtime/objects/references/ObjectPointerTransfer.h"
 #include "Runtime/objects/transform/TransformHierarchy.h"
 #include "Runtime/objects/transform/TransformStorage.h"
@@ -527,24 +528,38 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPose)
         DestroyTransformHierarchy(old);
     }
 
+    // From here on the messages reach scripts, which may destroy this transform or either
+    // father: each is resolved again after every message, and a destroyed one is left alone.
+    const LiveObject<Transform> self(*this);
+    const LiveObject<Transform> oldFatherLive(oldFather);
+    const LiveObject<Transform> newParentLive(newParent);
+    const bool wasRoot = oldFather == nullptr;
     if (keepWorldPose) {
         SetWorldPoseInHierarchy(*hierarchy, nodeIndex, worldPosition, worldRotation, worldScale);
         if (GetClassIDVirtual() == kRectTransformClassID)
             AfterParentChange(layoutPosition, layoutRect, true);
+        if (!self.Alive())
+            return true;
     }
     SendHierarchyChanged(kTransformChangedTRS | kTransformChangedParent);
+    if (!self.Alive())
+        return true;
     if (hierarchy != nullptr)
         MarkSubtreeChanged(*hierarchy, nodeIndex);
 
-    if (oldFather != nullptr)
-        oldFather->SendMessage(kOnTransformChildrenChanged, nullptr);
-    if (newParent != nullptr)
-        newParent->SendMessage(kOnTransformChildrenChanged, nullptr);
+    if (Transform* father = oldFatherLive.Get())
+        father->SendMessage(kOnTransformChildrenChanged, nullptr);
+    if (Transform* parent = newParentLive.Get())
+        parent->SendMessage(kOnTransformChildrenChanged, nullptr);
+    if (!self.Alive())
+        return true;
 
-    if (oldFather == nullptr && sceneRootNode.next != nullptr && gSceneCallbacks.removeRoot != nullptr)
+    if (wasRoot && sceneRootNode.next != nullptr && gSceneCallbacks.removeRoot != nullptr)
         gSceneCallbacks.removeRoot(this);
-    if (m_Father == nullptr && sceneRootNode.next == nullptr)
-        JoinSceneIfRoot(false, oldFather != nullptr ? oldFather->GetScene() : nullptr);
+    if (m_Father == nullptr && sceneRootNode.next == nullptr) {
+        Transform* father = oldFatherLive.Get();
+        JoinSceneIfRoot(false, father != nullptr ? father->GetScene() : nullptr);
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/messages/EngineMessages.h"
+#include "Runtime/objects/references/LiveObject.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
@@ -438,7 +439,7 @@ void CollisionModule::SendCollisionMessages(ParticleSystem& system)
         if (i == 0 || events[i].bodyInstanceID != events[i - 1].bodyInstanceID)
             bodies.push_back(events[i].bodyInstanceID);
     const int32_t ownID = own->GetInstanceID();
-    const ParticleSystemLifeCheck systemCheck(system);
+    const LiveObject<const ParticleSystem> systemCheck(system);
     for (int32_t body : bodies) {
         Object* object = body != 0 ? Object::IDToPointer(body) : nullptr;
         if (object == nullptr || !IsDerivedFrom(object, Component::kClassID))

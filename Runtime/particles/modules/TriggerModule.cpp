@@ -8,6 +8,7 @@
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/messages/EngineMessages.h"
+#include "Runtime/objects/references/LiveObject.h"
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
 #include "Runtime/particles/ParticleRuntimeState.h"
@@ -122,7 +123,7 @@ void TriggerModule::Update(ParticleSystem& system, uint64_t from, float dt) cons
 void TriggerModule::SendParticleTriggerMessage(ParticleSystem& system)
 {
     GameObject* gameObject = system.GetGameObjectPtr();
-    const ParticleSystemLifeCheck systemCheck(system);
+    const LiveObject<const ParticleSystem> systemCheck(system);
     if (gameObject != nullptr)
         gameObject->SendMessage(kOnParticleTrigger, nullptr);
     // A receiver may have destroyed the system.

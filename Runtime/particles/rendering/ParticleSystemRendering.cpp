@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/references/LiveObject.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleMainSettings.h"
@@ -166,7 +167,7 @@ void ParticleSystem::RendererBecameVisible()
         elapsed = std::fmod(elapsed, duration);
     if (!catchUp(elapsed))
         return;
-    const ParticleSystemLifeCheck self(*this);
+    const LiveObject<const ParticleSystem> self(*this);
     Play(true);
     if (!self.Alive())
         return;

@@ -2,6 +2,7 @@
 
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/references/LiveObject.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/scripting/ScriptMethodNameCache.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
@@ -15,7 +16,7 @@ bool DeliverToScripts(GameObject& gameObject, const char* methodName, ScriptingO
 {
     if (!gameObject.IsActive())
         return true;
-    const int32_t gameObjectID = gameObject.GetInstanceID();
+    const LiveObject<GameObject> live(gameObject);
     for (size_t i = 0; i < gameObject.GetComponentCount(); ++i) {
         if (gameObject.GetComponentClassIDAtIndex(i) != kScriptBehaviourClassID)
             continue;
@@ -26,7 +27,7 @@ bool DeliverToScripts(GameObject& gameObject, const char* methodName, ScriptingO
         if (method == nullptr)
             continue;
         behaviour.CallMethodAndStartCoroutine(method, value);
-        if (Object::IDToPointer(gameObjectID) != &gameObject)
+        if (!live.Alive())
             return false;
     }
     return true;

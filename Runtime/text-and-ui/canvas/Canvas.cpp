@@ -16,6 +16,7 @@
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/messages/EngineMessages.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/objects/references/LiveObject.h"
 #include "Runtime/objects/transform/TransformHierarchy.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/mapper/ScriptMapper.h"
@@ -389,9 +390,9 @@ void Canvas::SetRenderMode(int mode)
         manager->SortRootCanvases();
     if (!UpdateCanvasRectTransform(true))
         return;
-    const int32_t self = GetInstanceID();
+    const LiveObject<Canvas> self(*this);
     SendDimensionsChangedUnder();
-    if (Object::IDToPointer(self) == nullptr)
+    if (!self.Alive())
         return;
     SetOrderDirty();
     SetBatchDirty();
@@ -628,9 +629,9 @@ void Canvas::AwakeAfterLoad(int mode)
     if ((mode & 0x5) != 0 && IsAddedToManager()) {
         if (!UpdateCanvasRectTransform(true))
             return;
-        const int32_t self = GetInstanceID();
+        const LiveObject<Canvas> self(*this);
         SendDimensionsChangedUnder();
-        if (Object::IDToPointer(self) == nullptr)
+        if (!self.Alive())
             return;
     }
     if ((mode & 0xd) != 0)
@@ -704,8 +705,7 @@ bool Canvas::UpdateCanvasRectTransform(bool force)
 {
     // The refit sends dimension messages whose handlers may destroy this canvas (or its game
     // object): after each one the canvas is resolved again by its instance id.
-    const int32_t self = GetInstanceID();
-    const auto alive = [self] { return Object::IDToPointer(self) != nullptr; };
+    const LiveObject<Canvas> self(*this);
     if (m_RenderMode == kWorldSpace || m_ParentCanvas != nullptr)
         return RefitNestedCanvases();
     RectTransform* rect = GetRectTransform();
@@ -721,13 +721,13 @@ bool Canvas::UpdateCanvasRectTransform(bool force)
         }
     }
     rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
-    if (!alive())
+    if (!self.Alive())
         return false;
     rect->SetAnchorMax(Vector2f(0.0f, 0.0f));
-    if (!alive())
+    if (!self.Alive())
         return false;
     rect->SetPivot(Vector2f(0.5f, 0.5f));
-    if (!alive())
+    if (!self.Alive())
         return false;
 
     const float s = m_ScaleFactor;
@@ -754,7 +754,7 @@ bool Canvas::UpdateCanvasRectTransform(bool force)
     const Vector2f sizeDelta(width / s, height / s);
     if (!(rect->GetSizeDelta() == sizeDelta)) {
         rect->SetSizeDelta(sizeDelta);
-        if (!alive())
+        if (!self.Alive())
             return false;
     }
     if (!(rect->GetLocalScale() == scale)) {
@@ -763,7 +763,7 @@ bool Canvas::UpdateCanvasRectTransform(bool force)
     }
     if (mode == kScreenSpaceOverlay) {
         rect->SetAnchoredPosition(Vector2f(width * 0.5f, height * 0.5f));
-        if (!alive())
+        if (!self.Alive())
             return false;
         const Quaternionf identity = Quaternionf::identity();
         if (!SameRotation(rect->GetRotation(), identity)) {
@@ -775,7 +775,7 @@ bool Canvas::UpdateCanvasRectTransform(bool force)
     }
     if (changed != 0) {
         rect->NotifyTransformChanged(changed);
-        if (!alive())
+        if (!self.Alive())
             return false;
     }
     return RefitNestedCanvases();
@@ -783,10 +783,10 @@ bool Canvas::UpdateCanvasRectTransform(bool force)
 
 bool Canvas::RefitNestedCanvases()
 {
-    const int32_t self = GetInstanceID();
+    const LiveObject<Canvas> self(*this);
     for (size_t i = 0; i < m_NestedCanvases.size(); ++i) {
         m_NestedCanvases[i]->UpdateCanvasRectTransform(true);
-        if (Object::IDToPointer(self) == nullptr)
+        if (!self.Alive())
             return false;
     }
     return true;

@@ -435,3 +435,57 @@ TEST_F(ActorPools, SpawningReturningAndTickingAfterAPrewarmAllocateNothing)
     pool->DeactivateAll();
     EXPECT_EQ(before, GC_get_total_bytes()) << GC_get_total_bytes() - before << " bytes";
 }
+
+// An actor's update destroys its own GameObject, the pool's next actor in the walk and the
+// GameObject it is carried by, at once and at the frame's end: the walk goes on without them,
+// no report is logged, and the frames after leave the two actors' slots behind.
+// Disabled: the pool's walk still ticks and returns an actor whose GameObject its own update
+// destroyed (Actor.Tick reads its caches after the update, the return deactivates the freed
+// GameObject), which throws a NullReferenceException that ends the walk and the driver's
+// update; the framework needs the mend before this runs.
+TEST_F(ActorPools, DISABLED_AnActorDestroyingItselfItsPoolsNextActorAndItsParentFromItsUpdate)
+{
+    for (const bool immediately : {true, false}) {
+        SCOPED_TRACE(immediately ? "immediately" : "at the frame's end");
+        LogCapture log;
+        Ref<ProbePool> pool = MakePool(2, LoadDefinition({{3}}));
+        Ref<PoolDriver> driver = LoadDriver(pool);
+        ASSERT_TRUE(driver);
+        Frame();
+        Ref<VorlaEngine::GameObject> carrier = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Carrier"));
+        m_Roots.push_back(carrier->GetInstanceID());
+        Ref<ProbeActor> first;
+        ASSERT_TRUE(pool->SpawnWithParent(0, carrier->get_transform(), first, 1, 0, 0));
+        Ref<ProbeActor> second = Spawn(pool, 0, 2, 0, 0);
+        Ref<ProbeActor> third = Spawn(pool, 0, 3, 0, 0);
+        ASSERT_TRUE(second && third);
+        Frame();
+        ASSERT_EQ(3, pool->GetActiveCount());
+        auto* head = pool->m_ActiveList->m_Head.Get();
+        ASSERT_TRUE(head != nullptr && head->m_Value == first && head->m_Next.Get() != nullptr);
+        ASSERT_TRUE(head->m_Next.Get()->m_Value == second) << "the second spawn is walked after the first";
+
+        first->m_DestroyImmediately = immediately;
+        first->m_DestroyFirst = first->get_gameObject();
+        first->m_DestroySecond = second->get_gameObject();
+        first->m_DestroyThird = carrier;
+        const int32_t firstObject = first->get_gameObject()->GetInstanceID();
+        const int32_t secondObject = second->get_gameObject()->GetInstanceID();
+        const int32_t carrierObject = carrier->GetInstanceID();
+        const int32_t secondUpdates = second->m_Updates;
+        const int32_t thirdUpdates = third->m_Updates;
+        Frame();
+        EXPECT_EQ(thirdUpdates + 1, third->m_Updates) << "the walk reached the actor after the destroyed ones";
+        if (immediately) {
+            EXPECT_EQ(secondUpdates, second->m_Updates) << "a destroyed actor is not updated";
+        }
+        Frame();
+        Frame();
+        EXPECT_EQ(nullptr, ::Object::IDToPointer(carrierObject)) << "the parent is gone";
+        EXPECT_EQ(nullptr, ::Object::IDToPointer(firstObject)) << "the actor's GameObject is gone";
+        EXPECT_EQ(nullptr, ::Object::IDToPointer(secondObject)) << "the next actor's GameObject is gone";
+        EXPECT_EQ(thirdUpdates + 3, third->m_Updates);
+        EXPECT_TRUE(third->IsActive());
+        EXPECT_EQ(std::vector<std::string>(), log.Problems());
+    }
+}

@@ -16,6 +16,22 @@ void PoolDriver::Update()
     ++m_Frames;
 }
 
+void ProbeActor::DestroyInUpdate()
+{
+    Ref<VorlaEngine::Object> targets[] = {m_DestroyFirst, m_DestroySecond, m_DestroyThird};
+    m_DestroyFirst = nullptr;
+    m_DestroySecond = nullptr;
+    m_DestroyThird = nullptr;
+    for (Ref<VorlaEngine::Object>& target : targets) {
+        if (!target)
+            continue;
+        if (m_DestroyImmediately)
+            VorlaEngine::Object::DestroyImmediate(target);
+        else
+            VorlaEngine::Object::Destroy(target);
+    }
+}
+
 } // namespace ActorTests
 
 using ActorTests::PoolDriver;
@@ -31,6 +47,9 @@ TARNIC_DEFINE_CLASS(ActorTests::ProbeActor, "ActorTests", "ProbeActor", [](Tarni
     TARNIC_METHOD(b, ProbeActor, IntKeyOf);
     TARNIC_METHOD(b, ProbeActor, KeyAboveOne);
     TARNIC_METHOD(b, ProbeActor, Touch);
+    b.Field("destroyFirst", &ProbeActor::m_DestroyFirst, kTarnicFieldPrivate);
+    b.Field("destroySecond", &ProbeActor::m_DestroySecond, kTarnicFieldPrivate);
+    b.Field("destroyThird", &ProbeActor::m_DestroyThird, kTarnicFieldPrivate);
 })
 TARNIC_DEFINE_CLASS(ActorTests::PoolDriver, "ActorTests", "PoolDriver", [](TarnicClassBuilder& b) {
     b.Field("pool", &PoolDriver::m_Pool, kTarnicFieldPrivate);

@@ -32,6 +32,10 @@ class ProbeActor final : public Game::Actor
         ++m_Updates;
         m_LastIndex = index;
         m_LastDt = dt;
+        if (m_DestroyFirst || m_DestroySecond || m_DestroyThird) {
+            DestroyInUpdate();
+            return m_Keep;
+        }
         if (m_Step != 0.0f)
             SetPosition(m_LocalPosition.x + m_Step, m_LocalPosition.y, m_LocalPosition.z);
         return m_Keep;
@@ -43,6 +47,8 @@ class ProbeActor final : public Game::Actor
     // Records the actor's place in a walk (1 for the first visited).
     static void Touch(Ref<ProbeActor> actor) { actor->m_Touched = ++s_Touches; }
     static inline int32_t s_Touches = 0;
+    // Destroys the three objects in turn (at once or at the frame's end), once.
+    void DestroyInUpdate();
 
     int32_t m_Inits;
     int32_t m_Releases;
@@ -58,6 +64,11 @@ class ProbeActor final : public Game::Actor
     bool m_Keep; // OnUpdate's answer; true on every activation
     bool m_ActiveInDeactivate;
     uint8_t m_StateInDeactivate;
+    // Destroyed by the next update, in this order, then cleared.
+    Ref<VorlaEngine::Object> m_DestroyFirst;
+    Ref<VorlaEngine::Object> m_DestroySecond;
+    Ref<VorlaEngine::Object> m_DestroyThird;
+    bool m_DestroyImmediately;
 };
 
 typedef Game::ObjectPool<ProbeActor> ProbePool;
