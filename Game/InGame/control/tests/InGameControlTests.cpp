@@ -12,6 +12,7 @@
 #include "Game/InGame/control/CameraRig.h"
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/hud/StatusBar.h"
+#include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/app/GameManager.h"
 #include "Game/framework/core/GameConfig.h"
