@@ -17,6 +17,7 @@ InGameControl::InGameControl()
 {
     m_WorldUnitsPerPixel = 0.01f;
     m_CameraRotation = VorlaEngine::Quaternion::get_identity();
+    m_State = -1;
 }
 
 Vector3 InGameControl::WorldToScreen(Ref<VorlaEngine::Camera> camera, Vector3 point)
@@ -49,6 +50,30 @@ void InGameControl::UpdatePlay(float dt, float realDt)
         dialogue->Update(dt, realDt);
 }
 
+void InGameControl::Initialize() {}
+
+void InGameControl::Release() {}
+
+void InGameControl::SetupCameras() {}
+
+void InGameControl::ReleaseCameras() {}
+
+void InGameControl::BeginStage()
+{
+    m_State = 0;
+}
+
+void InGameControl::Update(float dt, float realDt)
+{
+    if (m_State >= 0)
+        InGameSystem::UpdateWorld(dt, realDt);
+}
+
+bool InGameControl::TryPause()
+{
+    return false;
+}
+
 } // namespace Game::InGame
 
 using Game::InGame::InGameControl;
@@ -75,4 +100,14 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameControl, "Game.InGame", "InGameControl",
     b.Field("shadowsShown", &InGameControl::m_ShadowsShown);
     b.Field("namePlatesOff", &InGameControl::m_NamePlatesOff);
     TARNIC_METHOD(b, InGameControl, UpdatePlay);
+    b.Field("state", &InGameControl::m_State);
+    b.Field("voiceBlocked", &InGameControl::m_VoiceBlocked);
+    b.Field("compositionCamera", &InGameControl::m_CompositionCamera);
+    TARNIC_METHOD(b, InGameControl, Initialize);
+    TARNIC_METHOD(b, InGameControl, Release);
+    TARNIC_METHOD(b, InGameControl, SetupCameras);
+    TARNIC_METHOD(b, InGameControl, ReleaseCameras);
+    TARNIC_METHOD(b, InGameControl, BeginStage);
+    TARNIC_METHOD(b, InGameControl, Update);
+    TARNIC_METHOD(b, InGameControl, TryPause);
 })

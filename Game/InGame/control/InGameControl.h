@@ -62,6 +62,24 @@ class InGameControl final : public System::Object
     bool m_NamePlatesOff;
     // What the cameras draw the play field into; the screen blitter shows it.
     Ref<VorlaEngine::RenderTexture> m_RenderTexture;
+
+    // What the hub calls; the full controller gives them their stage work. Until then:
+    // Initialize and Release keep nothing, the cameras are left as the scene has them,
+    // BeginStage enters state 0, Update runs one in-game frame once the stage has begun and
+    // TryPause declines.
+    void Initialize();
+    void Release();
+    void SetupCameras();
+    void ReleaseCameras();
+    void BeginStage();
+    void Update(float dt, float realDt);
+    bool TryPause();
+    // -1 before the first stage begins; 2 is play.
+    int32_t m_State;
+    // Set by a boss whose hit points fall below the voice hold: voices wait.
+    bool m_VoiceBlocked;
+    // The camera composing the render texture on the screen (null until the cameras are made).
+    Ref<VorlaEngine::Camera> m_CompositionCamera;
 };
 
 } // namespace Game::InGame

@@ -1,0 +1,6 @@
+#include "Game/InGame/effects/EffectPool.h"
+
+#include "Platform/tarnic/TarnicRegistration.h"
+
+TARNIC_DEFINE_CLASS(Game::InGame::EffectPool, "Game.InGame", "EffectPool",
+                    [](TarnicClassBuilder& b) { TarnicAddConstructor<Game::InGame::EffectPool>(b); })

@@ -1,0 +1,6 @@
+#include "Game/InGame/hud/DisplayPool.h"
+
+#include "Platform/tarnic/TarnicRegistration.h"
+
+TARNIC_DEFINE_CLASS(Game::InGame::DisplayPool, "Game.InGame", "DisplayPool",
+                    [](TarnicClassBuilder& b) { TarnicAddConstructor<Game::InGame::DisplayPool>(b); })
