@@ -1,6 +1,7 @@
 #include "Game/InGame/system/SceneMarkers.h"
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 
 TARNIC_DEFINE_CLASS(Game::InGame::SceneMarkerA, "Game.InGame", "SceneMarkerA", TarnicNoMembers)
 TARNIC_DEFINE_CLASS(Game::InGame::SceneMarkerB, "Game.InGame", "SceneMarkerB", TarnicNoMembers)

@@ -13,43 +13,44 @@
 
 #include "Classes/AppLifecycle.h"
 #include "Classes/input/tests/InputFixture.h"
-#include "Game/InGame/system/InGameSystem.h"
 #include "Game/InGame/hud/StatusBar.h"
-#include "Game/app/GameManager.h"
+#include "Game/InGame/system/InGameSystem.h"
 #include "Game/Sample/SampleRoot.h"
 #include "Game/app/BootState.h"
 #include "Game/app/DebugGuiHelper.h"
 #include "Game/app/GameMain.h"
-#include "Game/framework/device/DeviceInfo.h"
+#include "Game/app/GameManager.h"
 #include "Game/framework/core/FrameworkServices.h"
+#include "Game/framework/core/GameConfig.h"
+#include "Game/framework/device/DeviceInfo.h"
 #include "Game/framework/save/SaveData.h"
 #include "Game/framework/scenes/SceneLoader.h"
 #include "Game/framework/sound/SoundCueData.h"
 #include "Game/framework/sound/SoundService.h"
 #include "Game/framework/states/StateMachine.h"
 #include "Game/ui/common/UIWindow.h"
-#include "Platform/tarnic/TarnicClassQueries.h"
-#include "Runtime/ios/PlatformServices.h"
-#include "Runtime/player/resources/ResourceManager.h"
-#include "Runtime/settings/PlayerSettings.h"
-#include "Runtime/player/splash/SplashScreen.h"
-#include "Runtime/testing/LogCapture.h"
-#include "Game/framework/core/GameConfig.h"
-#include "Scripting/VorlaEngine/rendering/Camera.h"
-#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
+#include "Platform/cueaudio/CueAudio.h"
 #include "Platform/system/ApplicationFolders.h"
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
-#include "Platform/tarnic/text/SystemDateTime.h"
-#include "Platform/cueaudio/CueAudio.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/text/SystemDateTime.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
+#include "Runtime/ios/PlatformServices.h"
 #include "Runtime/objects/managers/TagManager.h"
+#include "Runtime/player/resources/ResourceManager.h"
+#include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
+#include "Runtime/settings/PlayerSettings.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Scripting/CueAudio/CueAudioPlugin.h"
 #include "Scripting/CueAudio/CueAudioProject.h"
 #include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
+#include "Scripting/VorlaEngine/rendering/Camera.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 #include "Tools/data-builder/SoundData.h"
 
 namespace BootTests {
@@ -120,9 +121,8 @@ class TestFader : public VorlaEngine::ScriptBehaviour, public virtual Game::IGam
 
 } // namespace BootTests
 
-TARNIC_DEFINE_CLASS(BootTests::TestFader, "BootTests", "TestFader", [](TarnicClassBuilder& b) {
-    TARNIC_IMPLEMENTS(b, BootTests::TestFader, Game::IGameState);
-})
+TARNIC_DEFINE_CLASS(BootTests::TestFader, "BootTests", "TestFader",
+                    [](TarnicClassBuilder& b) { TARNIC_IMPLEMENTS(b, BootTests::TestFader, Game::IGameState); })
 TARNIC_DEFINE_CLASS(BootTests::ManagerDriver, "BootTests", "ManagerDriver", [](TarnicClassBuilder& b) {
     b.Field("manager", &BootTests::ManagerDriver::m_Manager, kTarnicFieldPrivate);
     TARNIC_METHOD(b, BootTests::ManagerDriver, Update);
