@@ -39,7 +39,7 @@ Ref<PrefabListAsset> LoadPrefabList(const char* resource)
 {
     Ref<PrefabListAsset> list = VorlaEngine::Resources::Load<PrefabListAsset>(tarnic_string_new(resource));
     if (!VorlaEngine::Object::op_Implicit(list)) {
-        VorlaEngine::Debug::LogError(
+        VorlaEngine::Debug::LogWarning(
             tarnic_string_new((std::string("InGameSystem: no prefab list ") + resource).c_str()));
         return nullptr;
     }
@@ -101,7 +101,7 @@ void InGameSystem::Initialize()
     s.initialized = true;
     s.settings = VorlaEngine::Resources::Load<InGameSettings>(tarnic_string_new(kSettingsResource));
     if (!VorlaEngine::Object::op_Implicit(s.settings)) {
-        VorlaEngine::Debug::LogError(tarnic_string_new("InGameSystem: no settings asset; the defaults hold"));
+        VorlaEngine::Debug::LogWarning(tarnic_string_new("InGameSystem: no settings asset; the defaults hold"));
         s.settings = TarnicNew<InGameSettings>();
     }
     s.control = TarnicNew<InGameControl>();
@@ -113,7 +113,13 @@ void InGameSystem::Initialize()
     s.itemPool = TarnicNew<ItemPool>();
     s.effectPool = TarnicNew<EffectPool>();
     s.displayPool = TarnicNew<DisplayPool>();
-    s.playerManager->LoadCrafts(save);
+    // The crafts come with the player's content; until the resources carry them the
+    // manager stays without crafts.
+    if (VorlaEngine::Object::op_Implicit(
+            VorlaEngine::Resources::Load<DataAsset>(tarnic_string_new(PlayerManager::kCraftDefinitionPath))))
+        s.playerManager->LoadCrafts(save);
+    else
+        VorlaEngine::Debug::LogWarning(tarnic_string_new("InGameSystem: no player crafts in the resources"));
     FillPool(s.enemyPool, kEnemyKind, kEnemyPoolResource, 0);
     FillPool(s.projectilePool, kProjectileKind, kProjectilePoolResource, kNoCountLimit);
     FillPool(s.itemPool, kItemKind, kItemPoolResource, kNoCountLimit);
@@ -249,8 +255,7 @@ TarnicCoroutine InGameSystem::Setup()
 
     // Step 2: the composition camera draws last, over everything, without clearing.
     m_SetupStep = 2;
-    if (Ref<VorlaEngine::Camera> camera = s.control->m_CompositionCamera;
-        VorlaEngine::Object::op_Implicit(camera)) {
+    if (Ref<VorlaEngine::Camera> camera = s.control->m_CompositionCamera; VorlaEngine::Object::op_Implicit(camera)) {
         camera->get_transform()->set_localPosition(GameConfig::GetStatics().vectorZero);
         camera->set_clearFlags(4);
         camera->set_depth(4);
