@@ -5,6 +5,7 @@
 #include "Game/app/GameMain.h"
 #include "Game/app/GameManager.h"
 #include "Game/framework/core/GameConfig.h"
+#include "Game/framework/data/DataAsset.h"
 #include "Game/framework/device/DeviceInfo.h"
 #include "Game/framework/sound/SoundCueData.h"
 #include "Game/framework/states/SpriteColourFader.h"
@@ -28,11 +29,11 @@
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
-#include "Scripting/CueAudio/CueAudioProject.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/textures/sprites/Sprite.h"
-#include "Tools/data-builder/SampleLevel.h"
+#include "Scripting/CueAudio/CueAudioProject.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Tools/data-builder/SampleLevel.h"
 
 namespace {
 
@@ -171,10 +172,21 @@ bool EnsureBuilderManagedDomain(const std::string& dataFolder, std::string* erro
         return false;
     }
     InstallScriptingBridge();
-    Object* manager = CreateObjectByClassID(ScriptAssemblyManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    Object* manager =
+        CreateObjectByClassID(ScriptAssemblyManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
     SetManagerInContext(ManagerContext::kScriptAssemblyManager, manager);
     manager->AwakeAfterLoad(0);
+    AddGameAssembly(*static_cast<ScriptAssemblyManager*>(manager));
     return true;
+}
+
+void AddGameAssembly(ScriptAssemblyManager& manager)
+{
+    // The game's serializable classes (a data asset's entries) are stored fields only of a
+    // script assembly the manager lists.
+    ScriptingClassPtr entry = Game::DataAsset::Entry::StaticClass();
+    if (manager.GetAssemblyIndex(ManagedClassGetImage(entry)) == -1)
+        manager.m_AssemblyNames.push_back(EngineString(ManagedClassGetAssemblyName(entry)));
 }
 
 bool WriteBootResources(const std::string& dataFolder, BootResources& resources, std::string* error)
@@ -222,8 +234,8 @@ bool WriteBootResources(const std::string& dataFolder, BootResources& resources,
     for (size_t i = 0; i < file.objects.size(); ++i)
         resources.objects.emplace_back(static_cast<int64_t>(i + 1), file.objects[i]);
     for (const Listed& entry : listed)
-        resources.listed.push_back({entry.path, file.objects[entry.index]->GetInstanceID(),
-                                    static_cast<int64_t>(entry.index + 1)});
+        resources.listed.push_back(
+            {entry.path, file.objects[entry.index]->GetInstanceID(), static_cast<int64_t>(entry.index + 1)});
     resources.rootPrefabID = file.objects[rootIndex]->GetInstanceID();
     for (GameObject* object : file.roots)
         resources.owned.push_back(object);
@@ -276,8 +288,8 @@ bool WriteBootScenes(const std::string& dataFolder, const BootResources& resourc
         rootObject.SetTag(kBootSceneRootTagNumber);
         ok = ok && level.AddScript(rootObject, Game::BootState::StaticClass()) != nullptr;
         GameObject& audio = level.AddGameObject("Audio", nullptr);
-        auto* project = dynamic_cast<CueAudio::CueAudioProject*>(
-            level.AddScript(audio, CueAudio::CueAudioProject::StaticClass()));
+        auto* project =
+            dynamic_cast<CueAudio::CueAudioProject*>(level.AddScript(audio, CueAudio::CueAudioProject::StaticClass()));
         ok = ok && project != nullptr;
         if (project != nullptr)
             project->acfFile = tarnic_string_new(Game::SoundCueData::kAcfFile);

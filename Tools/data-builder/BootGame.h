@@ -41,6 +41,8 @@ struct BootResources
 
 // Starts the managed domain from the Data folder's metadata when none runs. False with the reason.
 bool EnsureBuilderManagedDomain(const std::string& dataFolder, std::string* error);
+// Lists the game's assembly among the script assemblies (once).
+void AddGameAssembly(class ScriptAssemblyManager& manager);
 bool WriteBootResources(const std::string& dataFolder, BootResources& resources, std::string* error);
 // "level0", "level2", "level3" and the shared-assets files of those levels.
 bool WriteBootScenes(const std::string& dataFolder, const BootResources& resources, std::string* error);

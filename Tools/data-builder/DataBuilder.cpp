@@ -17,6 +17,7 @@
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/resources/ResourceManager.h"
+#include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/settings/BuildSettings.h"
 #include "Runtime/settings/BuiltinResourceTable.h"
@@ -100,6 +101,8 @@ void Configure(Object& object, const DataBuilderOptions& options, const BootReso
         for (const BootResource& resource : resources->listed)
             static_cast<ResourceManager&>(object).AddResource(resource.path.c_str(), resource.instanceID);
     }
+    if (resources != nullptr && object.GetClassID() == ScriptAssemblyManager::kClassID)
+        AddGameAssembly(static_cast<ScriptAssemblyManager&>(object));
     if (object.GetClassID() == InputManager::kClassID)
         AddSampleAxes(static_cast<InputManager&>(object));
     else if (object.GetClassID() == PlayerSettings::kClassID) {
@@ -264,7 +267,11 @@ bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOpti
     if (!tarnic_metadata_write_file(metadata.c_str(), error) || !EnsureBuilderManagedDomain(data.string(), error))
         return false;
     ContentBuild content;
-    if (!content.Load(options.contentFolder, error))
+    ContentBuild::SceneSwap stageStart;
+    stageStart.index = 1;
+    stageStart.file = "scenes/stage-start.json";
+    stageStart.overrides = "{\"4\": {\"stage\": " + std::to_string(options.startStage) + "}}";
+    if (!content.Load(options.contentFolder, error, options.startStage > 0 ? &stageStart : nullptr))
         return false;
     BootResources resources;
     content.ListResources(resources);

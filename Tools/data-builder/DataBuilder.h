@@ -37,6 +37,9 @@ struct DataBuilderOptions
     // boot, the sample (with one sprite) and the loading scene and the boot's prefabs come
     // from there.
     std::string contentFolder = VORLA_CONTENT_FOLDER;
+    // Above 0: build index 1 is the stage start (Content/scenes/stage-start.json), which goes
+    // straight to the in-game scene with this stage in a fresh save.
+    int startStage = 0;
     // The built-in font "Arial.ttf" written with its data damaged (its header overwritten).
     bool damagedFont = false;
 };

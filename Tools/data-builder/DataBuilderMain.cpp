@@ -1,7 +1,8 @@
-// vorla-data-builder <Data folder> [-sprites N | -lit-stage [-no-light] [-damaged-font]]:
+// vorla-data-builder <Data folder> [-sprites N | -stage N | -lit-stage [-no-light] [-damaged-font]]:
 // writes the sample Data folder the player starts from; -sprites gives its level N sprite
-// objects (1 by default); -lit-stage writes the lit stage in its place, -no-light without its
-// lights, -damaged-font with the built-in font's data damaged.
+// objects (1 by default); -stage N starts stage N (1-5) of a fresh save instead of the
+// sample; -lit-stage writes the lit stage in its place, -no-light without its lights,
+// -damaged-font with the built-in font's data damaged.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,8 +26,10 @@ int main(int argc, char** argv)
 {
     const bool withSprites = argc == 4 && std::strcmp(argv[2], "-sprites") == 0;
     const int sprites = withSprites ? ParseSpriteCount(argv[3]) : 1;
+    const bool withStage = argc == 4 && std::strcmp(argv[2], "-stage") == 0;
+    const int stage = withStage ? ParseSpriteCount(argv[3]) : 0;
     const bool litStage = argc >= 3 && std::strcmp(argv[2], "-lit-stage") == 0;
-    bool noLight = false, damagedFont = false, known = argc == 2 || withSprites || litStage;
+    bool noLight = false, damagedFont = false, known = argc == 2 || withSprites || litStage || withStage;
     for (int i = 3; litStage && i < argc; ++i) {
         if (std::strcmp(argv[i], "-no-light") == 0 && !noLight)
             noLight = true;
@@ -35,10 +38,10 @@ int main(int argc, char** argv)
         else
             known = false;
     }
-    if (!known || sprites == 0) {
+    if (!known || sprites == 0 || (withStage && (stage < 1 || stage > 5))) {
         std::fprintf(stderr,
-                     "usage: %s <Data folder> [-sprites N | -lit-stage [-no-light] [-damaged-font]] (N from 1 to "
-                     "100000)\n",
+                     "usage: %s <Data folder> [-sprites N | -stage S | -lit-stage [-no-light] [-damaged-font]] (N "
+                     "from 1 to 100000, S from 1 to 5)\n",
                      argv[0]);
         return 2;
     }
@@ -48,6 +51,7 @@ int main(int argc, char** argv)
     InitializeEngine();
     DataBuilderOptions options = litStage ? LitStageDataBuilderOptions(!noLight) : DefaultDataBuilderOptions();
     options.sampleSprites = sprites;
+    options.startStage = stage;
     options.damagedFont = damagedFont;
     std::string error;
     const bool ok = WriteDataFolder(argv[1], options, &error);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include <cstdio>
 #include <cstdlib>
@@ -250,35 +251,44 @@ TEST_F(SampleLevelTest, TheBootsFadersAreDrawnWhiteCoverThenRevealThenTheSamples
 {
     Write(DefaultDataBuilderOptions());
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // The frame's centre in each capture: frame 2 under the white cover of the root manager's
-    // start, frame 4 in its fade-out, frame 118 in the sample's reveal from black (the fixed
-    // step makes the frame numbers exact).
-    struct Shot
-    {
-        int frame;
-        int r, g, b;
-    } shots[] = {{2, 0, 0, 0}, {4, 0, 0, 0}, {118, 0, 0, 0}};
-    for (Shot& shot : shots) {
-        const std::string file = (m_Bundle / ("fade" + std::to_string(shot.frame) + ".png")).string();
-        const PlayerRun run = Start({"-headless", "-frames", std::to_string(shot.frame), "-capture", file});
-        ASSERT_EQ(run.exitStatus, 0) << run.output;
+    // A point of frame N's capture: the centre of its upper half (the clear colour once
+    // shown), or with sprite set the screen's centre (the sample's sprite).
+    const auto centreOf = [&](int frame, bool sprite = false) {
+        const std::string file = (m_Bundle / ("fade" + std::to_string(frame) + ".png")).string();
+        const PlayerRun run = Start({"-headless", "-frames", std::to_string(frame), "-capture", file});
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
         EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
         const Picture picture = ReadPicture(file);
-        ASSERT_GT(picture.width, 0);
-        const uint8_t* centre = picture.At(picture.width / 2, picture.height / 4);
-        shot.r = centre[0], shot.g = centre[1], shot.b = centre[2];
+        std::array<int, 3> rgb{-1, -1, -1};
+        if (picture.width > 0) {
+            const uint8_t* p = picture.At(picture.width / 2, sprite ? picture.height / 2 : picture.height / 4);
+            rgb = {p[0], p[1], p[2]};
+        }
+        return rgb;
+    };
+    // Frame 2 under the white cover of the root manager's start, every channel at least 200;
+    // frame 4 in its fade-out, between white and what lies under it.
+    const std::array<int, 3> white = centreOf(2), fading = centreOf(4);
+    EXPECT_GE(std::min({white[0], white[1], white[2]}), 200);
+    EXPECT_LT(fading[0], white[0]);
+    EXPECT_GT(fading[0], 0);
+    // The sample's reveal from black starts with the sample's script: the frame traced last
+    // before "SampleMover: started" is where to look.
+    const PlayerRun traced = Start({"-headless", "-frames", "400", "-input-trace"});
+    const size_t started = traced.output.find(Game::Sample::SampleMover::kStartMessage);
+    ASSERT_NE(started, std::string::npos) << traced.output;
+    const size_t line = traced.output.rfind("input ", started);
+    ASSERT_NE(line, std::string::npos);
+    const int first = std::atoi(traced.output.c_str() + line + 6);
+    // Within a few frames of it one frame shows the sprite darker than its fill, but no
+    // longer black.
+    bool revealing = false;
+    for (int frame = first; frame <= first + 6 && !revealing; ++frame) {
+        const std::array<int, 3> rgb = centreOf(frame, true);
+        revealing = rgb[0] < kSampleSpriteFill.r && rgb[0] + rgb[1] + rgb[2] > 0;
     }
     unsetenv("SDL_AUDIODRIVER");
-    SCOPED_TRACE(testing::Message() << "frame 2 " << shots[0].r << " " << shots[0].g << " " << shots[0].b
-                                    << ", frame 4 " << shots[1].r << ", frame 118 " << shots[2].r << " " << shots[2].g
-                                    << " " << shots[2].b);
-    // White, every channel at least 200, then fading towards what lies under it.
-    EXPECT_GE(std::min({shots[0].r, shots[0].g, shots[0].b}), 200);
-    EXPECT_LT(shots[1].r, shots[0].r);
-    EXPECT_GT(shots[1].r, 0);
-    // Darker than the sample's clear colour, but no longer black.
-    EXPECT_LT(shots[2].b, kSampleClearColor.b);
-    EXPECT_GT(shots[2].r + shots[2].g + shots[2].b, 0);
+    EXPECT_TRUE(revealing) << "no frame of the sample's reveal from black near frame " << first;
 }
 
 } // namespace

@@ -125,7 +125,7 @@ void HitBoxSet::Register(bool squareExtents, bool depthScaling, float baseScale)
     m_ScreenPosition = InGame::InGameControl::WorldToScreen(m_Camera, p);
 
     Ref<InGame::CollisionSystem> system = InGameSystem::GetStatics().collisionSystem;
-    const Vector3 up = InGame::DirectionTable::GetStatics().upAxis;
+    const Vector3 up = InGame::DirectionTable::GetStatics().turnAxis;
     for (int32_t i = 0; i < m_Count; ++i) {
         Ref<Collider> collider = system->Register(m_Group, m_Owner, m_OwnerData, -1);
         m_Colliders[i] = collider;
@@ -174,7 +174,7 @@ void HitBoxSet::UpdatePositions(float dt, Vector3 screenPosition)
 
 void HitBoxSet::SetAngle(float angle)
 {
-    const Vector3 up = InGame::DirectionTable::GetStatics().upAxis;
+    const Vector3 up = InGame::DirectionTable::GetStatics().turnAxis;
     for (int32_t i = 0; i < m_Count; ++i) {
         Ref<Collider> collider = m_Colliders[i];
         if (!collider)

@@ -6,11 +6,12 @@
 #include "Game/InGame/control/BlitEffect.h"
 #include "Game/InGame/control/CameraRig.h"
 #include "Game/InGame/dialogue/DialoguePlayer.h"
+#include "Game/InGame/effects/DisplayPool.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/app/GameManager.h"
-#include "Game/framework/core/FrameworkServices.h"
 #include "Game/framework/actors/ObjectPool.h"
+#include "Game/framework/core/FrameworkServices.h"
 #include "Game/framework/core/GameConfig.h"
 #include "Game/framework/data/DataAsset.h"
 #include "Game/framework/effects/PostEffect.h"
@@ -136,8 +137,11 @@ void InGameControl::Initialize()
     SetupRenderTexture();
     Ref<DataAsset> list = VorlaEngine::Resources::Load<DataAsset>(tarnic_string_new(kParticleHolderList));
     holderCount = list ? list->GetLength() : 0;
+    // A warning while the resources carry no holder list (the in-game content's own issue
+    // writes it); the controller then runs without particle holders.
     if (!list)
-        VorlaEngine::Debug::LogError(tarnic_string_new("InGameControl: the particle holder list could not be loaded"));
+        VorlaEngine::Debug::LogWarning(
+            tarnic_string_new("InGameControl: the particle holder list could not be loaded"));
     holderParticles = Array<Ref<Array<Ref<VorlaEngine::ParticleSystem>>>>::New(holderCount);
     holderTransforms = Array<Ref<Transform>>::New(holderCount);
     holderParticleCounts = Array<int32_t>::New(holderCount);

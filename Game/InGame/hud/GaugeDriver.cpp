@@ -80,7 +80,7 @@ void GaugeDriver::Update(float dt)
 {
     MathUtil::SmoothDamp(m_Speed, m_SpeedVelocity, m_TargetSpeed, kSmoothTime, dt,
                          std::numeric_limits<float>::infinity());
-    m_Dial->Rotate(InGame::DirectionTable::GetStatics().backAxis, m_Speed * dt);
+    m_Dial->Rotate(InGame::DirectionTable::GetStatics().rotationAxis, m_Speed * dt);
     if (m_State == kDisappearing) {
         if (!m_CurrentGauge->SetValue(dt)) {
             m_CurrentGauge = m_NextGauge;

@@ -1,6 +1,7 @@
 #include "Game/InGame/player/PlayerManager.h"
 
 #include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/effects/DisplayPool.h"
 #include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/InGame/system/InGameSystem.h"

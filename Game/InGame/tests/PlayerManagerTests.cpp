@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/TouchInput.h"
+#include "Game/InGame/effects/DisplayPool.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/actors/ObjectPool.h"
@@ -296,7 +297,7 @@ TEST_F(PlayerManagerTest, DoubleTapWindowFiveFingersAndStillTime)
     EXPECT_FLOAT_EQ(0.15f, m_Manager->m_SpecialTapTimer);
 
     // A display of row 6 in play: touches are polled although time stands still.
-    Ref<Game::ObjectPool<Game::Actor>> displays = TarnicNew<Game::ObjectPool<Game::Actor>>();
+    Ref<Game::InGame::DisplayPool> displays = TarnicNew<Game::InGame::DisplayPool>();
     displays->Create(9, Definition({{0}, {0}, {0}, {0}, {0}, {0}, {1}}));
     InGameSystem::GetStatics().displayPool = displays;
     m_Manager->UpdateTouch(0);

@@ -127,6 +127,8 @@ void GameConfig::StaticConstructor()
     s.resultModes = StringsOf({"NORMAL", "EXPERT"});
     s.resultRanks = StringsOf({"NEW RECORD", "BEST"});
     s.stageNumbers = IntsOf({1, 2, 3, 4, 5});
+    // The stage scenes follow the in-game scene (build index 4).
+    s.stageScenes = IntsOf({5, 6, 7, 8, 9});
     Ref<Array<Color>> accents = Array<Color>::New(3);
     accents[0] = Color(230 / 255.0f, 66 / 255.0f, 66 / 255.0f, 1);
     accents[1] = Color(78 / 255.0f, 131 / 255.0f, 237 / 255.0f, 1);
@@ -172,6 +174,7 @@ TARNIC_DEFINE_CLASS(Game::GameConfig, "Game", "GameConfig", [](TarnicClassBuilde
     TARNIC_STATIC_FIELD(b, S, qualitySettings);
     TARNIC_STATIC_FIELD(b, S, cueSheets);
     TARNIC_STATIC_FIELD(b, S, stateNames);
+    TARNIC_STATIC_FIELD(b, S, stageScenes);
     TARNIC_STATIC_FIELD(b, S, textsJapanese);
     TARNIC_STATIC_FIELD(b, S, textsOther);
     TARNIC_STATIC_FIELD(b, S, dialogsJapanese);

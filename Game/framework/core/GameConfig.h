@@ -70,6 +70,7 @@ class GameConfig final : public System::Object
         Ref<Array<Ref<System::String>>> resultModes;   // 2
         Ref<Array<Ref<System::String>>> resultRanks;   // 2
         Ref<Array<int32_t>> stageNumbers;              // 1..5
+        Ref<Array<int32_t>> stageScenes;               // build index of stage n's scene at n - 1
         Ref<Array<VorlaEngine::Color>> accentColours;  // 3
         Ref<Array<Ref<System::String>>> textsJapanese;
         Ref<Array<Ref<System::String>>> textsOther;

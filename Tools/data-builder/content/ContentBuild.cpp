@@ -331,7 +331,7 @@ struct ContentBuild::State
 ContentBuild::ContentBuild() : m_State(new State) {}
 ContentBuild::~ContentBuild() = default;
 
-bool ContentBuild::Load(const std::string& contentFolder, std::string* error)
+bool ContentBuild::Load(const std::string& contentFolder, std::string* error, const SceneSwap* swap)
 {
     State& state = *m_State;
     state.folder = contentFolder;
@@ -378,7 +378,13 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error)
             break;
         }
         state.scenePaths.push_back(scenes[i]["path"].get<std::string>());
-        const std::string file = scenes[i]["scene"].get<std::string>();
+        const bool swapped = swap != nullptr && swap->index == i;
+        const std::string file = swapped ? swap->file : scenes[i]["scene"].get<std::string>();
+        const json overrides = swapped ? json::parse(swap->overrides, nullptr, false) : empty;
+        if (overrides.is_discarded() || !overrides.is_object()) {
+            ok = state.Fail(file, "/", "the scene's overrides are not an object of local ids");
+            break;
+        }
         const json* text = state.Text(file, kManifest, at + "/scene");
         if (text == nullptr || !text->is_object()) {
             ok = text != nullptr ? state.Fail(file, "/", "a scene is an object") : false;
@@ -388,7 +394,7 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error)
         const size_t shared = state.AddFile("sharedassets" + std::to_string(i) + ".assets");
         // The assets have local ids of their own, as the file they go to.
         std::vector<std::string> stack{file}, assetStack{file + "#assets"};
-        ok = state.Expand(file, text->value("objects", json::array()), "/objects", "", stack, empty, level) &&
+        ok = state.Expand(file, text->value("objects", json::array()), "/objects", "", stack, overrides, level) &&
              state.Expand(file, text->value("assets", json::array()), "/assets", "", assetStack, empty, shared);
         const json art = text->value("art", json::array());
         for (size_t k = 0; ok && k < art.size(); ++k) {

@@ -19,8 +19,17 @@ public:
     ContentBuild();
     ~ContentBuild();
 
+    // A scene of the build given by another content file, with overrides of its objects'
+    // fields by local id (as a prefab instance's): {"4": {"stage": 2}}.
+    struct SceneSwap
+    {
+        size_t index = 0;
+        std::string file;
+        std::string overrides = "{}";
+    };
+
     // Reads every file the manifest names below contentFolder and makes their objects.
-    bool Load(const std::string& contentFolder, std::string* error);
+    bool Load(const std::string& contentFolder, std::string* error, const SceneSwap* swap = nullptr);
     // The scenes' build paths, in build order.
     std::vector<std::string> ScenePaths() const;
     // The resource manager's entries (path, instance id, local id in "resources.assets").
