@@ -17,6 +17,7 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/ios/PlatformServices.h"
 #include "Runtime/player/capture/ScreenCapture.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/tarnic/TarnicException.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
