@@ -63,7 +63,8 @@ int StartStoredAssetFuzzing(const StoredAssetFuzzTarget& target)
     SetManagerInContext(ManagerContext::kTimeManager, time);
 
     const std::string& file = FuzzFilePath();
-    gPath = file.substr(0, file.rfind('/')) + "/" + name + "-" + std::to_string(static_cast<long>(getpid()));
+    // Beside the domain's folder, which is named <name>-<pid>.
+    gPath = file.substr(0, file.rfind('/')) + "/" + name + "-" + std::to_string(static_cast<long>(getpid())) + ".asset";
     CreatePersistentManager();
     if (const char* seeds = std::getenv("VORLA_FUZZ_WRITE_SEEDS"); seeds != nullptr && target.writeSeeds != nullptr)
         target.writeSeeds(seeds);
