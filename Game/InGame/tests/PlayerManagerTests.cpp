@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Classes/TouchInput.h"
+#include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/actors/ObjectPool.h"
