@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Game/framework/actors/ObjectPool.h"
-#include "Game/framework/actors/tests/PoolDefinitionFile.h"
 #include "Game/testing/GameFuzzing.h"
+#include "Game/testing/PoolDefinitionFile.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 
 namespace FuzzPools {
@@ -37,9 +37,9 @@ TARNIC_DEFINE_CLASS(FuzzPools::Shot, "FuzzPools", "Shot", [](TarnicClassBuilder&
 
 namespace {
 
-using ActorTests::RowObject;
-using ActorTests::RowSpec;
 using FuzzPools::Shot;
+using GameTests::RowObject;
+using GameTests::RowSpec;
 
 void WriteSeeds(const std::string& folder)
 {
@@ -53,14 +53,14 @@ void WriteSeeds(const std::string& folder)
         {"empty", {}},
     };
     for (const auto& seed : seeds) {
-        if (!ActorTests::WritePoolDefinitionFile(folder + "/" + seed.name, seed.rows, Shot::StaticClass()))
+        if (!GameTests::WritePoolDefinitionFile(folder + "/" + seed.name, seed.rows, Shot::StaticClass()))
             std::fprintf(stderr, "The seed '%s' could not be written\n", seed.name);
     }
 }
 
 void Play(const std::string& path)
 {
-    Ref<Game::DataAsset> definition = ActorTests::ReadPoolDefinitionFile(path);
+    Ref<Game::DataAsset> definition = GameTests::ReadPoolDefinitionFile(path);
     Ref<Game::ObjectPool<Shot>> pool = TarnicNew<Game::ObjectPool<Shot>>();
     pool->Create(7, definition);
     if (pool->m_Rows) {
