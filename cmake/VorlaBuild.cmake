@@ -1,8 +1,11 @@
 # Build helpers shared by every subsystem.
 #
-# vorla_subsystem(<target> <folder> DEPS ... EXCLUDE ...) makes one static library of every
-# .cpp/.c file below <folder> (tests/ folders and the EXCLUDE files, named from the source
-# root, left out). A topic folder may hold a
+# vorla_subsystem(<target> <folder> DEPS ... EXCLUDE ... TEST_SUPPORT <support folder>) makes
+# one static library of every .cpp/.c file below <folder> (tests/ folders, the EXCLUDE files,
+# named from the source root, and the TEST_SUPPORT folder left out). The .cpp files of the
+# TEST_SUPPORT folder make <target>_test_support, linked by the subsystem's test programs; its
+# "fuzz.cmake", when there, is included for each of the subsystem's fuzz targets with
+# VORLA_FUZZ_TARGET set. A topic folder may hold a
 # "module.cmake" fragment, included with VORLA_TARGET set to the library, for
 # extra link dependencies or generated sources.
 #
@@ -118,7 +121,7 @@ function(vorla_unity_sources name out)
 endfunction()
 
 function(vorla_subsystem target folder)
-    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST_SUPPORT" "DEPS;EXCLUDE" ${ARGN})
     set(dir ${PROJECT_SOURCE_DIR}/${folder})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
     # Test and fuzz folders are matched below the subsystem's folder only: a checkout
@@ -139,6 +142,10 @@ function(vorla_subsystem target folder)
     foreach(excluded ${ARG_EXCLUDE})
         list(REMOVE_ITEM srcs ${PROJECT_SOURCE_DIR}/${excluded})
     endforeach()
+    if(ARG_TEST_SUPPORT)
+        list(FILTER srcs EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${ARG_TEST_SUPPORT}/")
+        set_property(GLOBAL PROPERTY VORLA_TEST_SUPPORT_${target} ${ARG_TEST_SUPPORT})
+    endif()
     vorla_unity_sources(${target} srcs ${srcs})
     add_library(${target} STATIC ${srcs} ${stub})
     target_link_libraries(${target} PUBLIC vorla_options ${ARG_DEPS})
@@ -195,6 +202,16 @@ function(vorla_add_all_tests)
     get_property(subsystems GLOBAL PROPERTY VORLA_SUBSYSTEMS)
     foreach(entry ${subsystems})
         vorla_sources_in_folders(${entry} tests target test_sources)
+        # A subsystem's own test support, over the shared one.
+        set(support vorla_test_support)
+        get_property(support_folder GLOBAL PROPERTY VORLA_TEST_SUPPORT_${target})
+        if(support_folder)
+            file(GLOB own_support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${support_folder}/*.cpp)
+            set(support ${target}_test_support)
+            add_library(${support} STATIC ${own_support_sources})
+            target_compile_options(${support} PRIVATE ${VORLA_TEST_COMPILE_OPTIONS})
+            target_link_libraries(${support} PUBLIC vorla_test_support)
+        endif()
         set(test_dirs "")
         foreach(src ${test_sources})
             get_filename_component(d ${src} DIRECTORY)
@@ -215,7 +232,7 @@ function(vorla_add_all_tests)
             file(GLOB srcs CONFIGURE_DEPENDS ${tdir}/*.cpp)
             vorla_unity_sources(${exe} srcs ${srcs})
             add_executable(${exe} ${srcs})
-            target_link_libraries(${exe} PRIVATE vorla_test_support)
+            target_link_libraries(${exe} PRIVATE ${support})
             target_compile_definitions(${exe} PRIVATE VORLA_TEST_SOURCE_DIR="${tdir}")
             target_compile_options(${exe} PRIVATE ${VORLA_TEST_COMPILE_OPTIONS})
             if(EXISTS ${tdir}/tests.cmake)
@@ -235,6 +252,7 @@ function(vorla_add_all_fuzzers)
     get_property(subsystems GLOBAL PROPERTY VORLA_SUBSYSTEMS)
     foreach(entry ${subsystems})
         vorla_sources_in_folders(${entry} fuzz target fuzz_sources)
+        get_property(support_folder GLOBAL PROPERTY VORLA_TEST_SUPPORT_${target})
         foreach(src ${fuzz_sources})
             get_filename_component(name ${src} NAME_WE)
             add_executable(fuzz_${name} ${src})
@@ -245,6 +263,10 @@ function(vorla_add_all_fuzzers)
             if(EXISTS ${fuzz_dir}/${name}.cmake)
                 set(VORLA_FUZZ_TARGET fuzz_${name})
                 include(${fuzz_dir}/${name}.cmake)
+            endif()
+            if(support_folder AND EXISTS ${PROJECT_SOURCE_DIR}/${support_folder}/fuzz.cmake)
+                set(VORLA_FUZZ_TARGET fuzz_${name})
+                include(${PROJECT_SOURCE_DIR}/${support_folder}/fuzz.cmake)
             endif()
             set_property(GLOBAL APPEND PROPERTY VORLA_FUZZERS fuzz_${name})
         endforeach()

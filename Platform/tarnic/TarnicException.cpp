@@ -12,6 +12,7 @@
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntimeInternal.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 
 namespace {
 void ExceptionMembers(TarnicClassBuilder& b)

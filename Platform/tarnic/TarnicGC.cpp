@@ -20,6 +20,7 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicObject.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/foundation/utility/Sanitizers.h"
 
 // Under AddressSanitizer, locals may be moved to a heap "fake stack" the collector does not

@@ -6,6 +6,7 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 
 namespace {
 // The members reachable by name (invocation and reflection); compiled code calls the rest

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "Platform/tarnic/TarnicObject.h"
 #include "Platform/tarnic/TarnicRef.h"
@@ -115,8 +114,7 @@ TarnicString* tarnic_string_new_size(int32_t length);
 TarnicString* tarnic_string_new(const char* utf8);
 TarnicString* tarnic_string_new_len(const char* utf8, size_t byteCount);
 TarnicString* tarnic_string_new_utf16(const char16_t* units, int32_t length);
-// UTF-8 copy; unpaired surrogates become U+FFFD. Null gives "".
-std::string tarnic_string_to_utf8(const TarnicString* string);
+// The UTF-8 copy, tarnic_string_to_utf8, is in Platform/tarnic/TarnicStringUtf8.h.
 
 // Strict UTF-8 to UTF-16: writes at most `capacity` units and stores their count. Returns
 // false (count 0) on malformed input, overlong forms, surrogates, values above U+10FFFF or

@@ -5,6 +5,7 @@
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/collections/TarnicEnumerable.h"
 #include "Platform/tarnic/invoke/TarnicInvoke.h"
 

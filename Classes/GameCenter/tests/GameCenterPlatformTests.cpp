@@ -7,6 +7,7 @@
 #include "Classes/GameCenter/tests/GameCenterFixture.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/SocialPlatforms/GameCenter/GameCenterPlatform.h"

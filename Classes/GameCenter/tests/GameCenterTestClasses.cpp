@@ -1,5 +1,6 @@
 #include "Classes/GameCenter/tests/GameCenterTestClasses.h"
 
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/textures/Texture2D.h"
 

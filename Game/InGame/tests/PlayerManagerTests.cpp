@@ -8,10 +8,12 @@
 
 #include "Classes/TouchInput.h"
 #include "Game/InGame/effects/DisplayPool.h"
+#include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/actors/ObjectPool.h"
-#include "Game/framework/actors/tests/PoolDefinitionFile.h"
+#include "Game/testing/PoolDefinitionFile.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Platform/uikit/UIKit.h"
@@ -80,14 +82,14 @@ protected:
         LoadedLevelTest::TearDown();
     }
     // A stored definition of the rows, each a prefab with a craft component.
-    Ref<Game::DataAsset> Definition(const std::vector<ActorTests::RowSpec>& rows)
+    Ref<Game::DataAsset> Definition(const std::vector<GameTests::RowSpec>& rows)
     {
         // A new file each time: the persistent manager keeps what it read of a path.
         static int s_Files = 0;
         const std::string path = m_Folder / ("crafts" + std::to_string(s_Files++) + ".assets");
-        EXPECT_TRUE(ActorTests::WritePoolDefinitionFile(path, rows, Player::StaticClass()));
+        EXPECT_TRUE(GameTests::WritePoolDefinitionFile(path, rows, Player::StaticClass()));
         m_Paths.push_back(path);
-        Ref<Game::DataAsset> definition = ActorTests::ReadPoolDefinitionFile(path);
+        Ref<Game::DataAsset> definition = GameTests::ReadPoolDefinitionFile(path);
         EXPECT_TRUE(definition && definition->GetLength() == static_cast<int32_t>(rows.size()));
         return definition;
     }

@@ -7,6 +7,7 @@
 #include "Game/framework/debug/WorkerReport.h"
 #include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/io/BinaryReader.h"
 #include "Platform/tarnic/io/File.h"
 #include "Platform/tarnic/threading/TarnicMonitor.h"

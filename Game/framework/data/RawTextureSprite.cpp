@@ -4,6 +4,7 @@
 
 #include "Game/framework/data/DataFileReader.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/debug/Debug.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"

@@ -10,6 +10,7 @@
 
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Scripting/VorlaEngine/debug/Debug.h"
 
 namespace Game {

@@ -4,6 +4,7 @@
 
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 
 namespace Game {
 

@@ -10,6 +10,7 @@
 #include "Game/framework/save/IFileStoreItem.h"
 #include "Game/framework/save/SaveRecordCodec.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/crypto/Aes.h"
 #include "Platform/tarnic/encodings/Encoding.h"
 #include "Platform/tarnic/io/BinaryReader.h"

@@ -5,6 +5,7 @@
 
 #include "Game/framework/save/SaveData.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/io/BinaryReader.h"
 #include "Platform/tarnic/io/IOExceptions.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/text/TarnicTextExceptions.h"
 
 namespace System::Security::Cryptography {

@@ -5,6 +5,7 @@
 
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/text/TarnicTextExceptions.h"
 
 namespace System::Text {

@@ -6,6 +6,7 @@
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntimeInternal.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/invoke/TarnicInvoke.h"
 
 namespace {

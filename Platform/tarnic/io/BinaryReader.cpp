@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/io/IOExceptions.h"
 #include "Platform/tarnic/text/TarnicTextExceptions.h"
 

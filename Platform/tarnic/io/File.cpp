@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/io/IOExceptions.h"
 
 namespace System::IO {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/io/IOExceptions.h"
 #include "Platform/tarnic/text/TarnicTextExceptions.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/invoke/TarnicInvoke.h"
 #include "Platform/tarnic/reflection/TarnicAttribute.h"
 

@@ -10,6 +10,7 @@
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/reflection/TarnicGenericClass.h"
 
 namespace {

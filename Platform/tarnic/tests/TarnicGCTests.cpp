@@ -13,6 +13,7 @@
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/TarnicSystemGC.h"
 #include "Platform/tarnic/tests/TestClasses.h"
 

@@ -12,6 +12,7 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/tests/TestClasses.h"
 
 namespace {

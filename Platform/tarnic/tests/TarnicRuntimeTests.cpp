@@ -11,6 +11,7 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGenericMethod.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/reflection/TarnicSystemType.h"
 #include "Platform/tarnic/tests/TestClasses.h"
 

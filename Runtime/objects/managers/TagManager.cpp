@@ -8,7 +8,6 @@
 #include "Runtime/foundation/utility/StringUtility.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/scripting/bindings/BindingSupport.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(TagManager)
 VORLA_REGISTER_ENGINE_CLASS(TagManager, nullptr, nullptr, nullptr);
@@ -261,15 +260,4 @@ TagManager* GetTagManagerPtr()
 TagManager& GetTagManager()
 {
     return *GetTagManagerPtr();
-}
-
-int32_t StringToTagChecked(ScriptingStringPtr name)
-{
-    if (name == nullptr)
-        ThrowManagedNullReferenceException("Tag: tag name is null.");
-    const EngineString text = ManagedStringToUtf8(name);
-    const int32_t tag = GetTagManager().StringToTag(text.c_str());
-    if (tag == -1)
-        ThrowVorlaException("Tag: %s is not defined.", text.c_str());
-    return tag;
 }

@@ -9,7 +9,6 @@
 #include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/objects/managers/GameManager.h"
-#include "Runtime/scripting/managed/ManagedTypes.h"
 
 struct SortingLayerEntry
 {
@@ -86,8 +85,3 @@ private:
 // Manager-context slot 2; null while no tag manager is loaded.
 TagManager* GetTagManagerPtr();
 TagManager& GetTagManager();
-
-// The tag number of a managed name, for the scripting calls (CompareTag, the tag setter,
-// the searches by tag): a null name raises System.NullReferenceException "Tag: tag name
-// is null.", an unknown one VorlaEngine.VorlaException "Tag: <name> is not defined.".
-int32_t StringToTagChecked(ScriptingStringPtr name);

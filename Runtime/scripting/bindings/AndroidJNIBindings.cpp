@@ -9,6 +9,7 @@
 #include "Platform/jni/JniFunctions.h"
 #include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 

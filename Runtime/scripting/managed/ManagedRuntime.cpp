@@ -11,6 +11,7 @@
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/reflection/TarnicAttribute.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/strings/EngineString.h"

@@ -8,6 +8,7 @@
 
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/collections/TarnicList.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"

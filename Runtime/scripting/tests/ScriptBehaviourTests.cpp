@@ -17,6 +17,7 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/coroutines/TarnicCoroutine.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/objects/cloning/Cloning.h"

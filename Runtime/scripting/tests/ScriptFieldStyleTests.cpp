@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptingThreadGuard.h"

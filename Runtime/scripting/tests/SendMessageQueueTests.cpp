@@ -8,6 +8,7 @@
 
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/foundation/log/ConsoleOutput.h"
 #include "Runtime/ios/SendMessageQueue.h"
 #include "Runtime/objects/gameobject/Destruction.h"

@@ -3,6 +3,7 @@
 #include "Platform/tarnic/TarnicClassOf.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/reflection/TarnicSystemType.h"
 
 namespace VorlaEngine {

@@ -7,6 +7,7 @@
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Scripting/VorlaEngine/IMGUI/GUIContent.h"
 #include "Scripting/VorlaEngine/IMGUI/GUIStyle.h"
 #include "Scripting/VorlaEngine/IMGUI/RectOffset.h"

@@ -5,6 +5,7 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/text/SystemMath.h"
 #include "Scripting/VorlaEngine/IMGUI/Event.h"
 #include "Scripting/VorlaEngine/IMGUI/GUILayoutUtility.h"

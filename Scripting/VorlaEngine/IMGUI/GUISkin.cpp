@@ -5,6 +5,7 @@
 
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/foundation/callbacks/GlobalCallbacks.h"
 #include "Scripting/VorlaEngine/IMGUI/Event.h"
 #include "Scripting/VorlaEngine/IMGUI/GUISettings.h"

@@ -3,6 +3,7 @@
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Scripting/VorlaEngine/VorlaString.h"
 #include "Scripting/VorlaEngine/director/DirectorTexts.h"
 

@@ -4,6 +4,7 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/collections/TarnicList.h"
 #include "Platform/tarnic/reflection/TarnicSystemType.h"
 #include "Scripting/VorlaEngine/VorlaString.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Scripting/VorlaEngine/Attributes.h"
 #include "Scripting/VorlaEngine/VorlaString.h"
 

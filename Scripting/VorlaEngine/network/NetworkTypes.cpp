@@ -2,6 +2,8 @@
 // network manager, its view ids and the engine's bit stream.
 #include "Scripting/VorlaEngine/network/NetworkTypes.h"
 
+#include <string>
+
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicRuntime.h"

@@ -9,12 +9,13 @@
 #include "Platform/tarnic/TarnicString.h"
 #include "Platform/tarnic/reflection/TarnicSystemType.h"
 #include "Scripting/VorlaEngine/Resources.h"
-#include "Scripting/VorlaEngine/math/Quaternion.h"
-#include "Scripting/VorlaEngine/math/Vector3.h"
 
 namespace VorlaEngine {
 
+// Named by Instantiate only: its callers include what they pass.
 class Transform;
+struct Quaternion;
+struct Vector3;
 
 class Object : public System::Object
 {

@@ -1,5 +1,7 @@
 #include "Scripting/VorlaEngine/particles/ParticleSystem.h"
 
+#include <string>
+
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"

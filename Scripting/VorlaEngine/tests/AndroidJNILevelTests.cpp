@@ -11,6 +11,7 @@
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/AndroidJNI/AndroidJNIHelper.h"
 

@@ -10,6 +10,7 @@
 #include "Classes/Notifications.h"
 #include "Classes/Vorla/DeferredEvents.h"
 #include "Platform/tarnic/TarnicException.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/foundation/modules/PlayerLoopCallbacks.h"
 #include "Runtime/foundation/platform/DeviceQueries.h"

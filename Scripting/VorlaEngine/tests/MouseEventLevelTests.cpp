@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/camera/Camera.h"

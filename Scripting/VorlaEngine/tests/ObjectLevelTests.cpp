@@ -3,6 +3,7 @@
 // AddComponent, all called from the script's Update in the player loop.
 #include <gtest/gtest.h>
 
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/transform/Transform.h"

@@ -9,6 +9,7 @@
 
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/coroutines/TarnicCoroutine.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/textures/Texture2D.h"

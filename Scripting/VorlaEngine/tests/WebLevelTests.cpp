@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/network/web/WWW.h"

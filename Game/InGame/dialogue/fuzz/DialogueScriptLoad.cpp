@@ -1,16 +1,11 @@
 // Feeds a damaged dialogue script file (the script asset and its script object) to the
 // persistent manager, read in file order, then plays what was read on stage 1 as the game
 // does: Load, frames of rising stage progress through the dialogue player and the HUD's
-// portrait window, a trigger, the intro, a skip, then Stop and Shutdown. The header's size
-// and checksum are fixed up as in the serialized-file target. With
+// portrait window, a trigger, the intro, a skip, then Stop and Shutdown. With
 // VORLA_FUZZ_WRITE_SEEDS=<folder> the start-up writes the seeds there.
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/dialogue/DialoguePlayer.h"
@@ -21,20 +16,11 @@
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/core/FrameworkServices.h"
 #include "Game/framework/save/SaveData.h"
-#include "Platform/tarnic/TarnicException.h"
-#include "Runtime/foundation/startup/InitCleanupCallbacks.h"
+#include "Game/testing/GameFuzzing.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/GameObject.h"
-#include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/objects/messages/MessageHandlerRegistration.h"
-#include "Runtime/objects/time/TimeManager.h"
-#include "Runtime/player/EngineInitialization.h"
 #include "Runtime/scripting/ManagedWrappers.h"
-#include "Runtime/scripting/ScriptingManager.h"
-#include "Runtime/scripting/managed/ManagedRuntime.h"
-#include "Runtime/serialization/fuzz/SerializedFileFuzzing.h"
 #include "Runtime/shaders/assets/tests/ShaderAssetTestSupport.h"
-#include "Runtime/testing/ManagedTestDomain.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
@@ -47,9 +33,6 @@ using Game::InGame::DialogueScript;
 using Game::InGame::DialogueSection;
 using Game::InGame::InGameSystem;
 using Game::InGame::PortraitAnimator;
-
-std::string gPath;
-dynamic_array<int32_t> gKeptObjects(kMemLabelTempAlloc);
 
 Ref<DialogueSection> Section(int32_t group, int32_t kind, float position, std::initializer_list<DialogueLine> lines)
 {
@@ -124,21 +107,7 @@ void MakeStage()
     slots.hud->m_Portrait = portrait;
 }
 
-// Everything the input left, then the persistent manager.
-void Forget()
-{
-    dynamic_array<int32_t> ids(kMemLabelTempAlloc);
-    FindInstanceIDsOfType(Object::kClassID, ids, true);
-    for (int32_t id : ids) {
-        if (std::binary_search(gKeptObjects.begin(), gKeptObjects.end(), id))
-            continue;
-        if (Object* object = Object::IDToPointer(id))
-            DestroyObjectImmediate(object);
-    }
-    DestroyPersistentManager();
-}
-
-void Play(Ref<DialogueScript> script)
+void PlayScript(Ref<DialogueScript> script)
 {
     Ref<Array<Ref<DialogueScript>>> scripts = Array<Ref<DialogueScript>>::New(5);
     scripts[0] = script;
@@ -163,63 +132,13 @@ void Play(Ref<DialogueScript> script)
     player->Shutdown();
 }
 
+void Play(const std::string& path)
+{
+    if (Ref<DialogueScript> script = DialogueTests::ReadDialogueScriptFile(path))
+        PlayScript(script);
+}
+
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    ExecuteInitCallbacks();
-    InitializeEngine();
-    FinishMessageRegistration();
-    ManagedTestDomainOptions options;
-    options.delayedCallManager = true;
-    if (!StartManagedTestDomain("vorla-fuzz-dialogue", options)) {
-        std::fprintf(stderr, "The fuzz target could not start its managed domain\n");
-        std::abort();
-    }
-    std::atexit(&RemoveManagedTestDomainFolder);
-    // The game's assembly is a script assembly of the player: sections and lines are stored.
-    ScriptAssemblyManager& manager = GetManagedTestDomainManager();
-    ScriptingClassPtr script = DialogueScript::StaticClass();
-    if (manager.GetAssemblyIndex(ManagedClassGetImage(script)) == -1)
-        manager.m_AssemblyNames.push_back(EngineString(ManagedClassGetAssemblyName(script)));
-    TimeManager* time = static_cast<TimeManager*>(CreateObjectByClassID(5, 0, kMemLabelBaseObject, kCreateAndRegister));
-    time->Reset();
-    time->ResetTime(true);
-    SetManagerInContext(ManagerContext::kTimeManager, time);
-
-    const std::string& file = FuzzFilePath();
-    gPath =
-        file.substr(0, file.rfind('/')) + "/vorla-fuzz-dialogue-script-" + std::to_string(static_cast<long>(getpid()));
-    CreatePersistentManager();
-    if (const char* seeds = std::getenv("VORLA_FUZZ_WRITE_SEEDS"))
-        WriteSeeds(seeds);
-    MakeStage();
-    DestroyPersistentManager();
-    FindInstanceIDsOfType(Object::kClassID, gKeptObjects, true);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    dynamic_array<uint8_t> bytes(kMemLabelTempAlloc);
-    bytes.AssignRange(data, data + size);
-    FixSerializedFileHeader(bytes.data(), bytes.size());
-    FILE* out = std::fopen(gPath.c_str(), "wb");
-    if (out == nullptr)
-        return 0;
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    std::fclose(out);
-    if (!written)
-        return 0;
-    CreatePersistentManager();
-    try {
-        if (Ref<DialogueScript> script = DialogueTests::ReadDialogueScriptFile(gPath))
-            Play(script);
-    } catch (const TarnicExceptionWrapper&) {
-        // A managed error (a portrait index outside the window's table, say) is what a
-        // script invocation would log.
-    }
-    Forget();
-    std::remove(gPath.c_str());
-    return 0;
-}
+VORLA_STORED_ASSET_FUZZ_TARGET(
+    {.name = "dialogue-script", .writeSeeds = &WriteSeeds, .prepare = &MakeStage, .play = &Play});

@@ -8,6 +8,7 @@
 #include "Game/InGame/dialogue/tests/PresentationFixture.h"
 #include "Game/framework/sprites/SpriteText.h"
 #include "Game/framework/sprites/SpriteTextB.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/testing/MesaLoadedLevelTest.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"

@@ -12,6 +12,7 @@
 #include "Game/framework/actors/tests/PoolLevelTest.h"
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"

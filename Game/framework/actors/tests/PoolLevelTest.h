@@ -9,13 +9,18 @@
 #include <vector>
 
 #include "Game/framework/actors/tests/ActorTestClasses.h"
-#include "Game/framework/actors/tests/PoolDefinitionFile.h"
 #include "Game/framework/data/DataAsset.h"
+#include "Game/testing/PoolDefinitionFile.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 
 namespace ActorTests {
+
+using GameTests::ReadPoolDefinitionFile;
+using GameTests::RowObject;
+using GameTests::RowSpec;
+using GameTests::WritePoolDefinitionFile;
 
 class PoolLevelTest : public LoadedLevelTest
 {

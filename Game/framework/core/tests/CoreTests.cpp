@@ -7,6 +7,7 @@
 #include "Game/framework/core/GameConfig.h"
 #include "Game/framework/core/Vector2d.h"
 #include "Game/framework/core/Vector2i.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 
 using Game::GameConfig;
 using Game::Vector2d;

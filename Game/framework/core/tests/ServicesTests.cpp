@@ -10,6 +10,7 @@
 #include "Game/framework/ui/TypewriterText.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/text/TarnicTextExceptions.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

@@ -8,6 +8,7 @@
 #include "Game/framework/core/SingletonBehaviour.h"
 #include "Game/framework/sprites/RectTarget.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"

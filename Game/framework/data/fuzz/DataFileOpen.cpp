@@ -8,23 +8,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "Game/framework/data/DataFileReader.h"
-#include "Platform/system/ApplicationFolders.h"
+#include "Game/testing/GameFuzzing.h"
+#include "Game/testing/GameTestDomain.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
-#include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/objects/messages/MessageHandlerRegistration.h"
-#include "Runtime/player/EngineInitialization.h"
-#include "Runtime/testing/ManagedTestDomain.h"
 
 namespace {
 
-std::string gFolder;
 std::string gPath;
 TarnicGCHandle gReader;
 std::atomic<int> gDelivered{0};
@@ -40,13 +34,6 @@ void Count(Ref<Array<uint8_t>> data)
     if (data && data->GetLength() > 0)
         (void)data[data->GetLength() - 1];
     gDelivered.fetch_add(1);
-}
-
-void RemoveFolder()
-{
-    RemoveManagedTestDomainFolder();
-    std::error_code ignored;
-    std::filesystem::remove_all(gFolder, ignored);
 }
 
 void Serve(int32_t baseOffset)
@@ -77,19 +64,9 @@ void Serve(int32_t baseOffset)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ExecuteInitCallbacks();
-    InitializeEngine();
-    FinishMessageRegistration();
-    gFolder = (std::filesystem::temp_directory_path() / ("vorla-fuzz-packed-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(gFolder);
-    SetApplicationFolder(kApplicationFolderPersistentData, gFolder.c_str());
-    if (!StartManagedTestDomain("vorla-fuzz-packed")) {
-        std::fprintf(stderr, "The fuzz target could not start its managed domain\n");
-        std::abort();
-    }
-    std::atexit(&RemoveFolder);
+    StartGameFuzzing({.name = "vorla-fuzz-packed", .persistentFolder = true});
     gReader = tarnic_gchandle_new_pinned(TarnicNew<Game::DataFileReader>());
-    gPath = gFolder + "/packed.dat";
+    gPath = GameTestPersistentFolder() + "/packed.dat";
     return 0;
 }
 

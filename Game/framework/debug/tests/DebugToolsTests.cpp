@@ -10,6 +10,7 @@
 #include "Game/framework/debug/DebugTools.h"
 #include "Game/framework/debug/LogUtil.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/delegates/TarnicDelegate.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"

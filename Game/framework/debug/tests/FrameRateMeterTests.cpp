@@ -9,6 +9,7 @@
 
 #include "Game/framework/debug/FrameRateMeter.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/delegates/TarnicDelegate.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/managers/ManagerContext.h"

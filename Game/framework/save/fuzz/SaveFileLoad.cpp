@@ -11,24 +11,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Game/framework/save/FileStore.h"
 #include "Game/framework/save/SaveData.h"
 #include "Game/framework/save/SaveRecordCodec.h"
-#include "Platform/system/ApplicationFolders.h"
+#include "Game/testing/GameFuzzing.h"
+#include "Game/testing/GameTestDomain.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/io/Stream.h"
-#include "Runtime/foundation/startup/InitCleanupCallbacks.h"
-#include "Runtime/objects/messages/MessageHandlerRegistration.h"
-#include "Runtime/player/EngineInitialization.h"
-#include "Runtime/testing/ManagedTestDomain.h"
 
 namespace {
 
-std::string gFolder;
 std::string gPath;
 TarnicGCHandle gStore;
 
@@ -38,13 +33,6 @@ Game::FileStore* Store()
 }
 
 void IgnoreResult(int32_t, Game::FileStore::Request) {}
-
-void RemoveFolder()
-{
-    RemoveManagedTestDomainFolder();
-    std::error_code ignored;
-    std::filesystem::remove_all(gFolder, ignored);
-}
 
 std::vector<uint8_t> ReadAll(const std::string& path)
 {
@@ -118,19 +106,9 @@ void FixChecksum(std::vector<uint8_t>& file)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ExecuteInitCallbacks();
-    InitializeEngine();
-    FinishMessageRegistration();
-    gFolder = (std::filesystem::temp_directory_path() / ("vorla-fuzz-save-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(gFolder);
-    SetApplicationFolder(kApplicationFolderPersistentData, gFolder.c_str());
-    if (!StartManagedTestDomain("vorla-fuzz-save")) {
-        std::fprintf(stderr, "The fuzz target could not start its managed domain\n");
-        std::abort();
-    }
-    std::atexit(&RemoveFolder);
+    StartGameFuzzing({.name = "vorla-fuzz-save", .persistentFolder = true});
     gStore = tarnic_gchandle_new_pinned(TarnicNew<Game::FileStore>());
-    gPath = gFolder + Game::SaveData::kFileName;
+    gPath = GameTestPersistentFolder() + Game::SaveData::kFileName;
     if (const char* seeds = std::getenv("VORLA_FUZZ_WRITE_SEEDS"))
         WriteSeeds(seeds);
     return 0;

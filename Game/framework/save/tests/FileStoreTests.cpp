@@ -15,6 +15,7 @@
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/encodings/Encoding.h"
 #include "Platform/tarnic/io/Stream.h"
 #include "Platform/tarnic/threading/TarnicMonitor.h"

@@ -8,6 +8,7 @@
 #include "Game/framework/save/SaveData.h"
 #include "Game/framework/save/tests/SaveTestSupport.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/testing/LogCapture.h"
 
 using Game::FileStore;

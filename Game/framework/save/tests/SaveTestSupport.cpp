@@ -7,11 +7,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Game/testing/GameTestDomain.h"
 #include "Platform/system/ApplicationFolders.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/threading/TarnicMonitor.h"
-#include "Runtime/testing/ManagedTestDomain.h"
-#include "Runtime/testing/TestProgram.h"
 
 namespace SaveTests {
 
@@ -19,43 +18,29 @@ int RunSaveLoop(const char* folder); // KillTests.cpp
 
 namespace {
 
-std::string gFolder;
-
-int Start(int argc, char** argv)
+// The child mode: saves in the folder the parent names until it is killed.
+int SaveLoopMode(int argc, char** argv)
 {
-    if (argc >= 3 && std::string(argv[1]) == "--save-loop") {
-        gFolder = argv[2];
-        SetApplicationFolder(kApplicationFolderPersistentData, gFolder.c_str());
-        if (!StartManagedTestDomain("vorla-save-loop"))
-            return 2;
-        const int result = RunSaveLoop(argv[2]);
-        RemoveManagedTestDomainFolder();
-        return result;
-    }
-    gFolder = (std::filesystem::temp_directory_path() / ("vorla-save-tests-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(gFolder);
-    SetApplicationFolder(kApplicationFolderPersistentData, gFolder.c_str());
-    return StartManagedTestDomainForTests("vorla-save-tests");
-}
-
-void Cleanup()
-{
-    RemoveManagedTestDomainFolder();
-    std::error_code ignored;
-    if (!gFolder.empty())
-        std::filesystem::remove_all(gFolder, ignored);
+    if (argc < 3 || std::string(argv[1]) != "--save-loop")
+        return -1;
+    SetApplicationFolder(kApplicationFolderPersistentData, argv[2]);
+    if (!StartGameTestDomain({.name = "vorla-save-loop"}))
+        return 2;
+    const int result = RunSaveLoop(argv[2]);
+    RemoveGameTestDomainFolders();
+    return result;
 }
 
 } // namespace
 
 const std::string& PersistentFolder()
 {
-    return gFolder;
+    return GameTestPersistentFolder();
 }
 
 std::string InFolder(const char* name)
 {
-    return gFolder + "/" + name;
+    return GameTestPersistentFolder() + "/" + name;
 }
 
 Ref<System::String> S(const std::string& text)
@@ -124,6 +109,5 @@ int32_t LoadRecord(Ref<Game::FileStore> store, const std::string& path, Ref<Game
 TARNIC_DEFINE_CLASS(SaveTests::CallbackProbe, "SaveTests", "CallbackProbe",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, SaveTests::CallbackProbe, OnDone); })
 
-VORLA_TEST_PROGRAM({.startup = TestStartup::kEngine,
-                    .afterStart = &SaveTests::Start,
-                    .beforeCleanup = &SaveTests::Cleanup});
+VORLA_TEST_PROGRAM(
+    {GameTestProgram({.name = "vorla-save-tests", .persistentFolder = true, .mode = &SaveTests::SaveLoopMode})});

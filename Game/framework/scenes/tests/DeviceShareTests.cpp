@@ -13,10 +13,11 @@
 #include "Game/framework/device/DeviceInfo.h"
 #include "Game/framework/device/ScreenshotTool.h"
 #include "Game/framework/device/ShareSheet.h"
-#include "Game/framework/scenes/tests/SceneTestSupport.h"
+#include "Game/testing/GameTestDomain.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/foundation/log/testing/LogCapture.h"
 #include "Runtime/ios/PlatformServices.h"
 #include "Runtime/player/capture/ScreenCapture.h"
@@ -66,7 +67,7 @@ std::string Utf8(Ref<System::String> text)
 
 std::string ScreenshotFile()
 {
-    return ScenesTestPersistentFolder() + "/screenshot.png";
+    return GameTestPersistentFolder() + "/screenshot.png";
 }
 
 bool IsPNGFile(const std::string& path)
@@ -187,8 +188,8 @@ TEST_F(Device, StartUpReadsTheScreenOnceAndTheRenderingSizeFollowsSetScreenSize)
 TEST_F(Device, ShareTextsReachTheNativeShareAsGiven)
 {
     // An image path counts only when it names a file.
-    std::ofstream(ScenesTestPersistentFolder() + "/picture.png") << "png";
-    const std::string picture = ScenesTestPersistentFolder() + "/picture.png";
+    std::ofstream(GameTestPersistentFolder() + "/picture.png") << "png";
+    const std::string picture = GameTestPersistentFolder() + "/picture.png";
     const struct
     {
         const char* text;

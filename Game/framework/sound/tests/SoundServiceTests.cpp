@@ -19,6 +19,7 @@
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Runtime/testing/LogCapture.h"

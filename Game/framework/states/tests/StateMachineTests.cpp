@@ -15,6 +15,7 @@
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/objects/managers/ManagerContext.h"

@@ -1,19 +1,5 @@
 // The engine and a managed domain as the player starts them, for the states' prefabs
 // loaded through the resources and drawn on the OpenGL ES device under Mesa.
-#include "Runtime/testing/ManagedTestDomain.h"
-#include "Runtime/testing/TestProgram.h"
+#include "Game/testing/GameTestDomain.h"
 
-namespace {
-int StartDomain(int, char**)
-{
-    ManagedTestDomainOptions options;
-    options.delayedCallManager = true;
-    options.tagManager = true;
-    return StartManagedTestDomainForTests("vorla-game-states-tests", options);
-}
-} // namespace
-
-VORLA_TEST_PROGRAM({.startup = TestStartup::kEngine,
-                    .finishMessages = true,
-                    .afterStart = &StartDomain,
-                    .beforeCleanup = &RemoveManagedTestDomainFolder});
+VORLA_TEST_PROGRAM({GameTestProgram({.name = "vorla-game-states-tests"})});

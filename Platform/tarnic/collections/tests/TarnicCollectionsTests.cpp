@@ -5,6 +5,7 @@
 
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicGC.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/collections/TarnicDictionary.h"
 #include "Platform/tarnic/collections/TarnicList.h"
 #include "Platform/tarnic/collections/TarnicQueue.h"

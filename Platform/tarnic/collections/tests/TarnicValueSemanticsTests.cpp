@@ -8,6 +8,7 @@
 
 #include "Platform/tarnic/TarnicEnum.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/collections/TarnicHashSet.h"
 #include "Platform/tarnic/collections/TarnicNonGeneric.h"
 #include "Platform/tarnic/text/SystemDateTime.h"

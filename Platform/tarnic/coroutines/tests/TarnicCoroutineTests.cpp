@@ -5,6 +5,7 @@
 #include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicGC.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/collections/TarnicCollectionErrors.h"
 #include "Platform/tarnic/coroutines/TarnicCoroutine.h"
 

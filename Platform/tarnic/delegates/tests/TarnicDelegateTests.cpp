@@ -4,6 +4,7 @@
 
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicGC.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/delegates/TarnicDelegate.h"
 
 namespace DelegateTests {

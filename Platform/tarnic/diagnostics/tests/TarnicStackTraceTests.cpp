@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/diagnostics/TarnicStackTrace.h"
 #include "Platform/tarnic/reflection/TarnicAttribute.h"
 

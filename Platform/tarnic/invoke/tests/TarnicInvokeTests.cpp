@@ -11,6 +11,7 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/invoke/TarnicAppDomain.h"
 #include "Platform/tarnic/invoke/TarnicInvoke.h"
 

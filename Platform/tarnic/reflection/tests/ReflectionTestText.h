@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 
 namespace reflection_test_text {
 

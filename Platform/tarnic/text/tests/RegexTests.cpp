@@ -7,6 +7,7 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRuntime.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/text/Regex.h"
 #include "Platform/tarnic/text/StringBuilder.h"
 #include "Platform/tarnic/text/TarnicTextExceptions.h"

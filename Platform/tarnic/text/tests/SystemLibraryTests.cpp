@@ -13,6 +13,7 @@
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/invoke/TarnicInvoke.h"
 #include "Platform/tarnic/text/StringBuilder.h"
 #include "Platform/tarnic/text/SystemMath.h"

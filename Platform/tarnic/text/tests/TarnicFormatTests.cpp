@@ -9,6 +9,7 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/text/TarnicFormat.h"
 #include "Platform/tarnic/text/TarnicTextExceptions.h"
 #include "Platform/tarnic/text/tests/TextTestSupport.h"

@@ -6,6 +6,7 @@
 
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraScripting.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "Platform/tarnic/TarnicException.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/scripting/bindings/BindingSupport.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/testing/LogCapture.h"
 
@@ -276,7 +278,7 @@ TEST_F(TagManagerTest, CheckedNamesRaiseManagedExceptions)
     manager->RegisterTag(20000, "Enemy");
     auto raised = [](ScriptingStringPtr name) -> std::string {
         try {
-            StringToTagChecked(name);
+            StringToTagChecked(&name);
         } catch (const TarnicExceptionWrapper& wrapper) {
             System::Exception* exception = wrapper.GetException();
             return std::string(exception->GetClass() == System::NullReferenceException::StaticClass() ? "null: "
@@ -285,8 +287,10 @@ TEST_F(TagManagerTest, CheckedNamesRaiseManagedExceptions)
         }
         return "nothing raised";
     };
-    EXPECT_EQ(StringToTagChecked(ManagedStringFromUtf8("Enemy")), 20000);
-    EXPECT_EQ(StringToTagChecked(ManagedStringFromUtf8("Player")), 6);
+    ScriptingStringPtr enemy = ManagedStringFromUtf8("Enemy");
+    ScriptingStringPtr player = ManagedStringFromUtf8("Player");
+    EXPECT_EQ(StringToTagChecked(&enemy), 20000);
+    EXPECT_EQ(StringToTagChecked(&player), 6);
     EXPECT_EQ(raised(nullptr), "null: Tag: tag name is null.");
     EXPECT_EQ(raised(ManagedStringFromUtf8("Boss")), "other: Tag: Boss is not defined.");
     SetManagerInContext(ManagerContext::kTagManager, previous);

@@ -10,6 +10,7 @@
 #include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/invoke/TarnicAppDomain.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"

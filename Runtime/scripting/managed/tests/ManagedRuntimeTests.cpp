@@ -9,6 +9,7 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 

@@ -3,6 +3,7 @@
 #include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Scripting/VorlaEngine/debug/Debug.h"
 #include "Scripting/VorlaEngine/rendering/Texture2D.h"
 

@@ -9,6 +9,7 @@
 #include "Platform/tarnic/TarnicEnum.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/coroutines/TarnicCoroutine.h"
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animation/AnimationEvents.h"

@@ -8,6 +8,7 @@
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicString.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/animation/director/DirectorFrameData.h"
 #include "Runtime/animation/director/DirectorManager.h"
 #include "Runtime/animation/director/Playable.h"

@@ -2,7 +2,8 @@
 // object of Game.DataAsset) beside a "Probe" prefab (a GameObject with one actor script),
 // written by the engine's writer in the order a preload reads them (the two scripts, the
 // prefab's objects, then the definition that refers to them), and reads it back the same
-// way. Header-only, for the actor tests and the pool definition fuzz target.
+// way. Header-only, for the game tests that build pools from a stored definition and the
+// pool definition fuzz target.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@
 #include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 
-namespace ActorTests {
+namespace GameTests {
 
 // What a definition row names: the prefab, nothing, or the prefab's transform (an engine
 // object that is no GameObject).
@@ -105,4 +106,4 @@ inline Ref<Game::DataAsset> ReadPoolDefinitionFile(const std::string& path)
     return definition;
 }
 
-} // namespace ActorTests
+} // namespace GameTests

@@ -1,2 +1,0 @@
-# The target starts the managed domain as the save test program does.
-target_sources(${VORLA_FUZZ_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/Runtime/testing/ManagedTestDomain.cpp)
