@@ -62,8 +62,7 @@ bool Contains(Collider* box, Collider* other)
     corners[1] = Vector2(hw, hh);
     corners[2] = Vector2(hw, -hh);
     corners[3] = Vector2(-hw, -hh);
-    const Vector2 v =
-        IntoBoxFrame(box, other->m_Centre.x - box->m_Centre.x, other->m_Centre.y - box->m_Centre.y);
+    const Vector2 v = IntoBoxFrame(box, other->m_Centre.x - box->m_Centre.x, other->m_Centre.y - box->m_Centre.y);
     return CollisionSystem::PointInCorners(corners, v.x, v.y);
 }
 
@@ -253,8 +252,7 @@ int32_t CollisionSystem::PairTest(Collider* t)
         if (t->m_Shape == Collider::kBox)
             return CircleVsBox(current, t) ? 1 : 0;
         if (t->m_Shape == Collider::kCircle)
-            return Distance3(current->m_Centre, t->m_Centre) <= current->m_BoundingRadius + t->m_BoundingRadius ? 1
-                                                                                                                : 0;
+            return Distance3(current->m_Centre, t->m_Centre) <= current->m_BoundingRadius + t->m_BoundingRadius ? 1 : 0;
     }
     return 0;
 }

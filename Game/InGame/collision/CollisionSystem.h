@@ -39,8 +39,7 @@ class CollisionSystem final : public System::Object
     // A free collider made a circle of radius 10 and added to its group's list (a group
     // above 7 gets one that is in no list and never tested), or null when none is free or
     // the group's list is full. A negative half alternates the halves of groups 6 and 7.
-    Ref<Collider> Register(int32_t group, Ref<ICollisionOwner> owner, Ref<Collider::HitHandler> handler,
-                           int32_t half);
+    Ref<Collider> Register(int32_t group, Ref<ICollisionOwner> owner, Ref<Collider::HitHandler> handler, int32_t half);
     // The per-frame pass (nothing for dt below 0.00001).
     void Update(float dt);
     // Every list emptied, every collider free again (their owners are not told).
