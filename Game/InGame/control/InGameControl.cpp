@@ -74,5 +74,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameControl, "Game.InGame", "InGameControl",
     b.Field("cameraRotation", &InGameControl::m_CameraRotation);
     b.Field("shadowsShown", &InGameControl::m_ShadowsShown);
     b.Field("namePlatesOff", &InGameControl::m_NamePlatesOff);
+    b.Field("clearingBullets", &InGameControl::m_ClearingBullets);
+    TARNIC_METHOD(b, InGameControl, get_IsClearingBullets);
     TARNIC_METHOD(b, InGameControl, UpdatePlay);
 })

@@ -60,6 +60,9 @@ class InGameControl final : public System::Object
     bool m_ShadowsShown;
     // When set, name plates stay hidden and the plate keyword is off.
     bool m_NamePlatesOff;
+    // The bullet-clearing window: while it is open, hostile bullets vanish as they are fired.
+    bool get_IsClearingBullets() const { return m_ClearingBullets; }
+    bool m_ClearingBullets;
     // What the cameras draw the play field into; the screen blitter shows it.
     Ref<VorlaEngine::RenderTexture> m_RenderTexture;
 };

@@ -5,6 +5,7 @@
 #include "Game/InGame/dialogue/DialoguePlayer.h"
 #include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/player/PlayerManager.h"
+#include "Game/InGame/projectiles/BulletPool.h"
 #include "Game/InGame/stage/StageEnvironment.h"
 #include "Game/framework/actors/ObjectPool.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -21,7 +22,11 @@ InGameSystem::Statics& InGameSystem::GetStatics()
 
 void InGameSystem::Initialize()
 {
-    GetStatics().initialized = true;
+    Statics& statics = GetStatics();
+    statics.collisionSystem = TarnicNew<CollisionSystem>();
+    statics.collisionSystem->Setup();
+    statics.bulletPool = TarnicNew<BulletPool>();
+    statics.initialized = true;
 }
 
 void InGameSystem::Shutdown()
@@ -42,6 +47,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameSystem, "Game.InGame", "InGameSystem", [
     TARNIC_STATIC_FIELD(b, S, control);
     TARNIC_STATIC_FIELD(b, S, collisionSystem);
     TARNIC_STATIC_FIELD(b, S, playerManager);
+    TARNIC_STATIC_FIELD(b, S, bulletPool);
     TARNIC_STATIC_FIELD(b, S, displayPool);
     TARNIC_STATIC_FIELD(b, S, hud);
     TARNIC_STATIC_FIELD(b, S, stageEnvironment);

@@ -13,6 +13,7 @@ template <class T> class ObjectPool;
 
 namespace Game::InGame {
 
+class BulletPool;
 class CollisionSystem;
 class DialoguePlayer;
 class InGameControl;
@@ -29,6 +30,7 @@ class InGameSystem final : public System::Object
         Ref<InGameControl> control;           // slot 1
         Ref<CollisionSystem> collisionSystem; // slot 4
         Ref<PlayerManager> playerManager;     // slot 5
+        Ref<BulletPool> bulletPool;           // slot 8: kind 1, created from the stage's definition
         Ref<ObjectPool<Actor>> displayPool;   // slot 11: its row 6 polls touches while time stands still
         Ref<InGameHud> hud;                   // slot 12
         // Slots 6 and 13: the stage environment and the dialogue player.
@@ -38,7 +40,8 @@ class InGameSystem final : public System::Object
     };
     static Statics& GetStatics();
 
-    // The boot marks the in-game system ready once; the root manager's Terminate clears it.
+    // The boot makes the collision system (slot 4) and the bullet pool (slot 8) and marks the
+    // in-game system ready once; the root manager's Terminate clears it.
     static void Initialize();
     static void Shutdown();
     static bool IsInitialized();

@@ -101,9 +101,9 @@ TEST_F(CollisionPass, ShapesHitAtTheirEdgesAndBothHandlersHear)
 {
     struct Shape
     {
-        bool box;
-        float radius, width, height, angle;
-        Vector3 centre;
+        bool box = false;
+        float radius = 0, width = 0, height = 0, angle = 0;
+        Vector3 centre = Vector3(0, 0, 0);
     };
     struct Case
     {
@@ -228,7 +228,7 @@ TEST_F(CollisionPass, LeftOutOwnersPassiveCollidersAndRecycling)
     // A handler that disables its own collider ends the walk over the targets.
     craft->m_Flags = 0;
     craft->m_DisableOnHit = true;
-    Ref<Collider> again = Add(0, craft, Vector3(0, 0, 0));
+    ASSERT_TRUE(Add(0, craft, Vector3(0, 0, 0)));
     Add(7, MakeOwner(), Vector3(0, 0, 0), m_System->GetSweepHalf());
     Add(7, MakeOwner(), Vector3(0, 0, 0), m_System->GetSweepHalf());
     m_System->Update(kStep);
