@@ -31,12 +31,12 @@ HitBoxSet::HitBoxSet()
     m_Scale = 1.0f;
 }
 
-void HitBoxSet::Setup(int32_t group, Ref<ICollisionOwner> owner, Ref<System::Object> ownerData)
+void HitBoxSet::Setup(int32_t group, Ref<ICollisionOwner> owner, Ref<Collider::HitHandler> handler)
 {
     m_OwnTransform = get_transform();
     m_Group = group;
     m_Owner = owner;
-    m_OwnerData = ownerData;
+    m_Handler = handler;
     m_Count = m_HitBoxes ? m_HitBoxes->GetLength() : 0;
     m_Colliders = Array<Ref<Collider>>::New(m_Count);
     m_Rotations = Array<Quaternion>::New(m_Count);
@@ -98,8 +98,8 @@ void HitBoxSet::Place(int32_t i, Quaternion rotation, Vector3 screen, float view
 {
     Ref<Collider> collider = m_Colliders[i];
     const Vector3 offset = rotation * (m_HitBoxes[i].offset * m_Scale);
-    collider->m_X = offset.x + screen.x + viewOffset;
-    collider->m_Y = offset.z + screen.y;
+    collider->m_Centre.x = offset.x + screen.x + viewOffset;
+    collider->m_Centre.y = offset.z + screen.y;
 }
 
 void HitBoxSet::Register(bool squareExtents, bool depthScaling, float baseScale)
@@ -127,7 +127,7 @@ void HitBoxSet::Register(bool squareExtents, bool depthScaling, float baseScale)
     Ref<InGame::CollisionSystem> system = InGameSystem::GetStatics().collisionSystem;
     const Vector3 up = InGame::DirectionTable::GetStatics().turnAxis;
     for (int32_t i = 0; i < m_Count; ++i) {
-        Ref<Collider> collider = system->Register(m_Group, m_Owner, m_OwnerData, -1);
+        Ref<Collider> collider = system->Register(m_Group, m_Owner, m_Handler, -1);
         m_Colliders[i] = collider;
         if (!collider)
             continue;
@@ -136,7 +136,7 @@ void HitBoxSet::Register(bool squareExtents, bool depthScaling, float baseScale)
             collider->SetBox(box.size.x * m_Scale, box.size.y * m_Scale, box.angle);
         else if (box.kind == Collider::kCircle)
             collider->SetCircle(box.radius * m_Scale);
-        collider->m_Depth = m_Depth;
+        collider->m_Level = m_Depth;
         Place(i, Quaternion::AngleAxis(collider->m_Angle, up), m_ScreenPosition, v);
     }
     if (m_HasMarkerRenderer) {
@@ -210,7 +210,7 @@ void HitBoxSet::Rescale(float baseScale)
             collider->SetBox(box.size.x * m_Scale, box.size.y * m_Scale, collider->m_Angle);
         else if (box.kind == Collider::kCircle)
             collider->SetCircle(box.radius * m_Scale);
-        collider->m_Depth = m_Depth;
+        collider->m_Level = m_Depth;
     }
 }
 
@@ -275,7 +275,7 @@ TARNIC_DEFINE_CLASS(Game::HitBoxSet, "Game", "HitBoxSet", [](TarnicClassBuilder&
     b.Field("owner", &HitBoxSet::m_Owner);
     b.Field("group", &HitBoxSet::m_Group);
     b.Field("colliders", &HitBoxSet::m_Colliders);
-    b.Field("ownerData", &HitBoxSet::m_OwnerData);
+    b.Field("handler", &HitBoxSet::m_Handler);
     b.Field("hasMarkerRenderer", &HitBoxSet::m_HasMarkerRenderer);
     b.Field("hasMarkerEffect", &HitBoxSet::m_HasMarkerEffect);
     b.Field("markerObject", &HitBoxSet::m_MarkerObject);

@@ -43,7 +43,8 @@ class HitBoxSet : public VorlaEngine::ScriptBehaviour
 
     HitBoxSet();
 
-    void Setup(int32_t group, Ref<InGame::ICollisionOwner> owner, Ref<System::Object> ownerData);
+    // The colliders' group, owner and hit handler (called on each hit; may be null).
+    void Setup(int32_t group, Ref<InGame::ICollisionOwner> owner, Ref<InGame::Collider::HitHandler> handler);
     void Register(bool squareExtents, bool depthScaling, float baseScale);
     // Called by the owner each frame; left out of the class record so that the engine does
     // not take it for the frame message, which has no parameters.
@@ -73,7 +74,7 @@ class HitBoxSet : public VorlaEngine::ScriptBehaviour
     Ref<InGame::ICollisionOwner> m_Owner;
     int32_t m_Group;
     Ref<Array<Ref<InGame::Collider>>> m_Colliders;
-    Ref<System::Object> m_OwnerData;
+    Ref<InGame::Collider::HitHandler> m_Handler;
     bool m_HasMarkerRenderer;
     bool m_HasMarkerEffect;
     Ref<VorlaEngine::GameObject> m_MarkerObject;

@@ -131,6 +131,7 @@ public:
     bool IsPlaying() const { return state == kPlaying; }
     bool get_IsPaused() const { return paused; }
     bool get_PauseAllowed() const { return pauseAllowed; }
+    bool get_IsClearingBullets() const { return clearingBullets; }
 
     // The virtual screen and the cameras.
     static VorlaEngine::Vector3 WorldToScreen(Ref<VorlaEngine::Camera> cam, VorlaEngine::Vector3 p);

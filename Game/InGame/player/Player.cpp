@@ -117,6 +117,8 @@ using Game::InGame::Player;
 TARNIC_DEFINE_CLASS(Game::InGame::Player, "Game.InGame", "Player", [](TarnicClassBuilder& b) {
     TARNIC_IMPLEMENTS(b, Player, Game::InGame::ICollisionOwner);
     b.Field("stateFlags", &Player::m_StateFlags);
+    b.Field("hitPoints", &Player::m_HitPoints);
+    b.Field("contactDamage", &Player::m_ContactDamage);
     b.Field("fingerId", &Player::m_FingerId);
     b.Field("viewportPosition", &Player::m_ViewportPosition);
     b.Field("touchPosition", &Player::m_TouchPosition);

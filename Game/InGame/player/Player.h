@@ -28,9 +28,17 @@ class Player : public Actor, public virtual ICollisionOwner
     // The craft stays in play until it is out of play.
     bool OnUpdate(int32_t index, float dt) override;
 
+    // The collision-owner operations over the state flags.
+    ObjectId get_OwnerId() override { return m_Id; }
+    int32_t get_HitPoints() override { return m_HitPoints; }
+    int32_t get_ContactDamage() override { return m_ContactDamage; }
+    VorlaEngine::Vector3 GetPosition() override { return m_Position; }
     bool HasFlag(int32_t mask) override { return (m_StateFlags & mask) > 0; }
+    void SetFlag(int32_t mask) override { m_StateFlags |= mask; }
+    void ClearFlag(int32_t mask) override { m_StateFlags &= ~mask; }
+    void SetFlagTo(int32_t mask, bool on) override { on ? SetFlag(mask) : ClearFlag(mask); }
+    void ClearFlags() override { m_StateFlags = 0; }
     int32_t GetFingerId() const { return m_FingerId; }
-    VorlaEngine::Vector3 GetPosition() { return m_Position; }
     // Tells the game's player listeners that this craft is in play (counted here).
     void NotifyListeners() { ++m_Notifications; }
 
@@ -65,6 +73,8 @@ class Player : public Actor, public virtual ICollisionOwner
     int32_t m_Bank;
     float m_Angle;
     int32_t m_Notifications;
+    int32_t m_HitPoints;
+    int32_t m_ContactDamage;
 };
 
 } // namespace Game::InGame

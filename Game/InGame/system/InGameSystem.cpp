@@ -10,6 +10,7 @@
 #include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/items/ItemPool.h"
 #include "Game/InGame/player/PlayerManager.h"
+#include "Game/InGame/projectiles/BulletPool.h"
 #include "Game/InGame/stage/StageEnvironment.h"
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/InGame/system/InGameSettings.h"
@@ -106,10 +107,11 @@ void InGameSystem::Initialize()
     }
     s.control = TarnicNew<InGameControl>();
     s.control->Initialize();
-    s.collisionSystem = TarnicNew<CollisionSystem>(kColliderCapacity);
+    s.collisionSystem = TarnicNew<CollisionSystem>();
+    s.collisionSystem->Setup();
     s.playerManager = TarnicNew<PlayerManager>();
     s.enemyPool = TarnicNew<ObjectPool<Actor>>();
-    s.projectilePool = TarnicNew<ObjectPool<Actor>>();
+    s.projectilePool = TarnicNew<BulletPool>();
     s.itemPool = TarnicNew<ItemPool>();
     s.effectPool = TarnicNew<EffectPool>();
     s.displayPool = TarnicNew<DisplayPool>();

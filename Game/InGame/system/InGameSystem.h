@@ -23,6 +23,7 @@ template <class T> class ObjectPool;
 
 namespace Game::InGame {
 
+class BulletPool;
 class CollisionSystem;
 class DialoguePlayer;
 class DialogueScript;
@@ -53,7 +54,6 @@ class InGameSystem final : public VorlaEngine::ScriptBehaviour, public virtual G
     static constexpr int32_t kItemKind = 5;
     static constexpr int32_t kEffectKind = 2;
     static constexpr int32_t kDisplayKind = 6;
-    static constexpr int32_t kColliderCapacity = 512;
     // Frames the set-up's last step waits before the stage begins.
     static constexpr int32_t kStartDelayFrames = 30;
     static constexpr float kInGameOvershoot = 1.3f;
@@ -66,22 +66,22 @@ class InGameSystem final : public VorlaEngine::ScriptBehaviour, public virtual G
     // Declared in slot order, with the intro-voice flag after slot 0.
     struct Statics
     {
-        bool initialized;                     // slot 0
-        bool introVoiceArmed;                 // read and set by the stage intro banner only
-        Ref<InGameControl> control;           // slot 1
-        Ref<InGameSettings> settings;         // slot 2: never cleared
-        Ref<ScoreCounter> score;              // slot 3
-        Ref<CollisionSystem> collisionSystem; // slot 4
-        Ref<PlayerManager> playerManager;     // slot 5
+        bool initialized;                       // slot 0
+        bool introVoiceArmed;                   // read and set by the stage intro banner only
+        Ref<InGameControl> control;             // slot 1
+        Ref<InGameSettings> settings;           // slot 2: never cleared
+        Ref<ScoreCounter> score;                // slot 3
+        Ref<CollisionSystem> collisionSystem;   // slot 4
+        Ref<PlayerManager> playerManager;       // slot 5
         Ref<StageEnvironment> stageEnvironment; // slot 6
-        // Slots 7 and 8 take the enemy and projectile pool classes when those land.
-        Ref<ObjectPool<Actor>> enemyPool;      // slot 7
-        Ref<ObjectPool<Actor>> projectilePool; // slot 8
-        Ref<ItemPool> itemPool;                // slot 9
-        Ref<EffectPool> effectPool;            // slot 10
-        Ref<DisplayPool> displayPool;          // slot 11: its row 6 polls touches while time stands still
-        Ref<InGameHud> hud;                    // slot 12
-        Ref<DialoguePlayer> dialogue;          // slot 13
+        // Slot 7 takes the enemy pool class when it lands.
+        Ref<ObjectPool<Actor>> enemyPool; // slot 7
+        Ref<BulletPool> projectilePool;   // slot 8: kind 1, every bullet and shot
+        Ref<ItemPool> itemPool;           // slot 9
+        Ref<EffectPool> effectPool;       // slot 10
+        Ref<DisplayPool> displayPool;     // slot 11: its row 6 polls touches while time stands still
+        Ref<InGameHud> hud;               // slot 12
+        Ref<DialoguePlayer> dialogue;     // slot 13
     };
     static Statics& GetStatics();
 

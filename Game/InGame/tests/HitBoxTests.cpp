@@ -26,7 +26,15 @@ class TestOwner final : public System::Object, public virtual Game::InGame::ICol
     TARNIC_CLASS(TestOwner, System::Object)
 
 public:
+    Game::ObjectId get_OwnerId() override { return Game::ObjectId(); }
+    int32_t get_HitPoints() override { return 0; }
+    int32_t get_ContactDamage() override { return 0; }
+    VorlaEngine::Vector3 GetPosition() override { return VorlaEngine::Vector3(0, 0, 0); }
     bool HasFlag(int32_t mask) override { return (m_Flags & mask) != 0; }
+    void SetFlag(int32_t mask) override { m_Flags |= mask; }
+    void ClearFlag(int32_t mask) override { m_Flags &= ~mask; }
+    void SetFlagTo(int32_t mask, bool on) override { on ? SetFlag(mask) : ClearFlag(mask); }
+    void ClearFlags() override { m_Flags = 0; }
     int32_t m_Flags;
 };
 
@@ -58,7 +66,7 @@ protected:
         m_Control->fieldCamera = MakeCamera("Field");
         m_Control->backgroundCamera = MakeCamera("View");
         InGameSystem::GetStatics().control = m_Control;
-        InGameSystem::GetStatics().collisionSystem = TarnicNew<CollisionSystem>(8);
+        InGameSystem::GetStatics().collisionSystem = MakeSystem(CollisionSystem::kCapacity);
         m_Owner = TarnicNew<TestOwner>();
     }
     void TearDown() override
@@ -68,6 +76,16 @@ protected:
         m_Control = nullptr;
         m_Owner = nullptr;
         LoadedLevelTest::TearDown();
+    }
+    // A set-up system with only `free` colliders left free (the others taken by group 9,
+    // which no sweep returns).
+    static Ref<CollisionSystem> MakeSystem(int32_t free)
+    {
+        Ref<CollisionSystem> system = TarnicNew<CollisionSystem>();
+        system->Setup();
+        while (system->GetFreeCount() > free)
+            system->Register(9, nullptr, nullptr, -1);
+        return system;
     }
     Ref<VorlaEngine::Camera> MakeCamera(const char* name)
     {
@@ -108,38 +126,38 @@ TEST_F(HitBoxes, CollidersFollowTheScreenPositionTheViewOffsetAndTheAngle)
     Ref<Collider> circle = set->m_Colliders[0];
     Ref<Collider> box = set->m_Colliders[1];
     ASSERT_TRUE(circle && box);
-    EXPECT_EQ(Collider::kCircle, circle->m_Kind);
-    EXPECT_FLOAT_EQ(10, circle->m_Radius);
-    EXPECT_EQ(Collider::kBox, box->m_Kind);
-    EXPECT_FLOAT_EQ(std::sqrt(16.0f + 36.0f) * 0.5f, box->m_Radius);
-    EXPECT_EQ(0.0f, box->m_Depth) << "no depth through the field camera";
+    EXPECT_EQ(Collider::kCircle, circle->m_Shape);
+    EXPECT_FLOAT_EQ(10, circle->m_BoundingRadius);
+    EXPECT_EQ(Collider::kBox, box->m_Shape);
+    EXPECT_FLOAT_EQ(std::sqrt(16.0f + 36.0f) * 0.5f, box->m_BoundingRadius);
+    EXPECT_EQ(0.0f, box->m_Level) << "no depth through the field camera";
 
     set->UpdatePositions(0.1f, Vector3(100, 200, 0));
-    EXPECT_FLOAT_EQ(108, circle->m_X);
-    EXPECT_FLOAT_EQ(200, circle->m_Y);
-    EXPECT_FLOAT_EQ(103, box->m_X);
-    EXPECT_FLOAT_EQ(210, box->m_Y);
+    EXPECT_FLOAT_EQ(108, circle->m_Centre.x);
+    EXPECT_FLOAT_EQ(200, circle->m_Centre.y);
+    EXPECT_FLOAT_EQ(103, box->m_Centre.x);
+    EXPECT_FLOAT_EQ(210, box->m_Centre.y);
 
     set->SetAngle(90);
     EXPECT_FLOAT_EQ(105, box->m_Angle);
     set->UpdatePositions(0.1f, Vector3(100, 200, 0));
     // (0, 0, 10) turned 105 degrees about up; the circle's (5, 0, 0) turned 90.
     const float turned = 105.0f * static_cast<float>(M_PI) / 180.0f;
-    EXPECT_NEAR(103 + 10 * std::sin(turned), box->m_X, 1e-3f);
-    EXPECT_NEAR(200 + 10 * std::cos(turned), box->m_Y, 1e-3f);
-    EXPECT_NEAR(103, circle->m_X, 1e-4f);
-    EXPECT_NEAR(195, circle->m_Y, 1e-4f);
+    EXPECT_NEAR(103 + 10 * std::sin(turned), box->m_Centre.x, 1e-3f);
+    EXPECT_NEAR(200 + 10 * std::cos(turned), box->m_Centre.y, 1e-3f);
+    EXPECT_NEAR(103, circle->m_Centre.x, 1e-4f);
+    EXPECT_NEAR(195, circle->m_Centre.y, 1e-4f);
 
     // A turn of 90 degrees of an unturned box moves (0, 0, 10) to screen x + 10.
     set->SetAngle(75);
     set->UpdatePositions(0.1f, Vector3(100, 200, 0));
-    EXPECT_NEAR(113, box->m_X, 1e-4f);
-    EXPECT_NEAR(200, box->m_Y, 1e-4f);
+    EXPECT_NEAR(113, box->m_Centre.x, 1e-4f);
+    EXPECT_NEAR(200, box->m_Centre.y, 1e-4f);
 
     // Without the view offset the x is the screen's.
     set->m_FollowViewOffset = false;
     set->UpdatePositions(0.1f, Vector3(100, 200, 0));
-    EXPECT_NEAR(110, box->m_X, 1e-4f);
+    EXPECT_NEAR(110, box->m_Centre.x, 1e-4f);
 }
 
 TEST_F(HitBoxes, DepthScalingThroughThePerspectiveCamera)
@@ -168,13 +186,13 @@ TEST_F(HitBoxes, DepthScalingThroughThePerspectiveCamera)
         EXPECT_NEAR(3 * c.scale, set->m_CurrentExtentA.x, 1e-4f);
         Ref<Collider> circle = set->m_Colliders[0];
         Ref<Collider> box = set->m_Colliders[1];
-        EXPECT_NEAR(10 * c.scale, circle->m_Radius, 1e-4f);
-        EXPECT_NEAR(4 * c.scale, box->m_Width, 1e-4f);
-        EXPECT_NEAR(6 * c.scale, box->m_Height, 1e-4f);
-        EXPECT_NEAR(c.z, box->m_Depth, 1e-3f);
+        EXPECT_NEAR(10 * c.scale, circle->m_BoundingRadius, 1e-4f);
+        EXPECT_NEAR(4 * c.scale, box->m_Size.x, 1e-4f);
+        EXPECT_NEAR(6 * c.scale, box->m_Size.y, 1e-4f);
+        EXPECT_NEAR(c.z, box->m_Level, 1e-3f);
         set->UpdatePositions(0, Vector3(0, 0, 0));
-        EXPECT_NEAR(5 * c.scale, circle->m_X, 1e-4f) << "offsets scale too";
-        EXPECT_NEAR(10 * c.scale, box->m_Y, 1e-4f);
+        EXPECT_NEAR(5 * c.scale, circle->m_Centre.x, 1e-4f) << "offsets scale too";
+        EXPECT_NEAR(10 * c.scale, box->m_Centre.y, 1e-4f);
         set->DisableAll();
     }
 
@@ -185,7 +203,7 @@ TEST_F(HitBoxes, DepthScalingThroughThePerspectiveCamera)
     set->get_transform()->set_position(Vector3(0, 0, 748.246f));
     set->Rescale(1);
     EXPECT_NEAR(1, set->m_Scale, 1e-5f);
-    EXPECT_NEAR(10, set->m_Colliders[0]->m_Radius, 1e-4f);
+    EXPECT_NEAR(10, set->m_Colliders[0]->m_BoundingRadius, 1e-4f);
 }
 
 TEST_F(HitBoxes, GoneOwnersFullSystemsAndDisablingTwice)
@@ -195,11 +213,11 @@ TEST_F(HitBoxes, GoneOwnersFullSystemsAndDisablingTwice)
     Ref<HitBoxSet> gone = MakeSet({Circle(10, Vector3(0, 0, 0))});
     gone->Register(false, false, 1);
     EXPECT_FALSE(gone->IsRegistered());
-    EXPECT_EQ(8, InGameSystem::GetStatics().collisionSystem->GetFreeCount());
+    EXPECT_EQ(CollisionSystem::kCapacity, InGameSystem::GetStatics().collisionSystem->GetFreeCount());
     m_Owner->m_Flags = 0;
 
     // A system with one free collider leaves the second box without one.
-    InGameSystem::GetStatics().collisionSystem = TarnicNew<CollisionSystem>(1);
+    InGameSystem::GetStatics().collisionSystem = MakeSystem(1);
     Ref<VorlaEngine::GameObject> markerObject = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Marker"));
     markerObject->AddComponent<VorlaEngine::SpriteRenderer>();
     Ref<HitBoxSet> set = MakeSet({});
@@ -216,7 +234,7 @@ TEST_F(HitBoxes, GoneOwnersFullSystemsAndDisablingTwice)
     set->Register(false, false, 1);
     EXPECT_TRUE(set->m_Colliders[0]);
     EXPECT_FALSE(set->m_Colliders[1]) << "no collider was free";
-    EXPECT_EQ(1, InGameSystem::GetStatics().collisionSystem->GetGroup(2)->get_Count());
+    EXPECT_EQ(1, InGameSystem::GetStatics().collisionSystem->GetGroupCount(2));
     EXPECT_TRUE(markerObject->get_activeSelf());
     EXPECT_FALSE(markerObject->get_transform()->get_parent()) << "the marker is detached";
     set->SetAngle(30);
@@ -231,8 +249,10 @@ TEST_F(HitBoxes, GoneOwnersFullSystemsAndDisablingTwice)
         set->DisableAll();
         EXPECT_FALSE(set->IsRegistered());
         EXPECT_FALSE(set->m_Colliders[0]);
+        // The disabled collider goes back at the collision system's next pass.
+        InGameSystem::GetStatics().collisionSystem->Update(1.0f / 60);
         EXPECT_EQ(1, InGameSystem::GetStatics().collisionSystem->GetFreeCount());
-        EXPECT_EQ(0, InGameSystem::GetStatics().collisionSystem->GetGroup(2)->get_Count());
+        EXPECT_EQ(0, InGameSystem::GetStatics().collisionSystem->GetGroupCount(2));
         EXPECT_TRUE(markerObject->get_transform()->get_parent() == set->get_transform());
         EXPECT_FALSE(markerObject->get_activeSelf());
     }
@@ -263,7 +283,7 @@ TEST_F(HitBoxes, TheControlsStripProjectionAndFollow)
     set->Register(false, false, 1);
     set->get_transform()->set_position(Vector3(0, 2.5f, 10));
     set->Update(0.1f);
-    EXPECT_NEAR(284, set->m_Colliders[0]->m_Y, 1e-2f);
+    EXPECT_NEAR(284, set->m_Colliders[0]->m_Centre.y, 1e-2f);
 
     // The sideways follow scrolls the view and moves the field camera by a tenth of it.
     m_Control->fieldCameraTransform = camera->get_transform();

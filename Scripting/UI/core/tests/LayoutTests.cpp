@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Scripting/UI/core/CanvasUpdateRegistry.h"
 #include "Scripting/UI/core/LayoutInterfaces.h"

@@ -1,0 +1,43 @@
+// Game.InGame.BulletPool: the pool of every projectile (in-game system slot 8, object-id
+// kind 1): sub-kind 0 the enemy bullet, 1 the player's shot, 2 and 3 the two bombs, 4 the
+// second projectile class. Its three sweeps cancel the active objects in active-list order,
+// each taken as an IClearable (an object without the interface is passed over). The
+// visitors are made once by the constructor. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/framework/actors/ObjectPool.h"
+
+namespace Game::InGame {
+
+class BulletPool final : public ObjectPool<Actor>
+{
+    TARNIC_CLASS_WITH_CTORS(BulletPool, ObjectPool<Actor>)
+
+    static constexpr int32_t kKind = 1;
+    static constexpr int32_t kHostileBullet = 0;
+    static constexpr int32_t kPlayerShot = 1;
+
+    BulletPool();
+
+    // Every active object vanishes without an item.
+    void CancelAll();
+    // Every hostile object vanishes, dropping that item (the in-game control's bullet clear).
+    void ClearHostile(int32_t itemKind, int32_t itemIndex);
+    // Every friendly object goes at once.
+    void RemoveFriendly();
+
+    int32_t m_ClearItemKind;
+    int32_t m_ClearItemIndex;
+    Ref<ItemAction<Ref<Actor>>> m_CancelEach;
+    Ref<ItemAction<Ref<Actor>>> m_ClearHostileEach;
+    Ref<ItemAction<Ref<Actor>>> m_RemoveFriendlyEach;
+
+    // ---- internal: the visitors' methods ----
+    void CancelOne(Ref<Actor> item);
+    void ClearHostileOne(Ref<Actor> item);
+    void RemoveFriendlyOne(Ref<Actor> item);
+};
+
+} // namespace Game::InGame
