@@ -42,6 +42,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameSystem, "Game.InGame", "InGameSystem", [
     TARNIC_STATIC_FIELD(b, S, control);
     TARNIC_STATIC_FIELD(b, S, collisionSystem);
     TARNIC_STATIC_FIELD(b, S, playerManager);
+    TARNIC_STATIC_FIELD(b, S, bulletPool);
     TARNIC_STATIC_FIELD(b, S, displayPool);
     TARNIC_STATIC_FIELD(b, S, hud);
     TARNIC_STATIC_FIELD(b, S, stageEnvironment);

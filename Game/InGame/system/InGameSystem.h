@@ -29,6 +29,7 @@ class InGameSystem final : public System::Object
         Ref<InGameControl> control;           // slot 1
         Ref<CollisionSystem> collisionSystem; // slot 4
         Ref<PlayerManager> playerManager;     // slot 5
+        Ref<ObjectPool<Actor>> bulletPool;    // slot 8: bullets and shots (Game/InGame/system/ProjectileStart.h)
         Ref<ObjectPool<Actor>> displayPool;   // slot 11: its row 6 polls touches while time stands still
         Ref<InGameHud> hud;                   // slot 12
         // Slots 6 and 13: the stage environment and the dialogue player.
