@@ -139,8 +139,8 @@ void EnemyBehaviour::UpdateGunPorts(Vector3 direction, Vector3 position, Quatern
     Ref<VorlaEngine::Camera> camera = Owner()->GetScreenCamera();
     Ref<InGameControl> control = InGameSystem::GetStatics().control;
     const float viewOffset = control ? control->m_ViewOffset : 0.0f;
-    const int32_t count = m_GunPortCount < m_GunPortScreenPositions->GetLength() ? m_GunPortCount
-                                                                                 : m_GunPortScreenPositions->GetLength();
+    const int32_t count =
+        m_GunPortCount < m_GunPortScreenPositions->GetLength() ? m_GunPortCount : m_GunPortScreenPositions->GetLength();
     for (int32_t i = 0; i < count && i < m_GunPortOffsets->GetLength(); ++i) {
         const Vector3 point = position + rotation * m_GunPortOffsets[i];
         Vector3 screen = InGameControl::WorldToScreen(camera, point);
@@ -199,8 +199,7 @@ void EnemyBehaviour::RotateAimBy(bool rotate, bool world, float angle)
 
 bool EnemyBehaviour::DirectionToPlayer(Vector3& direction)
 {
-    const Vector3 s =
-        InGameControl::WorldToScreen(Owner()->GetScreenCamera(), NotNull(m_OwnTransform).get_position());
+    const Vector3 s = InGameControl::WorldToScreen(Owner()->GetScreenCamera(), NotNull(m_OwnTransform).get_position());
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
     Vector3 p;
     if (!players || !players->TryGetPlayerPosition(0, p, true))
