@@ -58,6 +58,18 @@ bool FrameworkServices::ReleaseCueSheet(int32_t slot)
     return sound && sound->ReleaseCueSheet(slot);
 }
 
+bool FrameworkServices::PlaySound(int32_t slot, int32_t cueId)
+{
+    Ref<SoundService> sound = Sound();
+    return sound && sound->Play(slot, cueId);
+}
+
+bool FrameworkServices::PlaySoundOnChannel(int32_t slot, int32_t cueId, int32_t channel)
+{
+    Ref<SoundService> sound = Sound();
+    return sound && sound->PlayOnChannel(slot, cueId, channel);
+}
+
 bool FrameworkServices::PlayVoice(int32_t slot, int32_t cueId, int32_t channel)
 {
     Ref<SoundService> sound = Sound();

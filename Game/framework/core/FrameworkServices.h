@@ -32,6 +32,9 @@ class FrameworkServices final : public System::Object
     // Loads the cue sheet and wave bank of the configuration's row `slot` into that slot.
     static bool LoadCueSheet(int32_t slot);
     static bool ReleaseCueSheet(int32_t slot);
+    // A sound effect of the sheet in `slot`, on any channel or on a numbered one.
+    static bool PlaySound(int32_t slot, int32_t cueId);
+    static bool PlaySoundOnChannel(int32_t slot, int32_t cueId, int32_t channel);
     static bool PlayVoice(int32_t slot, int32_t cueId, int32_t channel);
     // Channel -1 stops every voice.
     static bool StopVoice(int32_t channel);
