@@ -402,6 +402,10 @@ void WWWStartConnection(VorlaWWWConnectionDelegate* delegate, const void* body, 
     CreateQueues();
     const bool isFile = request->URL() != nullptr && request->URL()->isFileURL();
     NSOperationQueue* queue = isFile ? s_FileQueue : s_WebQueue;
+    // A waited request reports a redirect instead of following it: the delegate knows it
+    // before the connection's thread can meet the first redirect.
+    if (wait)
+        delegate->setManuallyHandleRedirect(true);
     delegate->retain();
     queue->addOperationWithBlock([delegate] {
         // An abort before the block ran has already finished the delegate.
@@ -416,10 +420,8 @@ void WWWStartConnection(VorlaWWWConnectionDelegate* delegate, const void* body, 
         }
         delegate->release();
     });
-    if (wait) {
-        delegate->setManuallyHandleRedirect(true);
+    if (wait)
         WWWWaitForConnection(delegate);
-    }
 }
 
 void WWWWaitForConnection(VorlaWWWConnectionDelegate* delegate)

@@ -1,6 +1,7 @@
 // The kit's state and mixer. Everything lives in one record behind one mutex (Kit::lock):
 // the API functions and every mixed block take it, the SDL callback thread included.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -224,7 +225,28 @@ void SDLCALL AudioCallback(void*, Uint8* stream, int length)
     MixLocked(kit, reinterpret_cast<float*>(stream), static_cast<size_t>(length) / (2 * sizeof(float)));
 }
 
-// Opens the default device, or SDL's dummy driver with one warning when none opens.
+// Says nothing: the error handler given to ALSA's library.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library prints every failed step of its configuration to standard error while
+// SDL probes its drivers on a machine without a sound card. SDL loads it by this name, so
+// the library opened here is the one SDL uses, and stays loaded with its handler set.
+void SilenceAlsaErrors()
+{
+    static const bool silenced = [] {
+        void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (library == nullptr)
+            return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
+        return set != nullptr && set(&SilentAlsaError) == 0;
+    }();
+    (void)silenced;
+}
+
+// Opens the default device, or SDL's dummy driver when none opens, saying once (in a line
+// of its own, without the sound library's words) that no sound plays.
 bool OpenSdlOutput(Kit& kit, const CueAudioConfig& config)
 {
     SDL_AudioSpec want{};
@@ -234,6 +256,7 @@ bool OpenSdlOutput(Kit& kit, const CueAudioConfig& config)
     want.samples = static_cast<Uint16>(std::clamp(config.deviceFrames, 64, 8192));
     want.callback = &AudioCallback;
     SDL_AudioSpec have{};
+    SilenceAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         kit.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (kit.device != 0) {
@@ -243,8 +266,8 @@ bool OpenSdlOutput(Kit& kit, const CueAudioConfig& config)
         }
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    ReportLogMessageFormat(kLogModeWarning, 0, __LINE__,
-                           "CueAudio: no audio device opened (%s); mixing on SDL's dummy driver", SDL_GetError());
+    ReportLogMessageFormat(kLogModeLog | kLogModeNoStackTrace, 0, __LINE__,
+                           "CueAudio: no sound device answered; the game runs without sound");
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);

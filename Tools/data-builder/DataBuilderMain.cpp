@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/player/EngineInitialization.h"
@@ -53,14 +55,19 @@ int main(int argc, char** argv)
     options.sampleSprites = sprites;
     options.startStage = stage;
     options.damagedFont = damagedFont;
+    // The engine's writer resolves a relative path against the game data folder, the
+    // folder creation against the working directory: both get the same absolute folder.
+    std::error_code cwdError;
+    const std::filesystem::path absolute = std::filesystem::absolute(argv[1], cwdError);
+    const std::string folder = cwdError ? std::string(argv[1]) : absolute.lexically_normal().string();
     std::string error;
-    const bool ok = WriteDataFolder(argv[1], options, &error);
+    const bool ok = WriteDataFolder(folder.c_str(), options, &error);
     CleanupEngine();
     ExecuteCleanupCallbacks();
     if (!ok) {
         std::fprintf(stderr, "vorla-data-builder: %s\n", error.c_str());
         return 1;
     }
-    std::printf("vorla-data-builder: wrote %s\n", argv[1]);
+    std::printf("vorla-data-builder: wrote %s\n", folder.c_str());
     return 0;
 }

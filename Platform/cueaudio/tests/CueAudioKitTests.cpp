@@ -348,7 +348,7 @@ TEST(CueAudioLibrary, CountsAndTheSdlDummyDriver)
     EXPECT_EQ(nullptr, CueAudioPlayer_Create());
 
     // A driver that does not exist: no device opens, and the kit mixes on SDL's dummy
-    // driver after one warning.
+    // driver after one line of its own saying so.
     setenv("SDL_AUDIODRIVER", "vorla-no-such-driver", 1);
     CueAudioConfig config;
     config.output = CueAudioOutput::kSdl;
@@ -357,7 +357,7 @@ TEST(CueAudioLibrary, CountsAndTheSdlDummyDriver)
         LogCapture log;
         ASSERT_TRUE(CueAudio_Initialize(config));
         ASSERT_EQ(1u, log.messages.size());
-        EXPECT_TRUE(log.Contains("no audio device opened")) << log.messages[0];
+        EXPECT_TRUE(log.Contains("the game runs without sound")) << log.messages[0];
     }
     EXPECT_FALSE(CueAudio_Initialize(config));
     const std::filesystem::path folder =

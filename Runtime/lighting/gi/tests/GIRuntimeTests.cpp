@@ -238,7 +238,7 @@ TEST(GISceneFolder, ComesFromTheScenePathInsideTheData)
     } const cases[] = {
         {"Assets/Scenes/Sample.scene", "Assets/Scenes/GI/Sample"},
         {"Assets//Scenes/./Sample.scene", "Assets/Scenes/GI/Sample"},
-        {"Level.unity", "GI/Level"},
+        {"Level.level", "GI/Level"},
         {"archive:/CAB-1/Level.scene", "archive:/CAB-1/GI/Level"},
         {"Assets/../../Outside.scene", nullptr},
         {"../Outside.scene", nullptr},

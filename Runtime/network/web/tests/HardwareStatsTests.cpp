@@ -42,7 +42,7 @@ class HardwareStatsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Folder = (std::filesystem::temp_directory_path() / ("vorla-hwstats-" + std::to_string(getpid()))).string();
+        m_Folder = (std::filesystem::temp_directory_path() / ("vorla-hardware-stats-" + std::to_string(getpid()))).string();
         std::filesystem::remove_all(m_Folder);
         std::filesystem::create_directories(m_Folder + "/data");
         PlayerPrefs::SetStoragePath((m_Folder + "/prefs").c_str());
