@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "Platform/tarnic/TarnicClassOf.h"
 #include "Platform/tarnic/TarnicObject.h"
@@ -43,7 +44,14 @@ template <class T> class Array : public TarnicArray
 public:
     explicit Array(TarnicRawInit raw) : TarnicArray(raw) {}
     static TarnicClass* StaticClass() { return tarnic_array_class_get(TarnicClassOf<T>::Get()); }
-    static Array* New(int32_t length) { return static_cast<Array*>(tarnic_array_new_specific(StaticClass(), length)); }
+    // The runtime makes an array whose element class has no registration of its own (an array
+    // of arrays) with its generic array type; the raw constructor gives it this type's dispatch
+    // pointer and leaves the header and the length alone.
+    static Array* New(int32_t length)
+    {
+        void* made = tarnic_array_new_specific(StaticClass(), length);
+        return ::new (made) Array(TarnicRawInit());
+    }
 
     T* Data() { return reinterpret_cast<T*>(GetData()); }
     T& operator[](int32_t index)
