@@ -13,10 +13,10 @@
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/effects/SpriteActors.h"
-#include "Game/InGame/projectiles/BulletPool.h"
-#include "Game/InGame/projectiles/IClearable.h"
 #include "Game/InGame/hud/StatusBar.h"
 #include "Game/InGame/player/PlayerManager.h"
+#include "Game/InGame/projectiles/BulletPool.h"
+#include "Game/InGame/projectiles/IClearable.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/app/GameManager.h"
 #include "Game/framework/core/GameConfig.h"
@@ -29,21 +29,21 @@
 #include "Game/framework/sound/SoundCueData.h"
 #include "Game/framework/sound/SoundService.h"
 #include "Game/framework/states/StateMachine.h"
+#include "Game/testing/PoolDefinitionFile.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Runtime/camera/QualitySettings.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Runtime/testing/LogCapture.h"
-#include "Game/testing/PoolDefinitionFile.h"
-#include "Scripting/VorlaEngine/particles/ParticleSystem.h"
-#include "Scripting/VorlaEngine/rendering/Sprite.h"
-#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 #include "Scripting/CueAudio/CueAudioProject.h"
 #include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
+#include "Scripting/VorlaEngine/particles/ParticleSystem.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
+#include "Scripting/VorlaEngine/rendering/Sprite.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 #include "Scripting/VorlaEngine/rendering/Texture2D.h"
 
 namespace ControlTests {
@@ -721,7 +721,8 @@ protected:
     {
         Services::SetUp();
         Ref<VorlaEngine::Texture2D> texture = TarnicNew<VorlaEngine::Texture2D>(128, 16);
-        m_Sprite = VorlaEngine::Sprite::Create(texture, VorlaEngine::Rect(0, 0, 120, 16), VorlaEngine::Vector2(0.5f, 0.5f));
+        m_Sprite =
+            VorlaEngine::Sprite::Create(texture, VorlaEngine::Rect(0, 0, 120, 16), VorlaEngine::Vector2(0.5f, 0.5f));
         Ref<Game::DataAsset> list = TarnicNew<Game::DataAsset>();
         list->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(5);
         list->m_Entries[kPauseOnly] = Entry(Prefab<Game::InGame::PauseOnlyActor>(false, false), 1);
