@@ -7,14 +7,22 @@
 #include "Game/InGame/control/CameraRig.h"
 #include "Game/InGame/dialogue/DialoguePlayer.h"
 #include "Game/InGame/effects/DisplayPool.h"
+#include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/player/PlayerManager.h"
+#include "Game/InGame/projectiles/BulletPool.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/app/GameManager.h"
 #include "Game/framework/actors/ObjectPool.h"
 #include "Game/framework/core/FrameworkServices.h"
 #include "Game/framework/core/GameConfig.h"
 #include "Game/framework/data/DataAsset.h"
+#include "Game/framework/effects/CurveColorAnimator.h"
 #include "Game/framework/effects/PostEffect.h"
+#include "Game/framework/effects/PostEffectA.h"
+#include "Game/framework/effects/PostEffectB.h"
+#include "Game/framework/effects/PostEffectC.h"
+#include "Game/framework/effects/PostEffectD.h"
+#include "Game/framework/effects/PostEffectE.h"
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/save/SaveData.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -82,8 +90,15 @@ InGameControl::Statics& InGameControl::GetStatics()
 void InGameControl::StaticConstructor()
 {
     Statics& s = GetStatics();
+    // The kept effects' effect-pool prefabs and the particle holders of EmitToward.
     s.keptEffectPrefabs = Array<int32_t>::New(5);
     s.emitTable = Array<int32_t>::New(5);
+    const int32_t kept[5] = {28, 29, 30, 31, 32};
+    const int32_t emit[5] = {3, 4, 5, 6, 9};
+    for (int32_t i = 0; i < 5; ++i) {
+        s.keptEffectPrefabs[i] = kept[i];
+        s.emitTable[i] = emit[i];
+    }
     s.cullingScale = Vector3(1, 1, -1);
     s.cullingEyeOffset = Vector3(0, 0, -1274.7894f);
     s.cullingProjection = Matrix4x4::Perspective(60, kScreenAspect, 10, 10000);
@@ -184,7 +199,9 @@ void InGameControl::Update(float dt, float realDt)
             Easing::InOutQuad(followStart, followTarget, VorlaEngine::Mathf::Clamp01(followElapsed / followDuration));
         UpdateCamera(lastFollowX);
     }
+    UpdateEffects(dt, realDt);
     UpdateState(dt, realDt);
+    UpdateShake(dt);
     if (clearingBullets) {
         clearTimer -= dt;
         clearingBullets = clearTimer > 0;
@@ -371,6 +388,7 @@ void InGameControl::ResetStage()
     shakeRetimer = 0;
     shakeAmplitude = 20;
     pointEffectActive = false;
+    ResetEffects();
     followFactor = 1.0f;
     followDuration = 0;
     TakeEffectsSwitch();
@@ -644,6 +662,7 @@ void InGameControl::SetupCameras()
         TarnicNewStaticDelegate<ExtractPlanesHandler, &VorlaEngine::GeometryUtility::Internal_ExtractPlanes>(
             VorlaEngine::GeometryUtility::StaticClass());
 
+    BindEffects();
     GameManager::SetStatusBarLayer(kStatusBarOverLayer);
 }
 
@@ -677,6 +696,295 @@ void InGameControl::ReleaseCameras()
     backgroundExtra = nullptr;
     CameraRig::ClearInstance();
     GameManager::SetStatusBarLayer(kStatusBarOverLayer);
+}
+
+// ---------------------------------------------------------------------------------------
+// Shake, fight clock and bullet clearing
+
+void InGameControl::Shake(bool withHud, float duration, float amplitude)
+{
+    shaking = true;
+    // The first new offset comes one frame later.
+    shakeRetimer = 0.016667f;
+    shakeRemaining = duration;
+    shakeAmplitude = amplitude;
+    // The head-up display shakes by its own timer once it has one (withHud).
+    static_cast<void>(withHud);
+}
+
+void InGameControl::UpdateShake(float dt)
+{
+    // Frozen while the game is paused.
+    if (dt < 0.00001f || !shaking)
+        return;
+    shakeRemaining -= dt;
+    const Vector3 base(viewOffset.x, backgroundCameraHeight, 0);
+    if (shakeRemaining > 0) {
+        shakeRetimer -= dt;
+        if (shakeRetimer <= 0) {
+            const VorlaEngine::Vector2 r = VorlaEngine::Random::get_insideUnitCircle();
+            shakeOffset = Vector3(r.x * shakeAmplitude, r.y * shakeAmplitude, 0);
+            shakeRetimer = 0.033334f;
+        }
+    } else {
+        shakeOffset = GameConfig::GetStatics().vectorZero;
+        shaking = false;
+    }
+    backgroundCameraTransform->set_localPosition(
+        stagePosition + stageRotation * Vector3(base.x + shakeOffset.x, base.y + shakeOffset.y, 0));
+}
+
+void InGameControl::SetClockRunning(bool run)
+{
+    clockRunning = run;
+    clockTime = 0;
+}
+
+void InGameControl::ClearBullets(int32_t mode, int32_t param)
+{
+    clearingBullets = true;
+    clearTimer = 1.0f;
+    InGameSystem::GetStatics().projectilePool->ClearHostile(mode, param);
+}
+
+// ---------------------------------------------------------------------------------------
+// Screen effects
+
+namespace {
+
+template <typename T> Ref<T> As(const Ref<PostEffect>& effect)
+{
+    return TarnicCast<T>(effect.Get());
+}
+
+template <typename T> Ref<PostEffect> FindEffect(Ref<Camera> camera)
+{
+    if (!camera)
+        return nullptr;
+    Ref<T> found = camera->get_gameObject()->GetComponent<T>();
+    if (found)
+        found->Init();
+    return Ref<PostEffect>(found.Get());
+}
+
+} // namespace
+
+void InGameControl::BindEffects()
+{
+    colourOverlay = FindEffect<PostEffectE>(backgroundCamera);
+    flashEffect = FindEffect<CurveColorAnimator>(effectCamera);
+    waveEffect = FindEffect<PostEffectD>(effectCamera);
+    pointEffect = FindEffect<PostEffectB>(fieldCamera);
+    rampEffect = FindEffect<PostEffectC>(effectCamera);
+    curveEffect = FindEffect<PostEffectA>(effectCamera);
+    // The kept effects: the first instance of each kept-effect prefab of the effect pool.
+    Ref<EffectPool> effects = InGameSystem::GetStatics().effectPool;
+    Ref<Array<int32_t>> kept = GetStatics().keptEffectPrefabs;
+    for (int32_t i = 0; effects && i < keptEffects->GetLength(); ++i) {
+        Ref<Array<Ref<Actor>>> row = kept[i] < effects->m_RowCount ? effects->GetRowInstances(kept[i]) : nullptr;
+        keptEffects[i] = row && row->GetLength() > 0 ? row[0] : nullptr;
+    }
+}
+
+void InGameControl::SetScreenColor(VorlaEngine::Color c)
+{
+    As<PostEffectE>(colourOverlay)->SetColor(c);
+}
+
+VorlaEngine::Color InGameControl::get_ScreenColor()
+{
+    return As<PostEffectE>(colourOverlay)->GetColor();
+}
+
+void InGameControl::StartScreenEffect(Vector3 p)
+{
+    if (lowQuality)
+        return;
+    As<CurveColorAnimator>(flashEffect)->Begin(p);
+}
+
+void InGameControl::StartScreenWave(Vector3 p, float strength)
+{
+    if (lowQuality)
+        return;
+    As<PostEffectD>(waveEffect)->Begin(p, strength);
+}
+
+void InGameControl::BeginPointEffect(Vector3 p)
+{
+    As<PostEffectB>(pointEffect)->Begin(p);
+    pointEffectActive = true;
+}
+
+void InGameControl::EndPointEffect(Vector3 p)
+{
+    As<PostEffectB>(pointEffect)->End(nullptr, p);
+    pointEffectActive = false;
+}
+
+float InGameControl::get_PointEffectValue()
+{
+    return As<PostEffectB>(pointEffect)->GetValue();
+}
+
+void InGameControl::SetEffectCurve(int32_t value, int32_t index)
+{
+    As<PostEffectC>(rampEffect)->Begin(value, index);
+}
+
+bool InGameControl::IsEffectEnabled()
+{
+    return rampEffect->get_enabled();
+}
+
+float InGameControl::get_RampValue()
+{
+    return As<PostEffectC>(rampEffect)->GetValue();
+}
+
+void InGameControl::SetEffectParams(float a, float b)
+{
+    As<PostEffectA>(curveEffect)->Begin(a, b);
+}
+
+void InGameControl::SetBehaviourEnabled(bool on)
+{
+    backgroundExtra->set_enabled(on);
+}
+
+bool InGameControl::IsBackgroundExtraEnabled()
+{
+    return backgroundExtra->get_enabled();
+}
+
+Ref<PostEffectD> InGameControl::get_WaveEffect()
+{
+    return As<PostEffectD>(waveEffect);
+}
+
+Ref<PostEffectB> InGameControl::get_PointEffect()
+{
+    return As<PostEffectB>(pointEffect);
+}
+
+void InGameControl::set_OverlayEnabled(bool on)
+{
+    colourOverlay->set_enabled(on);
+}
+
+bool InGameControl::get_OverlayEnabled()
+{
+    return colourOverlay->get_enabled();
+}
+
+VorlaEngine::Color InGameControl::get_OverlayBaseColor()
+{
+    return As<PostEffectE>(colourOverlay)->m_DefaultColor;
+}
+
+void InGameControl::UpdateEffects(float dt, float realDt)
+{
+    if (flashEffect)
+        As<CurveColorAnimator>(flashEffect)->Update(dt);
+    if (waveEffect)
+        As<PostEffectD>(waveEffect)->Update(dt);
+    if (rampEffect)
+        As<PostEffectC>(rampEffect)->Update(dt);
+    if (curveEffect)
+        As<PostEffectA>(curveEffect)->Update(dt);
+    // The point effect runs on the real frame time, but not while paused.
+    if (pointEffect && dt > 0.00001f)
+        As<PostEffectB>(pointEffect)->Update(realDt);
+}
+
+void InGameControl::ResetEffects()
+{
+    if (colourOverlay)
+        colourOverlay->set_enabled(true);
+    if (flashEffect)
+        As<CurveColorAnimator>(flashEffect)->Stop();
+    if (waveEffect)
+        As<PostEffectD>(waveEffect)->Stop();
+    if (pointEffect)
+        As<PostEffectB>(pointEffect)->Stop();
+    if (rampEffect)
+        As<PostEffectC>(rampEffect)->Stop();
+    if (curveEffect)
+        As<PostEffectA>(curveEffect)->Stop();
+}
+
+// ---------------------------------------------------------------------------------------
+// Particle emission
+
+Ref<Transform> InGameControl::PlaceHolder(int32_t holder, float x, float y)
+{
+    Ref<Transform> t = holderTransforms[holder];
+    t->set_localPosition(Vector3(x, y, 100));
+    return t;
+}
+
+void InGameControl::EmitAt(float x, float y, float angle)
+{
+    if (lowQuality)
+        return;
+    PlaceHolder(0, x, y)->set_localEulerAngles(Vector3(angle + 90, 90, 0));
+    holderParticles[0][0]->Emit(VorlaEngine::Random::Range(0, 2));
+}
+
+void InGameControl::EmitRotated(bool large, bool withSparks, float x, float y, float angle)
+{
+    const int32_t holder = large ? 2 : 1;
+    PlaceHolder(holder, x, y)->set_localRotation(Quaternion::AngleAxis(-angle, Vector3(0, 0, 1)));
+    holderParticles[holder][0]->Emit(10);
+    if (withSparks && !lowQuality)
+        holderParticles[holder][1]->Emit(3);
+}
+
+void InGameControl::EmitToward(Vector3 direction, int32_t effectIndex, float x, float y)
+{
+    const int32_t holder = GetStatics().emitTable[effectIndex];
+    Ref<Transform> t = PlaceHolder(holder, x, y);
+    float a = Vector3::Angle(referenceDown, direction);
+    if (direction.x > 0)
+        a = 360 - a;
+    t->set_localRotation(Quaternion::AngleAxis(-a, Vector3(0, 0, 1)));
+    Ref<VorlaEngine::ParticleSystem> system = holderParticles[holder][0];
+    system->set_startRotation(a * 0.017453292f);
+    system->Emit(1);
+}
+
+void InGameControl::EmitThrottled(float x, float y)
+{
+    if (throttleCounter != 0) {
+        throttleCounter = (throttleCounter + 1) % 10;
+        return;
+    }
+    PlaceHolder(throttledHolder, x, y);
+    Ref<Array<Ref<VorlaEngine::ParticleSystem>>> systems = holderParticles[throttledHolder];
+    systems[0]->Emit(5);
+    systems[1]->Emit(10);
+    systems[2]->Emit(1);
+    if (throttleSound) {
+        GameManager::PlaySound(0, 248);
+        throttleSound = false;
+    } else {
+        throttleSound = true;
+    }
+    throttleCounter = (throttleCounter + 1) % 10;
+}
+
+void InGameControl::EmitOriented(float x, float y, Quaternion rotation)
+{
+    PlaceHolder(8, x, y)->set_localRotation(rotation * GetStatics().lookDown);
+    holderParticles[8][0]->Emit(5);
+}
+
+Ref<Actor> InGameControl::GetPooledObject(int32_t i)
+{
+    Ref<Actor> e = keptEffects[i];
+    if (!e || !e->IsActive())
+        InGameSystem::GetStatics().effectPool->SpawnAt(GetStatics().keptEffectPrefabs[i], 0, 0, 0);
+    return e;
 }
 
 } // namespace Game::InGame

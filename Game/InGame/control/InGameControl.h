@@ -18,6 +18,7 @@
 #include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/TarnicRef.h"
 #include "Platform/tarnic/delegates/TarnicDelegate.h"
+#include "Scripting/VorlaEngine/math/Color.h"
 #include "Scripting/VorlaEngine/math/Matrix4x4.h"
 #include "Scripting/VorlaEngine/math/Plane.h"
 #include "Scripting/VorlaEngine/math/Quaternion.h"
@@ -35,6 +36,8 @@ class Transform;
 namespace Game {
 class Actor;
 class PostEffect;
+class PostEffectB;
+class PostEffectD;
 } // namespace Game
 
 namespace Game::InGame {
@@ -133,6 +136,52 @@ public:
     bool get_PauseAllowed() const { return pauseAllowed; }
     bool get_IsClearingBullets() const { return clearingBullets; }
 
+    // Shake of the background camera (the playfield camera stays still).
+    void Shake(bool withHud, float duration, float amplitude);
+    void UpdateShake(float dt);
+    bool get_IsShaking() const { return shaking; }
+    // The fight clock: every call restarts it at 0; it runs with game time.
+    void SetClockRunning(bool run);
+    bool get_ClockRunning() const { return clockRunning; }
+    float get_ClockTime() const { return clockTime; }
+    // Opens the 1 s clearing window and clears every live projectile through the pool.
+    void ClearBullets(int32_t mode, int32_t param);
+
+    // Screen effects, forwarded to the effect components of the cameras.
+    void SetScreenColor(VorlaEngine::Color c);
+    VorlaEngine::Color get_ScreenColor();
+    void StartScreenEffect(VorlaEngine::Vector3 p);
+    void StartScreenWave(VorlaEngine::Vector3 p, float strength);
+    void BeginPointEffect(VorlaEngine::Vector3 p);
+    void EndPointEffect(VorlaEngine::Vector3 p);
+    bool get_IsPointEffectActive() const { return pointEffectActive; }
+    float get_PointEffectValue();
+    void SetEffectCurve(int32_t value, int32_t index);
+    bool IsEffectEnabled();
+    float get_RampValue();
+    void SetEffectParams(float a, float b);
+    void SetBehaviourEnabled(bool on);
+    bool IsBackgroundExtraEnabled();
+    Ref<PostEffectD> get_WaveEffect();
+    Ref<PostEffectB> get_PointEffect();
+    void set_OverlayEnabled(bool on);
+    bool get_OverlayEnabled();
+    VorlaEngine::Color get_OverlayBaseColor();
+    // The per-frame step of the timed effects; the point effect takes the real frame time.
+    void UpdateEffects(float dt, float realDt);
+    void ResetEffects();
+
+    // Particle emission from the preloaded holders.
+    void EmitAt(float x, float y, float angle);
+    void EmitRotated(bool large, bool withSparks, float x, float y, float angle);
+    void EmitToward(VorlaEngine::Vector3 direction, int32_t effectIndex, float x, float y);
+    void EmitThrottled(float x, float y);
+    void EmitOriented(float x, float y, VorlaEngine::Quaternion rotation);
+    // Kept effect i of the effect pool, reactivated when idle.
+    Ref<Actor> GetPooledObject(int32_t i);
+    // Finds the six effect components on the cameras and binds the kept effects.
+    void BindEffects();
+
     // The virtual screen and the cameras.
     static VorlaEngine::Vector3 WorldToScreen(Ref<VorlaEngine::Camera> cam, VorlaEngine::Vector3 p);
     VorlaEngine::Vector3 WorldToViewport(VorlaEngine::Vector3 p);
@@ -225,6 +274,7 @@ private:
     void TakeEffectsSwitch();
     void SpawnDisplay(int32_t prefab);
     void SaveResult(bool withBest);
+    Ref<VorlaEngine::Transform> PlaceHolder(int32_t holder, float x, float y);
 };
 
 } // namespace Game::InGame

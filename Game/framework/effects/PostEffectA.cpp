@@ -41,6 +41,12 @@ void PostEffectA::Update(float dt)
     m_Material->SetFloat(m_StrengthId, Easing::InQuint(m_Strength, 0, m_Elapsed / m_Duration));
 }
 
+void PostEffectA::Stop()
+{
+    m_Elapsed = 0;
+    set_enabled(false);
+}
+
 void PostEffectA::OnRenderImage(Ref<VorlaEngine::RenderTexture> source, Ref<VorlaEngine::RenderTexture> destination)
 {
     source->set_wrapMode(kWrapClamp);
@@ -59,5 +65,6 @@ TARNIC_DEFINE_CLASS(Game::PostEffectA, "Game", "PostEffectA", [](TarnicClassBuil
     TarnicAddConstructor<PostEffectA>(b);
     TARNIC_METHOD(b, PostEffectA, Init);
     TARNIC_METHOD(b, PostEffectA, Begin);
+    TARNIC_METHOD(b, PostEffectA, Stop);
     TARNIC_METHOD(b, PostEffectA, OnRenderImage);
 })

@@ -16,6 +16,7 @@ class PostEffectA : public PostEffect
     // Called by the in-game control with the frame time; kept out of the class record so
     // that the engine does not take it for the frame message.
     void Update(float dt);
+    void Stop();
     void OnRenderImage(Ref<VorlaEngine::RenderTexture> source, Ref<VorlaEngine::RenderTexture> destination);
 
     int32_t m_StrengthId;

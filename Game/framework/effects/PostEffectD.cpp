@@ -89,6 +89,7 @@ void PostEffectD::Stop()
 {
     set_enabled(false);
     m_Phase = 0;
+    m_Value = 0;
 }
 
 void PostEffectD::OnRenderImage(Ref<VorlaEngine::RenderTexture> source, Ref<VorlaEngine::RenderTexture> destination)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "Game/framework/effects/CurveColorAnimator.h"
 #include "Game/framework/effects/EffectProperties.h"
 #include "Game/framework/effects/EffectShaderNames.h"
 #include "Game/framework/effects/PostEffectA.h"
@@ -148,6 +149,9 @@ TEST_F(PostEffects, TimelinesOfTheTimedEffects)
     EXPECT_FLOAT_EQ(Game::Easing::InQuint(0.8f, 0, 0.5f), FloatOf(a->m_Material, "_VorlaStrength"));
     a->Update(0.1f);
     EXPECT_FALSE(a->get_enabled());
+    a->Begin(0.2f, 0.8f);
+    a->Stop();
+    EXPECT_FALSE(a->get_enabled());
 
     // B: in over 0.24 s, held, out over 0.24 s; the callback runs once as it ends.
     Ref<Game::PostEffectB> b = Make<Game::PostEffectB>("Vorla/Effects/PostEffectB");
@@ -227,6 +231,8 @@ TEST_F(PostEffects, TimelinesOfTheTimedEffects)
     d->Set(Vector3(0.5f, 0.5f, 0), 0.5f, 0.04f);
     EXPECT_FALSE(d->get_enabled()) << "Set leaves the enabled state";
     EXPECT_FLOAT_EQ(0.02f, VectorOf(d->m_Material, "_VorlaRippleStrength").g);
+    d->Stop();
+    EXPECT_EQ(0, d->m_Value) << "the stage reset clears the ripple's value";
 
     // F: the ring's progress from 0.066668 past 1 after about 0.93 s.
     Ref<Game::PostEffectF> f = Make<Game::PostEffectF>("Vorla/Effects/PostEffectF");
@@ -240,6 +246,44 @@ TEST_F(PostEffects, TimelinesOfTheTimedEffects)
     f->Update(0.02f);
     EXPECT_FALSE(f->get_enabled());
     f->Release();
+}
+
+TEST_F(PostEffects, TheFlashStartsOnItselfFadesItsAlphaAndResetsOff)
+{
+    // The prefab's material is copied, so releasing the effect leaves the prefab's intact.
+    Ref<Game::CurveColorAnimator> flash = Make<Game::CurveColorAnimator>("Vorla/Effects/PostEffectA");
+    Ref<VorlaEngine::Material> authored = TarnicNew<VorlaEngine::Material>(EffectShader("Vorla/Effects/PostEffectA"));
+    m_Made.push_back(authored->GetInstanceID());
+    flash->m_Material = authored;
+    flash->m_FlashColor = Color(1, 0.5f, 0.25f, 0.8f);
+    flash->m_Duration = 0.2f;
+    Frame();
+    flash->Init();
+    EXPECT_FALSE(flash->get_enabled());
+    ASSERT_TRUE(flash->m_Material);
+    EXPECT_NE(authored.Get(), flash->m_Material.Get());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        flash->Begin(Vector3(0.25f, 0.75f, 0));
+        EXPECT_TRUE(flash->get_enabled());
+        EXPECT_FLOAT_EQ(0.8f, VectorOf(flash->m_Material, "_Color").a);
+        EXPECT_FLOAT_EQ(0.75f, VectorOf(flash->m_Material, Game::kVorlaCenter).g);
+        flash->Update(0.1f);
+        EXPECT_FLOAT_EQ(Game::Easing::OutQuad(0.8f, 0, 0.5f), VectorOf(flash->m_Material, "_Color").a);
+        EXPECT_FLOAT_EQ(0.5f, VectorOf(flash->m_Material, "_Color").g);
+        if (round == 0) {
+            flash->Update(0.1f);
+            EXPECT_FALSE(flash->get_enabled()) << "off at its duration";
+        } else {
+            flash->Stop();
+            EXPECT_FALSE(flash->get_enabled());
+            flash->Update(0.05f);
+            EXPECT_FALSE(flash->get_enabled()) << "a stopped flash stays off";
+        }
+    }
+    flash->Release();
+    EXPECT_TRUE(authored);
 }
 
 TEST_F(PostEffects, RingProfileIsTheCurveAcross512Columns)
