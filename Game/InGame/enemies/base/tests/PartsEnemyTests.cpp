@@ -7,6 +7,7 @@
 
 #include "Game/InGame/collision/CollisionSystem.h"
 #include "Game/InGame/collision/HitBoxSet.h"
+#include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/enemies/base/EnemyPart.h"
 #include "Game/InGame/enemies/base/PartsEnemy.h"
 #include "Game/InGame/enemies/base/tests/ShooterFixture.h"
@@ -397,4 +398,47 @@ TEST_F(PartsEnemies, AppearanceIsStickyAndAnEnemyWithoutPartsIsOffScreen)
     EXPECT_TRUE(enemy->HasAppeared);
     enemy->Reset();
     EXPECT_FALSE(enemy->HasAppeared);
+}
+
+TEST_F(PartsEnemies, ExplosionEffectsOfAWorldEnemyTakeTheConvertedPositionOnlyForTheSprite)
+{
+    // Effect rows 0 (sprite), 6 (flash), 7 and 8 (world and field debris).
+    const std::string path = m_Folder / "effects.assets";
+    ASSERT_TRUE(GameTests::WritePoolDefinitionFile(path, {{1}, {0}, {0}, {0}, {0}, {0}, {1}, {1}, {1}},
+                                                   ShooterTests::FixtureProjectile::StaticClass()));
+    m_Paths.push_back(path);
+    Ref<Game::InGame::EffectPool> effects = TarnicNew<Game::InGame::EffectPool>();
+    effects->Create(10, GameTests::ReadPoolDefinitionFile(path));
+    InGameSystem::GetStatics().effectPool = effects;
+    m_Control->backgroundCamera = m_Control->fieldCamera;
+
+    Ref<FixtureEnemy> enemy = MakeEnemy({PartSpec{}}, 10);
+    enemy->SetFlag(PartsEnemy::kWorldPositions);
+    const Vector3 at(1.5f, 0.5f, 0);
+    const Vector3 converted = m_Control->WorldToViewport(at);
+    enemy->PlayExplosion(false, true, at.x, at.y, at.z, 2.0f);
+
+    struct Case
+    {
+        int32_t row;
+        Vector3 expected;
+    };
+    for (const Case& c : {Case{0, converted}, Case{6, at}, Case{7, at}}) {
+        Ref<Game::Actor> effect;
+        ASSERT_TRUE(effects->TryFindActive(c.row, effect)) << c.row;
+        const Vector3 p = effect->GetPosition();
+        EXPECT_NEAR(c.expected.x, p.x, 1e-4f) << c.row;
+        EXPECT_NEAR(c.expected.y, p.y, 1e-4f) << c.row;
+        EXPECT_NEAR(c.expected.z, p.z, 1e-4f) << c.row;
+    }
+    Ref<Game::Actor> none;
+    EXPECT_FALSE(effects->TryFindActive(8, none)) << "a world enemy's debris is the world row's";
+    for (int32_t r = 0; r < effects->m_Instances->GetLength(); ++r) {
+        Array<Ref<Game::Actor>>* slots = effects->GetRowInstances(r).Get();
+        for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
+            if (slots->Data()[j])
+                DestroyObjectImmediate(
+                    static_cast<::Object*>(ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
+    }
+    InGameSystem::GetStatics().effectPool = nullptr;
 }
