@@ -16,6 +16,7 @@
 #include "Game/InGame/system/ScoreCounter.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
 namespace ShooterTests {
@@ -441,4 +442,19 @@ TEST_F(PartsEnemies, ExplosionEffectsOfAWorldEnemyTakeTheConvertedPositionOnlyFo
                     static_cast<::Object*>(ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
     }
     InGameSystem::GetStatics().effectPool = nullptr;
+}
+
+TEST_F(PartsEnemies, APartWithoutHitBoxesIsNamedAndStaysUntouchable)
+{
+    LogCapture log;
+    Ref<FixtureEnemy> enemy = MakeEnemy({PartSpec{.hitBoxes = false}, PartSpec{}}, 10);
+    EXPECT_TRUE(log.Contains("EnemyPart: no hit-box set on Part"));
+    EnemyPart& bare = *enemy->Parts[0];
+    EXPECT_FALSE(bare.IsCollisionEnabled()) << "EnableCollision does nothing without boxes";
+    Ref<Collider> shot = AddAttacker(Vector3(0, 0, 0), 3);
+    Run(2);
+    EXPECT_EQ(10, bare.get_HitPoints());
+    EXPECT_EQ(4, enemy->Parts[1]->get_HitPoints()) << "the other part is hit as usual";
+    EXPECT_FALSE(enemy->HasFlag(PartsEnemy::kAllOffScreen));
+    shot->Disable();
 }
