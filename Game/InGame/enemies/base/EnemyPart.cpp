@@ -462,6 +462,9 @@ void EnemyPart::Destroy(bool force, float scoreRate)
     }
     m_State |= kStopped;
     StopBehaviours();
+    // The behaviours are stopped: none is busy any more (a stopped part's update no longer
+    // refreshes the bit).
+    m_State &= ~kBusy;
     const int32_t points = static_cast<int32_t>(static_cast<float>(scoreValue) * scoreRate);
     if (Ref<ScoreCounter> score = InGameSystem::GetStatics().score)
         score->AddScore(points);
@@ -476,6 +479,7 @@ void EnemyPart::Disable()
     m_State |= kStopped | kOffScreen;
     DisableHitBoxes();
     StopBehaviours();
+    m_State &= ~kBusy;
     PartRef(m_GameObject).SetActive(false);
 }
 

@@ -42,6 +42,18 @@ public:
     int32_t m_PartsDestroyed;
 };
 
+// Busy from Begin to Stop.
+class HoldPattern final : public Game::InGame::EnemyBehaviour
+{
+    TARNIC_CLASS(HoldPattern, Game::InGame::EnemyBehaviour)
+
+public:
+    void Begin(float, float) override { m_Busy = !IsOwnerDisabled(); }
+    void Stop() override { m_Busy = false; }
+    void Update(float) override { ++m_Updates; }
+    int32_t m_Updates;
+};
+
 // A shot, a craft or a hazard touching the parts.
 class Attacker final : public System::Object, public virtual Game::InGame::ICollisionOwner
 {
@@ -65,6 +77,8 @@ public:
 
 TARNIC_DEFINE_CLASS(ShooterTests::FixtureEnemy, "GameTests", "FixtureEnemy",
                     [](TarnicClassBuilder& b) { TarnicAddConstructor<ShooterTests::FixtureEnemy>(b); })
+TARNIC_DEFINE_CLASS(ShooterTests::HoldPattern, "GameTests", "HoldPattern",
+                    [](TarnicClassBuilder& b) { TarnicAddConstructor<ShooterTests::HoldPattern>(b); })
 TARNIC_DEFINE_CLASS(ShooterTests::Attacker, "GameTests", "Attacker", [](TarnicClassBuilder& b) {
     TARNIC_IMPLEMENTS(b, ShooterTests::Attacker, Game::InGame::ICollisionOwner);
 })
@@ -91,6 +105,7 @@ struct PartSpec
     bool damageable = true;
     int32_t score = 0;
     bool hitBoxes = true;
+    bool pattern = false; // a behaviour two levels below the part
 };
 
 class PartsEnemies : public ShooterTests::ShooterTest
@@ -140,6 +155,13 @@ protected:
             object->get_transform()->SetParent(enemy->get_transform(), false);
             object->get_transform()->set_position(spec.position);
             object->AddComponent<VorlaEngine::SpriteRenderer>();
+            if (spec.pattern) {
+                Ref<VorlaEngine::GameObject> body = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Body"));
+                body->get_transform()->SetParent(object->get_transform(), false);
+                Ref<VorlaEngine::GameObject> own = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Pattern"));
+                own->get_transform()->SetParent(body->get_transform(), false);
+                own->AddComponent<ShooterTests::HoldPattern>();
+            }
             Ref<EnemyPart> part = object->AddComponent<EnemyPart>();
             part->damageable = spec.damageable;
             part->scoreValue = spec.score;
@@ -457,4 +479,27 @@ TEST_F(PartsEnemies, APartWithoutHitBoxesIsNamedAndStaysUntouchable)
     EXPECT_EQ(4, enemy->Parts[1]->get_HitPoints()) << "the other part is hit as usual";
     EXPECT_FALSE(enemy->HasFlag(PartsEnemy::kAllOffScreen));
     shot->Disable();
+}
+
+TEST_F(PartsEnemies, BehavioursBelowAPartRunWithItAndSeeItsEnemyAndItsStop)
+{
+    Ref<FixtureEnemy> enemy = MakeEnemy({PartSpec{.pattern = true}, PartSpec{}}, 10);
+    EnemyPart& part = *enemy->Parts[0];
+    ASSERT_EQ(1, part.m_BehaviourCount);
+    Ref<ShooterTests::HoldPattern> pattern(static_cast<ShooterTests::HoldPattern*>(part.m_Behaviours[0].Get()));
+    EXPECT_EQ(static_cast<Game::Actor*>(enemy.Get()), pattern->m_Enemy.Get());
+    EXPECT_EQ(0, enemy->Parts[1]->m_BehaviourCount);
+    Run(3);
+    EXPECT_EQ(3, pattern->m_Updates);
+    EXPECT_TRUE(part.HasState(EnemyPart::kBusy));
+    EXPECT_TRUE(enemy->HasFlag(PartsEnemy::kAnyBusy));
+
+    part.Destroy(false, 1.0f);
+    EXPECT_FALSE(pattern->get_IsBusy());
+    EXPECT_TRUE(pattern->IsOwnerDisabled());
+    Run(1);
+    EXPECT_EQ(3, pattern->m_Updates) << "a destroyed part updates no behaviour";
+    EXPECT_FALSE(enemy->HasFlag(PartsEnemy::kAnyBusy));
+    pattern->Begin(0, 0);
+    EXPECT_FALSE(pattern->get_IsBusy()) << "a pattern does not start on a destroyed part";
 }
