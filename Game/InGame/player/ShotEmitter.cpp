@@ -210,7 +210,9 @@ void ShotEmitter::Fire(float dt)
         return;
     if (m_SoundCooldownTimer > 0)
         m_SoundCooldownTimer -= dt;
-    if (m_ShotTimer > dt) {
+    // A timer runs out once it is more than kSettle past zero: one landing on zero (a frame of
+    // exactly 0.016667 s) waits a frame, as one a rounding above zero does at 1/60 s.
+    if (m_ShotTimer > dt - kSettle) {
         m_ShotTimer -= dt;
         return;
     }
@@ -218,7 +220,7 @@ void ShotEmitter::Fire(float dt)
     if (m_BurstCount >= 1 && m_ShotsInBurst >= m_BurstCount) {
         // The pause counts down by one frame on each tick of the rapid-fire timer.
         m_BurstTimer -= dt;
-        if (m_BurstTimer <= 0) {
+        if (m_BurstTimer <= -kSettle) {
             m_BurstTimer = m_BurstWait;
             m_ShotsInBurst = 0;
         }

@@ -2,8 +2,10 @@
 // muzzle flash. While the trigger is held the gun fires player bullets (the hub's bullet
 // pool, sub-kind 1) at a rapid-fire interval counted in 0.016667 s frames, optionally in
 // bursts with a pause after each, plays its shot sound with a cool-down and restarts the
-// flash. The rapid-fire timer does not carry its remainder: a wait of 2 frames fires every
-// third frame at the fixed step. A full pool skips the shot (burst, sound and flash unchanged).
+// flash. The rapid-fire timer does not carry its remainder, and a timer counts as run out only
+// once it is more than 0.00001 s past zero: a wait of 2 frames fires every third frame, both at
+// frames of 1/60 s and at the game's fixed step of 0.016667 s. A full pool skips the shot
+// (burst, sound and flash unchanged).
 //
 // Setup with an owner that is no craft, or a gun without a flash child, is logged once: no
 // owner, and the gun never fires; no flash, and it fires without one. The flash object is
@@ -59,6 +61,8 @@ class ShotEmitter final : public VorlaEngine::ScriptBehaviour
 
     static constexpr float kFrame = 0.016667f;
     static constexpr float kSoundCooldown = 0.066668f;
+    // How far past zero a timer must go to run out (the game's time-stands-still threshold).
+    static constexpr float kSettle = 1e-5f;
     static constexpr int32_t kPlayerBulletKind = 1;
 
     struct Statics

@@ -241,10 +241,13 @@ bool Bullet::Init(Ref<Actor> owner, int32_t row, Vector3& direction, bool muzzle
     return true;
 }
 
-void Bullet::SetMover(Ref<Mover> mover)
+void Bullet::SetMover(Ref<System::Object> mover)
 {
-    m_Mover = mover;
-    SetState(static_cast<bool>(mover), kHasMover);
+    m_Mover = TarnicIsInst<Mover>(mover.Get());
+    if (mover && !m_Mover)
+        VorlaEngine::Debug::LogError(
+            tarnic_string_new("Bullet: the mover is no Bullet.Mover; the bullet moves without one"));
+    SetState(static_cast<bool>(m_Mover), kHasMover);
 }
 
 void Bullet::Move(float dt)
@@ -511,6 +514,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::Bullet::Mover, "Game.InGame", "Mover", [](Tarn
 TARNIC_DEFINE_CLASS(Game::InGame::Bullet, "Game.InGame", "Bullet", [](TarnicClassBuilder& b) {
     TARNIC_IMPLEMENTS(b, Bullet, Game::InGame::ICollisionOwner);
     TARNIC_IMPLEMENTS(b, Bullet, Game::InGame::IClearable);
+    TARNIC_IMPLEMENTS(b, Bullet, Game::InGame::IBulletStart);
     b.Field("angleReference", &Bullet::m_AngleReference);
     b.Field("itemDirection", &Bullet::m_ItemDirection);
     b.Field("startPosition", &Bullet::m_StartPosition);

@@ -15,6 +15,7 @@
 
 #include "Game/InGame/collision/ICollisionOwner.h"
 #include "Game/InGame/projectiles/IClearable.h"
+#include "Game/InGame/system/ProjectileStart.h"
 #include "Game/framework/actors/Actor.h"
 #include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/delegates/TarnicDelegate.h"
@@ -33,7 +34,7 @@ namespace Game::InGame {
 class BulletDef;
 class Collider;
 
-class Bullet : public Actor, public virtual ICollisionOwner, public virtual IClearable
+class Bullet : public Actor, public virtual ICollisionOwner, public virtual IClearable, public virtual IBulletStart
 {
     TARNIC_CLASS_WITH_CTORS(Bullet, Actor)
 
@@ -69,8 +70,9 @@ class Bullet : public Actor, public virtual ICollisionOwner, public virtual ICle
     // Fires the activated bullet from its position: false, and the bullet released, when the
     // owner is gone (inactive or null), no table is published or the row is outside 0-29.
     bool Init(Ref<Actor> owner, int32_t row, VorlaEngine::Vector3& direction, bool muzzleFlash, bool useMuzzleOffset,
-              float speed, float acceleration, float advance);
-    void SetMover(Ref<Mover> mover);
+              float speed, float acceleration, float advance) override;
+    // A Bullet.Mover or null; any other object is logged and leaves the bullet without one.
+    void SetMover(Ref<System::Object> mover) override;
     void Cancel(bool vanish, int32_t itemKind, int32_t itemIndex) override;
     void ChangeRow(int32_t row);
     void StartFade(float duration, float alphaScale);

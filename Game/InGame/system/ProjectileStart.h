@@ -24,7 +24,7 @@ class IBulletStart
     virtual void SetMover(Ref<System::Object> mover) = 0;
     // Starts the bullet from its projectile-table row; false when it refuses (an inactive
     // shooter), the bullet then releasing itself.
-    virtual bool Init(Ref<Actor> owner, int32_t row, VorlaEngine::Vector3 direction, bool muzzleFlash,
+    virtual bool Init(Ref<Actor> owner, int32_t row, VorlaEngine::Vector3& direction, bool muzzleFlash,
                       bool useMuzzleOffset, float speed, float acceleration, float advance) = 0;
 };
 

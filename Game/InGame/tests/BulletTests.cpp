@@ -4,11 +4,13 @@
 // fixed step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "Game/InGame/collision/CollisionSystem.h"
 #include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/enemies/base/ShotUtil.h"
 #include "Game/InGame/player/Player.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/projectiles/Bullet.h"
@@ -460,4 +462,52 @@ TEST_F(Bullets, GlowRidersAndMovers)
     EXPECT_EQ(1, side->m_Calls);
     EXPECT_NEAR(1, moved->GetPosition().x, 1e-4f);
     EXPECT_NEAR(-1, moved->GetPosition().y, 1e-4f);
+}
+
+TEST_F(Bullets, TheShotHelpersFanStartsPooledBullets)
+{
+    Ref<Bullet> owner = Owner(0, 0);
+    const int32_t before = m_Pool->ActiveCountInRow(0);
+    Ref<InGameTests::SideMover> side = TarnicNew<InGameTests::SideMover>();
+    Ref<Bullet::Mover> mover = TarnicNewDelegate<Bullet::Mover, &InGameTests::SideMover::Step>(side);
+    Vector3 at(10, 20, 0);
+    Vector3 down(0, -1, 0);
+    ASSERT_TRUE(Game::InGame::ShotUtil::FireFan(owner, kBoxRow, at, down, 3, mover, 120, 0, 90, 0));
+    ASSERT_EQ(before + 3, m_Pool->ActiveCountInRow(0));
+
+    // The fan's three directions, 90 degrees apart about down: (1, 0), (0, -1), (-1, 0).
+    std::vector<float> xs;
+    Ref<Array<Ref<Game::Actor>>> slots = m_Pool->GetRowInstances(0);
+    for (int32_t j = 0; j < slots->GetLength(); ++j) {
+        Bullet* bullet = static_cast<Bullet*>(slots[j].Get());
+        if (!bullet->IsActive() || bullet->m_Owner != owner)
+            continue;
+        SCOPED_TRACE(xs.size());
+        xs.push_back(std::round(bullet->m_Direction.x * 1e4f) / 1e4f);
+        EXPECT_FLOAT_EQ(120, bullet->m_Speed);
+        EXPECT_TRUE(bullet->HasState(Bullet::kHasCollider));
+        EXPECT_TRUE(bullet->HasState(Bullet::kHasMover));
+        ASSERT_TRUE(bullet->GetCollider());
+        EXPECT_EQ(6, bullet->m_Definition->group);
+    }
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ((std::vector<float>{-1, 0, 1}), xs);
+    Tick(kBulletStep);
+    EXPECT_EQ(3, side->m_Calls) << "each bullet runs the fan's mover";
+
+    // An inactive owner: every bullet refuses and is released, so the fan is false.
+    owner->Kill();
+    Tick(kBulletStep);
+    const int32_t live = m_Pool->ActiveCountInRow(0);
+    EXPECT_FALSE(Game::InGame::ShotUtil::FireFan(owner, kBoxRow, at, down, 2, nullptr, 120, 0, 15, 0));
+    Tick(kBulletStep);
+    EXPECT_EQ(live, m_Pool->ActiveCountInRow(0));
+
+    // A mover that is no Bullet.Mover is logged; the bullet flies without one.
+    LogCapture log;
+    EXPECT_TRUE(Game::InGame::ShotUtil::FireOne(m_Keeper ? m_Keeper : (m_Keeper = Owner(0, 0)), kPlainRow, at, down,
+                                                side, 60, 0, 0));
+    const std::vector<std::string> problems = log.Problems();
+    ASSERT_EQ(1u, problems.size());
+    EXPECT_NE(std::string::npos, problems[0].find("no Bullet.Mover"));
 }

@@ -66,11 +66,20 @@ protected:
 
 TEST_F(PlayerGun, BurstsOfFourWithPausesAtTheFixedStep)
 {
+    // The same rhythm at frames of 1/60 s (the interval a rounding longer than the frame) and
+    // at the game's fixed step (the interval two frames exactly): a timer landing on zero
+    // waits a frame; the first pause lasts one rapid-fire tick, later ones three.
     Ref<ShotEmitter> gun = MakeGun();
-    // At frames of 1/60 s the 0.016667 s interval runs out every third frame; at the fixed
-    // step itself (equal to the frame) every second one, as the timer test is strict.
-    const std::vector<int32_t> shots = ShotFrames(gun, 60, 1.0 / 60.0);
-    EXPECT_EQ((std::vector<int32_t>{0, 3, 6, 9, 15, 18, 21, 24, 36, 39, 42, 45, 57}), shots);
+    for (const double step : {ShooterTests::kStep, 1.0 / 60.0}) {
+        SCOPED_TRACE(step);
+        g_Starts.clear();
+        m_SoundFrames.clear();
+        m_LastCooldown = 0;
+        m_FirstFrame = ShooterTests::g_Frame;
+        const std::vector<int32_t> shots = ShotFrames(gun, 60, step);
+        EXPECT_EQ((std::vector<int32_t>{0, 3, 6, 9, 15, 18, 21, 24, 36, 39, 42, 45, 57}), shots);
+        gun->Stop();
+    }
     ASSERT_FALSE(g_Starts.empty());
     EXPECT_EQ(1, g_Starts[0].kind);
     EXPECT_EQ(26, g_Starts[0].row);
@@ -91,7 +100,7 @@ TEST_F(PlayerGun, SuspendedBurstsNeverPauseAndAnglesTurnLaterShots)
     gun->m_FireAngles = Array<float>::New(1);
     gun->m_FireAngles[0] = 90;
     const std::vector<int32_t> shots = ShotFrames(gun, 31);
-    ASSERT_EQ(16u, shots.size()) << "every second frame at the fixed step";
+    ASSERT_EQ(11u, shots.size()) << "every third frame at the fixed step, frames 0 to 30";
     EXPECT_EQ(3, m_SuspendedMax);
     EXPECT_NEAR(1, g_Starts[0].direction.y, 1e-6f) << "the first shot along the gun";
     for (size_t i = 1; i < g_Starts.size(); ++i)

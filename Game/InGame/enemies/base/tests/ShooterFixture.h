@@ -62,7 +62,7 @@ public:
 
     void SetMover(Ref<System::Object> mover) override { m_Mover = mover; }
     void SetHandlers(Ref<System::Object> handlers, Ref<System::Object>) override { m_Mover = handlers; }
-    bool Init(Ref<Game::Actor>, int32_t row, VorlaEngine::Vector3 direction, bool muzzleFlash, bool useMuzzleOffset,
+    bool Init(Ref<Game::Actor>, int32_t row, VorlaEngine::Vector3& direction, bool muzzleFlash, bool useMuzzleOffset,
               float speed, float acceleration, float advance) override
     {
         return Record(row, direction, muzzleFlash, useMuzzleOffset, speed, acceleration, advance);
