@@ -117,7 +117,7 @@ public:
     void CallStateHandler(float dt) { stateHandler->Invoke(dt); }
 
     // The movement states' handlers.
-    void UpdateIdle(float dt) {}
+    void UpdateIdle(float) {}
     void ReturnHome(float dt);
     void UpdatePlay(float dt);
     void UpdateScriptedMove(float dt);

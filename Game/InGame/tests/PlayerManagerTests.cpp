@@ -14,6 +14,7 @@
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/actors/ObjectPool.h"
+#include "Game/framework/sprites/SpriteAnimator.h"
 #include "Game/testing/PoolDefinitionFile.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
@@ -511,6 +512,30 @@ TEST_F(CraftTest, MovementStatesGlideMoveDashBankAndRoll)
         m_Manager->SetPlayerBank(b.index);
         EXPECT_EQ(b.offset, craft->bankOffset) << b.index;
     }
+
+    // Burners follow the animator's bank: clip 2 by its frame, 3 the other way, 4 and 5 fully.
+    Ref<VorlaEngine::GameObject> left = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("BurnerL"));
+    m_Cameras.push_back(left);
+    craft->burnerLeft = left->get_transform();
+    craft->animator = left->AddComponent<Game::SpriteAnimator>();
+    const struct
+    {
+        int32_t clip, frame, frames;
+        Vector3 at;
+    } burners[] = {{4, 0, 1, Vector3(-6, 0, 3)},
+                   {5, 0, 1, Vector3(-26, 0, -3)},
+                   {2, 1, 3, Vector3(-11, 0, 1.5f)},
+                   {3, 2, 3, Vector3(-26, 0, -3)},
+                   {0, 2, 3, Vector3(-16, 0, 0)}};
+    for (const auto& b : burners) {
+        craft->animator->m_Clip = b.clip;
+        craft->animator->m_Frame = b.frame;
+        craft->animator->m_FrameCount = b.frames;
+        Step();
+        EXPECT_NEAR(0, (craft->burnerLeft->get_localPosition() - b.at).get_magnitude(), 1e-5f) << b.clip;
+    }
+    craft->animator = nullptr;
+    craft->burnerLeft = nullptr;
 
     // Roll: 720 counts as 0; a roll away from 0 hides the hit marker, back to 0 shows it.
     Ref<VorlaEngine::GameObject> hitNode = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Hit"));
