@@ -178,7 +178,8 @@ TARNIC_DEFINE_CLASS(Game::InGame::GunMount, "Game.InGame", "GunMount", [](Tarnic
     TARNIC_METHOD(b, GunMount, Setup);
     TARNIC_METHOD(b, GunMount, Show);
     TARNIC_METHOD(b, GunMount, Hide);
-    TARNIC_METHOD(b, GunMount, Update);
+    // Update(dt) is reached through the gun interface only: a behaviour's own method of that
+    // name would be taken for the engine's per-frame message.
     TARNIC_METHOD(b, GunMount, SetFiring);
     TARNIC_METHOD(b, GunMount, get_FiringMode);
     TARNIC_METHOD(b, GunMount, AimAlong);
