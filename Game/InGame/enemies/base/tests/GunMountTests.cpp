@@ -6,6 +6,7 @@
 #include "Game/InGame/player/GunMount.h"
 #include "Game/InGame/player/Player.h"
 #include "Game/InGame/player/ShotEmitter.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
 namespace {
@@ -124,6 +125,19 @@ TEST_F(GunMountTest, FiringStartsOnceAndAFrozenRingStillFires)
     Frame(ShooterTests::kStep);
     EXPECT_TRUE(g_Starts.empty());
     EXPECT_NE(0.0f, mount->ringAngle);
+    ShooterTests::g_FrameHook = nullptr;
+}
+
+TEST_F(GunMountTest, AMountWithoutAnActiveEmitterLogsItsNameOnceAndStaysStill)
+{
+    LogCapture log;
+    Ref<GunMount> mount = MakeMount(0, 30, 20, 180, 0);
+    EXPECT_EQ(1, log.Count("GunMount: no active shot emitter under Mount"));
+    mount->SetFiring(1);
+    for (int i = 0; i < 5; ++i)
+        Frame(ShooterTests::kStep);
+    EXPECT_EQ(1u, log.Problems().size()) << "nothing more each frame";
+    EXPECT_EQ(0.0f, mount->ringAngle);
     ShooterTests::g_FrameHook = nullptr;
 }
 
