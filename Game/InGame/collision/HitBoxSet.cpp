@@ -6,6 +6,7 @@
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/InGame/system/InGameSystem.h"
+#include "Game/framework/data/SerializableAttribute.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
@@ -253,6 +254,8 @@ TARNIC_DEFINE_INTERFACE(Game::IHitMarkerEffect, "Game", "IHitMarkerEffect", [](T
     TARNIC_METHOD(b, Game::IHitMarkerEffect, Begin);
 })
 TARNIC_DEFINE_STRUCT(Game::HitBox, "Game", "HitBox", [](TarnicClassBuilder& b) {
+    // Scene data: the craft prefabs store their boxes.
+    b.TypeAttributes(Game::kSerializableTypeAttribute);
     TARNIC_STRUCT_FIELD(b, HitBox, kind);
     TARNIC_STRUCT_FIELD(b, HitBox, radius);
     TARNIC_STRUCT_FIELD(b, HitBox, size);

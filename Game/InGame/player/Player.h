@@ -1,80 +1,220 @@
-// Game.InGame.Player, the least of the player craft that the player manager drives: state
-// flags (32 out of play, 16 with 32 not to be targeted, 64 hidden), the finger its drag
-// follows, the four touch handlers, the special attack, the gun switch, bank and angle,
-// entering play under control or automatic movement, and the movement routine's update.
+// Game.InGame.Player: the player's craft. The player manager hands it its finger's touches
+// and calls the current movement state's handler each frame; the craft keeps its position in
+// the game camera's viewport space (x and y 0 to 1 across the virtual screen, z the play
+// plane's depth) and places itself at the matching world point once per frame.
+//
+// Touch control is relative: the craft moves by the finger's viewport movement since the
+// touch began, times the sensitivity option, and is held inside the field; with the touch
+// offset option a touch near the craft glides the craft to that distance above the finger.
+// Movement states: 0 idle, 1 return home, 2 play (drag and glide), 3 scripted move,
+// 4 bomb recoil, 5 boost dash. Energy, firing, bombs, hits and the barrier live in
+// PlayerCombat.cpp of the same class. Main thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Game/InGame/collision/ICollisionOwner.h"
+#include "Game/InGame/player/IPlayerPart.h"
 #include "Game/framework/actors/Actor.h"
+#include "Platform/tarnic/TarnicArray.h"
+#include "Platform/tarnic/delegates/TarnicDelegate.h"
+#include "Scripting/VorlaEngine/math/Color.h"
 #include "Scripting/VorlaEngine/math/Vector2.h"
 
+namespace VorlaEngine {
+class Camera;
+class Component;
+class SpriteRenderer;
+class Transform;
+} // namespace VorlaEngine
+
+namespace Game {
+class HitBoxSet;
+class SaveData;
+class SpriteAnimator;
+class SpriteFader;
+class SpriteShadow;
+} // namespace Game
+
 namespace Game::InGame {
+
+class ShotEmitter;
 
 class Player : public Actor, public virtual ICollisionOwner
 {
     TARNIC_CLASS_WITH_CTORS(Player, Actor)
 
+public:
+    class StateHandler : public System::DelegateOf<void(float)>
+    {
+        TARNIC_DELEGATE(StateHandler, void(float))
+    };
+    class FireHandler : public System::DelegateOf<void(float)>
+    {
+        TARNIC_DELEGATE(FireHandler, void(float))
+    };
+
+    static constexpr int32_t kInvincible = 2;
+    static constexpr int32_t kUntargetable = 16;
     static constexpr int32_t kOutOfPlay = 32;
     static constexpr int32_t kHidden = 64;
+    static constexpr int32_t kBoost = 0x10000000;
+    // Viewport height of one unit of the touch offset option (84 virtual pixels).
+    static constexpr float kTouchOffsetUnit = 0.07394366f;
+    static constexpr float kAnchorSmoothTime = 0.2f;
+
+    // Per ship type: x distance of the side burners from the centre, and their x shift per
+    // unit of bank.
+    static constexpr float kBurnerSpread[2] = {16, 13};
+    static constexpr float kBurnerShift[2] = {10, 10};
+    // Local moves: backward after a bomb of level 2 or more, forward at the start of boost.
+    static constexpr float kBombRecoilZ = -4;
+    static constexpr float kBoostDashZ = 25;
 
     Player();
 
-    void OnInit() override {}
+    // The actor hooks: creation, activation, deactivation and the frame's placement.
+    void OnInit() override;
     void OnRelease() override {}
     void OnActivate(int32_t order) override;
     void OnDeactivate() override;
-    // The craft stays in play until it is out of play.
     bool OnUpdate(int32_t index, float dt) override;
 
     // The collision-owner operations over the state flags.
-    ObjectId get_OwnerId() override { return m_Id; }
-    int32_t get_HitPoints() override { return m_HitPoints; }
-    int32_t get_ContactDamage() override { return m_ContactDamage; }
+    ObjectId get_OwnerId() override { return ObjectId(); }
+    int32_t get_HitPoints() override { return hitPoints; }
+    int32_t get_ContactDamage() override { return contactDamage; }
     VorlaEngine::Vector3 GetPosition() override { return m_Position; }
-    bool HasFlag(int32_t mask) override { return (m_StateFlags & mask) > 0; }
-    void SetFlag(int32_t mask) override { m_StateFlags |= mask; }
-    void ClearFlag(int32_t mask) override { m_StateFlags &= ~mask; }
+    bool HasFlag(int32_t mask) override { return (flags & mask) > 0; }
+    void SetFlag(int32_t mask) override { flags |= mask; }
+    void ClearFlag(int32_t mask) override { flags &= ~mask; }
     void SetFlagTo(int32_t mask, bool on) override { on ? SetFlag(mask) : ClearFlag(mask); }
-    void ClearFlags() override { m_StateFlags = 0; }
-    int32_t GetFingerId() const { return m_FingerId; }
-    // Tells the game's player listeners that this craft is in play (counted here).
-    void NotifyListeners() { ++m_Notifications; }
+    void ClearFlags() override { flags = 0; }
 
-    void OnTouchBegan(int32_t fingerId, VorlaEngine::Vector2 position);
-    void OnTouchHeld(int32_t fingerId, VorlaEngine::Vector2 position);
-    void OnTouchMoved(int32_t fingerId, VorlaEngine::Vector2 position);
-    // True when it released the followed finger.
-    bool OnTouchEnded(int32_t fingerId);
-    bool TriggerSpecial(bool forced);
-    void SetFiring(bool firing) { m_Firing = firing; }
-    void SetBank(int32_t bank) { m_Bank = bank; }
-    void SetAngle(float degrees);
-    void StartControl(float x, float y, float z);
-    void StartAutoMove(float x, float y, float z, float speed);
-    // The active movement routine: toward the target, at once under control, at the
-    // automatic speed otherwise.
-    void UpdateMovement(float dt);
+    int32_t get_FingerId() const { return fingerId; }
+    int32_t get_PlayerIndex() const { return playerIndex; }
+    int32_t get_ShipType() const { return shipType; }
+    int32_t get_State() const { return state; }
+    bool get_IsTouching() const { return fingerId >= 0; }
+    Ref<VorlaEngine::Transform> get_HitNode();
+    VorlaEngine::Color GetColor();
+    void SetColor(float r, float g, float b, float a);
+    void SetEmittersParent();
 
-    int32_t m_StateFlags;
-    int32_t m_FingerId;
-    VorlaEngine::Vector3 m_ViewportPosition;
-    VorlaEngine::Vector2 m_TouchPosition;
-    VorlaEngine::Vector3 m_Target;
-    float m_UnitsPerPixel;
-    float m_AutoSpeed;
-    bool m_Controlled;
-    bool m_Firing;
-    bool m_FireOption; // keeps the gun on when the finger lifts
-    bool m_SpecialEnabled;
-    int32_t m_SpecialStock;
-    int32_t m_Specials; // special attacks started
-    int32_t m_Bank;
-    float m_Angle;
-    int32_t m_Notifications;
-    int32_t m_HitPoints;
-    int32_t m_ContactDamage;
+    // Each answers false and does nothing unless the finger is the craft's; OnTouchBegan
+    // always takes the finger.
+    bool OnTouchBegan(int32_t id, VorlaEngine::Vector2 position);
+    bool OnTouchMoved(int32_t id, VorlaEngine::Vector2 position);
+    bool OnTouchHeld(int32_t id, VorlaEngine::Vector2 position);
+    bool OnTouchEnded(int32_t id);
+
+    // State 2 with a one-second glide to the local point (none when already there).
+    void MoveTo(float x, float y, float z);
+    // State 3: a timed move to the local point without control, then state 0.
+    void MoveScripted(float x, float y, float z, float duration);
+    void SetBank(int32_t index);
+    void SetRoll(float angle);
+    void CallStateHandler(float dt) { stateHandler->Invoke(dt); }
+
+    // The movement states' handlers.
+    void UpdateIdle(float) {}
+    void ReturnHome(float dt);
+    void UpdatePlay(float dt);
+    void UpdateScriptedMove(float dt);
+    void UpdateBomb(float dt);
+    void UpdateBoostDash(float dt);
+    void EnterState(int32_t value);
+
+    // Combat (PlayerCombat.cpp).
+    void StartFiring();
+    void StopFiring();
+    void SetFiring(bool on);
+    void ResetEnergy();
+    void SetEnergy(int32_t value);
+    bool TryBomb(bool forced);
+    void UpdateBombLaunch();
+    void UpdateCombatTimers(float dt);
+    void UpdateBombFollowUp(float dt);
+    bool IsBombLaunching();
+    void FireGuns(float dt);
+    void NotifyListeners();
+    void NotifyListenersDetach();
+
+    // The drag continues from the craft's present position.
+    void RebaseDrag();
+    void ResetDragAnchor(bool resetVelocity);
+    void ClampToField();
+    // Moves viewportPos to the world point of a local point.
+    void PlaceAtLocal(VorlaEngine::Vector3 local);
+    VorlaEngine::Vector3 ViewportOfWorld(VorlaEngine::Vector3 world);
+    VorlaEngine::Vector3 TouchViewport(VorlaEngine::Vector2 position);
+    void TurnBombArrow(float dt);
+    bool AutoFireOn();
+
+    VorlaEngine::Vector3 arrowUp;
+    int32_t shipType;
+    Ref<VorlaEngine::Transform> bodyNode;
+    Ref<VorlaEngine::SpriteRenderer> mainSprite;
+    Ref<HitBoxSet> hitBoxes;
+    Ref<HitBoxSet> auraBoxes;
+    Ref<VorlaEngine::Transform> bombArrow;
+    Ref<VorlaEngine::Transform> burnerRoot;
+    Ref<VorlaEngine::Transform> burnerLeft;
+    Ref<VorlaEngine::Transform> burnerRight;
+    Ref<Array<Ref<VorlaEngine::Component>>> bombBurners;
+    Ref<Array<Ref<VorlaEngine::Component>>> boostBurners;
+    Ref<VorlaEngine::Component> boostSparkle;
+    VorlaEngine::Vector3 viewportPos;
+    Ref<VorlaEngine::Camera> gameCamera;
+    int32_t playerIndex;
+    int32_t state;
+    int32_t phase;
+    int32_t fireMode;
+    Ref<SaveData> saveData;
+    Ref<SpriteAnimator> animator;
+    Ref<Array<Ref<IPlayerPart>>> parts;
+    int32_t partCount;
+    Ref<VorlaEngine::SpriteRenderer> spriteRenderer;
+    int32_t energy;
+    Ref<SpriteFader> fader;
+    int32_t fingerId;
+    VorlaEngine::Vector2 lastTouch;
+    VorlaEngine::Vector3 touchDelta;
+    VorlaEngine::Vector3 dragOrigin;
+    VorlaEngine::Vector3 touchStart;
+    VorlaEngine::Vector3 touchNow;
+    VorlaEngine::Vector3 dragTarget;
+    float moveTimer;
+    float rollAngle;
+    float bankOffset;
+    Ref<SpriteShadow> shadow;
+    bool autoMove;
+    VorlaEngine::Vector3 moveFrom;
+    VorlaEngine::Vector3 moveTo;
+    float moveDuration;
+    VorlaEngine::Vector3 dragAnchor;
+    VorlaEngine::Vector3 anchorVelocity;
+    bool moved;
+    bool firingEnabled;
+    bool firing;
+    Ref<Array<Ref<ShotEmitter>>> shotEmitters;
+    int32_t emitterCount;
+    Ref<Array<Ref<IPlayerGun>>> guns;
+    int32_t gunCount;
+    int32_t level;
+    int32_t bombState;
+    VorlaEngine::Vector3 bombDirection;
+    float arrowAngle;
+    float arrowTurnSpeed; // degrees per second
+    float arrowLimit;     // degrees either side
+    Ref<StateHandler> stateHandler;
+    Ref<Array<Ref<StateHandler>>> stateHandlers;
+    Ref<Array<Ref<FireHandler>>> fireHandlers;
+    int32_t flags;
+    int32_t hitPoints;
+    int32_t contactDamage;
+    int32_t bombRequests; // bomb gestures received (until the combat file answers them)
+    int32_t notifications;
 };
 
 } // namespace Game::InGame

@@ -116,8 +116,8 @@ void PlayerManager::Update(float dt)
     UpdateTouch(dt);
     Ref<Player> craft = m_CurrentPlayers[0];
     if (craft)
-        m_CameraOffset = static_cast<float>(static_cast<double>(craft->m_ViewportPosition.x) * 274.2857142857143 -
-                                            137.14285714285714);
+        m_CameraOffset =
+            static_cast<float>(static_cast<double>(craft->viewportPos.x) * 274.2857142857143 - 137.14285714285714);
     if (control)
         control->UpdateCamera(m_CameraOffset);
     if (!m_SlotActive[0])
@@ -155,14 +155,14 @@ void PlayerManager::UpdateTouch(float dt)
         const Touch touch = VorlaEngine::Input::GetTouch(i);
         const bool taken = touch.m_Phase == TouchPhase::Began
                                ? touch.m_Position.x >= left && touch.m_Position.x <= right
-                               : touch.m_FingerId == craft->GetFingerId();
+                               : touch.m_FingerId == craft->get_FingerId();
         if (taken)
             m_TouchBuffer[m_TouchCount++] = touch;
     }
     if (m_TouchCount > 0) {
         const int32_t option = ControlOption();
         if (m_TouchCount >= 2 && option == 0 && m_ControlEnabled && m_TouchBuffer[1].m_Phase == TouchPhase::Began)
-            craft->TriggerSpecial(false);
+            craft->TryBomb(false);
         const Touch t = m_TouchBuffer[0];
         switch (t.m_Phase) {
         case TouchPhase::Moved:
@@ -181,7 +181,7 @@ void PlayerManager::UpdateTouch(float dt)
         case TouchPhase::Canceled:
             if (craft->OnTouchEnded(t.m_FingerId) && m_ControlEnabled) {
                 if (option == 2)
-                    craft->TriggerSpecial(false);
+                    craft->TryBomb(false);
                 else if (option == 1)
                     m_SpecialTapTimer = kDoubleTapWindow;
             }
@@ -190,12 +190,12 @@ void PlayerManager::UpdateTouch(float dt)
             if (m_ControlEnabled) {
                 craft->OnTouchBegan(t.m_FingerId, t.m_Position);
                 if (option == 1 && m_SpecialTapTimer > 0 && m_SlotActive[0])
-                    craft->TriggerSpecial(false);
+                    craft->TryBomb(false);
             }
             break;
         }
     }
-    craft->UpdateMovement(dt);
+    craft->CallStateHandler(dt);
 }
 
 Ref<Player> PlayerManager::Commandable()
@@ -229,9 +229,9 @@ void PlayerManager::SetPlayerModeAtCurrent(bool enabled)
         return;
     const Vector3 local = craft->m_LocalPosition;
     if (enabled)
-        craft->StartControl(local.x, local.y, local.z);
+        craft->MoveTo(local.x, local.y, local.z);
     else
-        craft->StartAutoMove(local.x, local.y, local.z, 1);
+        craft->MoveScripted(local.x, local.y, local.z, 1);
 }
 
 void PlayerManager::SetPlayerMode(bool enabled, float x, float y, float z, float speed)
@@ -241,9 +241,9 @@ void PlayerManager::SetPlayerMode(bool enabled, float x, float y, float z, float
     if (!craft)
         return;
     if (enabled)
-        craft->StartControl(x, y, z);
+        craft->MoveTo(x, y, z);
     else
-        craft->StartAutoMove(x, y, z, speed);
+        craft->MoveScripted(x, y, z, speed);
 }
 
 void PlayerManager::SetPlayerBank(int32_t index)
@@ -255,7 +255,7 @@ void PlayerManager::SetPlayerBank(int32_t index)
 void PlayerManager::SetAngle(float degrees)
 {
     if (Ref<Player> craft = Commandable())
-        craft->SetAngle(degrees);
+        craft->SetRoll(degrees);
 }
 
 bool PlayerManager::IsPlayerAlive()

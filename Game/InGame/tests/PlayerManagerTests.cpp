@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "Classes/TouchInput.h"
-#include "Game/InGame/effects/DisplayPool.h"
+#include "Game/InGame/collision/HitBoxSet.h"
 #include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/effects/DisplayPool.h"
 #include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/actors/ObjectPool.h"
+#include "Game/framework/sprites/SpriteAnimator.h"
 #include "Game/testing/PoolDefinitionFile.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
@@ -22,6 +24,8 @@
 #include "Runtime/settings/ScreenManager.h"
 #include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
+#include "Scripting/VorlaEngine/rendering/Camera.h"
 
 namespace InGameTests {
 
@@ -113,14 +117,14 @@ protected:
     UITouch* Finger(double x, double y)
     {
         UITouch* touch = UITouch::Create();
-        touch->location = touch->previousLocation = {x, 1334.0 - y};
+        touch->location = touch->previousLocation = {x, m_ScreenHeight - y};
         m_Touches.push_back(touch);
         return touch;
     }
     void Event(UITouch* touch, int phase, double x, double y)
     {
         touch->previousLocation = touch->location;
-        touch->location = {x, 1334.0 - y};
+        touch->location = {x, m_ScreenHeight - y};
         touch->phase = phase;
         touch->timestamp += 0.01;
         std::vector<UITouch*> down;
@@ -140,6 +144,7 @@ protected:
     Ref<PlayerManager> m_Manager;
     Ref<Game::SaveData> m_Save;
     std::vector<UITouch*> m_Touches;
+    double m_ScreenHeight = 1334.0;
 };
 
 } // namespace
@@ -190,28 +195,28 @@ TEST_F(PlayerManagerTest, SpawnedCraftsAnswerByTheirFlagsTheCameraFollowsAndUnlo
     EXPECT_EQ(1, craft->m_Id.GetSubKind());
     EXPECT_EQ(0, craft->m_Id.GetIndex());
     EXPECT_TRUE(craft->IsActive());
-    EXPECT_EQ(1, craft->m_Notifications);
+    EXPECT_EQ(1, craft->notifications);
     EXPECT_FALSE(m_Manager->m_Crafts[0]->IsActive());
 
     Vector3 position;
     EXPECT_TRUE(m_Manager->TryGetPlayerPosition(0, position, true));
-    craft->m_StateFlags = 64;
+    craft->flags = 64;
     EXPECT_FALSE(m_Manager->TryGetPlayerPosition(0, position, true));
     EXPECT_TRUE(m_Manager->TryGetPlayerPosition(0, position, false));
     EXPECT_TRUE(m_Manager->IsPlayerUnavailable(0));
-    craft->m_StateFlags = 16;
+    craft->flags = 16;
     EXPECT_FALSE(m_Manager->TryGetPlayerPosition(0, position, false)) << "16 alone is not targeted either";
-    craft->m_StateFlags = 0;
+    craft->flags = 0;
 
-    craft->m_ViewportPosition.x = 0.5f;
+    craft->viewportPos.x = 0.5f;
     Step();
     EXPECT_EQ(0.0f, m_Manager->m_CameraOffset);
-    craft->m_ViewportPosition.x = 0;
+    craft->viewportPos.x = 0;
     Step();
     EXPECT_NEAR(-137.142857f, m_Manager->m_CameraOffset, 1e-4f);
 
     // Out of play: the next frame's tick ends it.
-    craft->m_StateFlags = 32;
+    craft->flags = 32;
     Step();
     EXPECT_FALSE(m_Manager->HasActivePlayer());
     EXPECT_FALSE(craft->IsActive());
@@ -231,10 +236,10 @@ TEST_F(PlayerManagerTest, TouchesOutsideTheStripAreIgnoredAndTheDragFollowsOneFi
     UITouch* outside = Finger(100, 600);
     Event(outside, 0, 100, 600);
     Step();
-    EXPECT_EQ(-1, craft->GetFingerId()) << "began left of 124.8125";
+    EXPECT_EQ(-1, craft->get_FingerId()) << "began left of 124.8125";
     Event(outside, 1, 500, 600);
     Step();
-    EXPECT_EQ(-1, craft->GetFingerId()) << "its move into the strip is still ignored";
+    EXPECT_EQ(-1, craft->get_FingerId()) << "its move into the strip is still ignored";
     Event(outside, 3, 500, 600);
     Step();
     Step();
@@ -242,18 +247,19 @@ TEST_F(PlayerManagerTest, TouchesOutsideTheStripAreIgnoredAndTheDragFollowsOneFi
     UITouch* inside = Finger(500, 600);
     Event(inside, 0, 500, 600);
     Step();
-    const int32_t finger = craft->GetFingerId();
+    const int32_t finger = craft->get_FingerId();
     EXPECT_GE(finger, 0);
-    const float startX = craft->m_Target.x;
+    const float startX = craft->lastTouch.x;
     Event(inside, 1, 600, 600);
     Step();
-    EXPECT_NEAR(startX + 1.0f, craft->m_Target.x, 1e-4f) << "100 pixels of drag";
+    EXPECT_EQ(finger, craft->get_FingerId());
+    EXPECT_FLOAT_EQ(startX + 100, craft->lastTouch.x) << "the finger's move reached the craft";
 
     // Option 0: a second finger touching down fires the special attack.
     UITouch* second = Finger(700, 600);
     Event(second, 0, 700, 600);
     Step();
-    EXPECT_EQ(1, craft->m_Specials);
+    EXPECT_EQ(1, craft->bombRequests);
 }
 
 TEST_F(PlayerManagerTest, DoubleTapWindowFiveFingersAndStillTime)
@@ -269,7 +275,7 @@ TEST_F(PlayerManagerTest, DoubleTapWindowFiveFingersAndStillTime)
     const Case cases[] = {{"a new touch 0.1 s after the lift", 0.1, 1}, {"0.2 s after", 0.2, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        craft->m_Specials = 0;
+        craft->bombRequests = 0;
         UITouch* tap = Finger(500, 600);
         Event(tap, 0, 500, 600);
         Step(0.05);
@@ -279,7 +285,7 @@ TEST_F(PlayerManagerTest, DoubleTapWindowFiveFingersAndStillTime)
         UITouch* again = Finger(500, 600);
         Event(again, 0, 500, 600);
         Step(c.gap);
-        EXPECT_EQ(c.specials, craft->m_Specials);
+        EXPECT_EQ(c.specials, craft->bombRequests);
         Event(again, 3, 500, 600);
         Step(0.5);
         Step(0.5);
@@ -308,4 +314,245 @@ TEST_F(PlayerManagerTest, DoubleTapWindowFiveFingersAndStillTime)
     m_Manager->UpdateTouch(0);
     EXPECT_EQ(4, m_Manager->m_TouchCount);
     displays->Destroy();
+}
+
+namespace {
+
+// The craft on a 640 x 1136 screen: a full-screen touch camera and a game camera 40 above the
+// play plane looking down, so viewport y runs along world z.
+class CraftTest : public PlayerManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerManagerTest::SetUp();
+        GetScreenManager().SetResolutionImmediate(640, 1136, true, 0);
+        UIScreen::Main().bounds = {640.0, 1136.0};
+        m_ScreenHeight = 1136.0;
+        Ref<InGameControl> control = InGameSystem::GetStatics().control;
+        control->UpdateScreenMargins();
+        Ref<VorlaEngine::GameObject> field = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Field"));
+        field->get_transform()->set_position(Vector3(0, 40, 0));
+        field->get_transform()->set_localEulerAngles(Vector3(90, 0, 0));
+        control->fieldCamera = field->AddComponent<VorlaEngine::Camera>();
+        control->fieldCameraHeight = 40;
+        Ref<VorlaEngine::GameObject> screen = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Screen"));
+        control->compositeCamera = screen->AddComponent<VorlaEngine::Camera>();
+        m_Cameras = {field, screen};
+    }
+    void TearDown() override
+    {
+        for (Ref<VorlaEngine::GameObject>& camera : m_Cameras)
+            VorlaEngine::Object::DestroyImmediate(camera);
+        PlayerManagerTest::TearDown();
+    }
+    // The craft in play under control; its activation glide is left to run unless skipped.
+    Ref<Player> Fly(float sensitivity, float touchOffset, bool skipGlide = true)
+    {
+        LoadCrafts(0, 0);
+        m_Save->optionScale = sensitivity;
+        m_Save->optionLevel = touchOffset;
+        m_Save->fireOption = true;
+        m_Manager->SpawnPlayer();
+        m_Manager->m_ControlEnabled = true;
+        Ref<Player> craft = m_Manager->m_CurrentPlayers[0];
+        if (skipGlide) {
+            Step(1.0);
+            Step(1.0);
+        }
+        return craft;
+    }
+    std::vector<Ref<VorlaEngine::GameObject>> m_Cameras;
+};
+
+} // namespace
+
+TEST_F(CraftTest, TouchesDragTheCraftRelativelyWithinTheField)
+{
+    // Another finger's events answer false and change nothing; a new touch always takes over.
+    Ref<Player> craft = Fly(1, 0);
+    ASSERT_TRUE(craft);
+    EXPECT_EQ(2, craft->get_State());
+    EXPECT_TRUE(craft->OnTouchBegan(3, VorlaEngine::Vector2(320, 500)));
+    const Vector3 start = craft->touchStart;
+    EXPECT_FALSE(craft->OnTouchMoved(4, VorlaEngine::Vector2(10, 10)));
+    EXPECT_FALSE(craft->OnTouchHeld(4, VorlaEngine::Vector2(10, 10)));
+    EXPECT_FALSE(craft->OnTouchEnded(4));
+    EXPECT_EQ(3, craft->get_FingerId());
+    EXPECT_EQ(0.0f, (craft->touchStart - start).get_magnitude());
+    EXPECT_TRUE(craft->OnTouchBegan(5, VorlaEngine::Vector2(100, 100)));
+    EXPECT_EQ(5, craft->get_FingerId());
+    EXPECT_TRUE(craft->OnTouchEnded(5));
+    EXPECT_FALSE(craft->get_IsTouching());
+    m_Manager->UnloadCrafts();
+
+    struct Case
+    {
+        const char* name;
+        float sensitivity;
+        float dx, dy;           // finger movement in pixels
+        float expectX, expectY; // viewport movement
+    };
+    const Case cases[] = {
+        {"sensitivity 1", 1, 64, 113.6f, 0.1f, 0.1f},
+        {"sensitivity 2", 2, 32, 56.8f, 0.1f, 0.1f},
+        {"sensitivity 1 leftward", 1, -32, 0, -0.05f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        craft = Fly(c.sensitivity, 0);
+        const Vector3 before = craft->viewportPos;
+        UITouch* finger = Finger(320, 400);
+        Event(finger, 0, 320, 400);
+        Step();
+        Event(finger, 1, 320 + c.dx, 400 + c.dy);
+        Step();
+        EXPECT_NEAR(before.x + c.expectX, craft->viewportPos.x, 1e-5f);
+        EXPECT_NEAR(before.y + c.expectY, craft->viewportPos.y, 1e-5f);
+        EXPECT_FALSE(craft->autoMove);
+        Event(finger, 3, 320 + c.dx, 400 + c.dy);
+        Step();
+        m_Manager->UnloadCrafts();
+    }
+
+    // Past the left edge the craft holds at 0.0625; moving back moves it at once.
+    craft = Fly(1, 0);
+    UITouch* finger = Finger(320, 400);
+    Event(finger, 0, 320, 400);
+    Step();
+    Event(finger, 1, 0, 400);
+    Step();
+    EXPECT_FLOAT_EQ(0.0625f, craft->viewportPos.x);
+    Event(finger, 1, 6.4f, 400);
+    Step();
+    EXPECT_NEAR(0.0725f, craft->viewportPos.x, 1e-5f);
+    Event(finger, 3, 6.4f, 400);
+    Step();
+    m_Manager->UnloadCrafts();
+
+    // Touch offset 1: a touch within 0.07394366 of the craft glides it that far above the finger.
+    craft = Fly(1, 1);
+    const Vector3 at = craft->viewportPos;
+    finger = Finger(at.x * 640, at.y * 1136 - 40);
+    Event(finger, 0, at.x * 640, at.y * 1136 - 40);
+    Step();
+    const float fingerY = at.y - 40.0f / 1136;
+    EXPECT_NEAR(at.y - Player::kTouchOffsetUnit, craft->dragAnchor.y, 1e-5f);
+    Event(finger, 2, at.x * 640, at.y * 1136 - 40);
+    for (int i = 0; i < 30; ++i)
+        Step(1.0 / 30);
+    Event(finger, 1, at.x * 640 + 0.5f, at.y * 1136 - 40);
+    for (int i = 0; i < 30; ++i)
+        Step(1.0 / 30);
+    EXPECT_NEAR(fingerY + Player::kTouchOffsetUnit, craft->viewportPos.y, 2e-3f);
+    Event(finger, 3, at.x * 640, at.y * 1136 - 40);
+    Step();
+}
+
+TEST_F(CraftTest, MovementStatesGlideMoveDashBankAndRoll)
+{
+    // Activation: state 1, then a one-second glide home in state 2.
+    Ref<Player> craft = Fly(1, 0, false);
+    EXPECT_EQ(1, craft->get_State());
+    Step(0.5);
+    EXPECT_EQ(2, craft->get_State());
+    EXPECT_TRUE(craft->autoMove);
+    Step(0.5);
+    Step(0.5);
+    Step();
+    EXPECT_FALSE(craft->autoMove);
+    EXPECT_NEAR(-15.0f, craft->GetPosition().z, 1e-3f);
+    EXPECT_NEAR(0.0f, craft->GetPosition().x, 1e-3f);
+
+    // MoveTo the present point starts no glide; a drag during a glide stops it.
+    const Vector3 here = craft->get_transform()->get_localPosition();
+    craft->MoveTo(here.x, here.y, here.z);
+    EXPECT_FALSE(craft->autoMove);
+    craft->MoveTo(5, 0, -10);
+    EXPECT_TRUE(craft->autoMove);
+    UITouch* finger = Finger(320, 400);
+    Event(finger, 0, 320, 400);
+    Step();
+    Event(finger, 1, 330, 400);
+    Step();
+    EXPECT_FALSE(craft->autoMove);
+    Event(finger, 3, 330, 400);
+    Step();
+
+    // A scripted move reaches its point at its duration and enters state 0.
+    m_Manager->SetPlayerMode(false, 4, 0, -12, 0.5f);
+    EXPECT_EQ(3, craft->get_State());
+    Step(0.25);
+    EXPECT_EQ(3, craft->get_State());
+    Step(0.25);
+    Step();
+    EXPECT_EQ(0, craft->get_State());
+    EXPECT_NEAR(4.0f, craft->GetPosition().x, 1e-3f);
+    EXPECT_NEAR(-12.0f, craft->GetPosition().z, 1e-3f);
+
+    // Boost dash: a 0.35 s frame finishes the dash and counts 0.05 s of the 0.4 s hold.
+    craft->EnterState(5);
+    craft->UpdateBoostDash(0.016f);
+    EXPECT_EQ(1, craft->phase);
+    craft->UpdateBoostDash(0.35f);
+    EXPECT_EQ(2, craft->phase);
+    EXPECT_NEAR(0.05f, craft->moveTimer, 1e-6f);
+    craft->UpdateBoostDash(0.34f);
+    EXPECT_EQ(5, craft->get_State());
+    craft->UpdateBoostDash(0.02f);
+    EXPECT_EQ(2, craft->get_State());
+
+    // Bank: indexes 0-2 set the offset, any other leaves it.
+    const struct
+    {
+        int32_t index;
+        float offset;
+    } banks[] = {{1, -0.5f}, {3, -0.5f}, {2, 0.5f}, {-1, 0.5f}, {0, 0}};
+    for (const auto& b : banks) {
+        m_Manager->SetPlayerBank(b.index);
+        EXPECT_EQ(b.offset, craft->bankOffset) << b.index;
+    }
+
+    // Burners follow the animator's bank: clip 2 by its frame, 3 the other way, 4 and 5 fully.
+    Ref<VorlaEngine::GameObject> left = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("BurnerL"));
+    m_Cameras.push_back(left);
+    craft->burnerLeft = left->get_transform();
+    craft->animator = left->AddComponent<Game::SpriteAnimator>();
+    const struct
+    {
+        int32_t clip, frame, frames;
+        Vector3 at;
+    } burners[] = {{4, 0, 1, Vector3(-6, 0, 3)},
+                   {5, 0, 1, Vector3(-26, 0, -3)},
+                   {2, 1, 3, Vector3(-11, 0, 1.5f)},
+                   {3, 2, 3, Vector3(-26, 0, -3)},
+                   {0, 2, 3, Vector3(-16, 0, 0)}};
+    for (const auto& b : burners) {
+        craft->animator->m_Clip = b.clip;
+        craft->animator->m_Frame = b.frame;
+        craft->animator->m_FrameCount = b.frames;
+        Step();
+        EXPECT_NEAR(0, (craft->burnerLeft->get_localPosition() - b.at).get_magnitude(), 1e-5f) << b.clip;
+    }
+    craft->animator = nullptr;
+    craft->burnerLeft = nullptr;
+
+    // Roll: 720 counts as 0; a roll away from 0 hides the hit marker, back to 0 shows it.
+    Ref<VorlaEngine::GameObject> hitNode = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Hit"));
+    Ref<VorlaEngine::GameObject> marker = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Marker"));
+    marker->get_transform()->SetParent(hitNode->get_transform(), false);
+    m_Cameras.push_back(hitNode);
+    craft->hitBoxes = hitNode->AddComponent<Game::HitBoxSet>();
+    craft->hitBoxes->m_Marker = marker->get_transform();
+    const int32_t before = craft->notifications;
+    m_Manager->SetAngle(720);
+    EXPECT_EQ(0.0f, craft->rollAngle);
+    EXPECT_TRUE(marker->get_activeSelf());
+    m_Manager->SetAngle(90);
+    EXPECT_EQ(90.0f, craft->rollAngle);
+    EXPECT_FALSE(marker->get_activeSelf());
+    m_Manager->SetAngle(360);
+    EXPECT_TRUE(marker->get_activeSelf());
+    EXPECT_EQ(before + 1, craft->notifications);
+    craft->hitBoxes = nullptr;
 }
