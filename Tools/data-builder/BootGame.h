@@ -16,6 +16,12 @@
 
 // The tag the scene roots carry, the first user tag.
 const uint16_t kBootSceneRootTagNumber = 20000;
+// The in-game camera rig's tags: the rig, then its background, field, effect and composite
+// cameras and the stage root, numbered from kInGameRigFirstTagNumber in this order.
+const uint16_t kInGameRigFirstTagNumber = 20001;
+const uint16_t kInGameRigTagCount = 6;
+inline constexpr const char* kInGameRigTags[kInGameRigTagCount] = {"CameraRig",    "StageCamera",     "FieldCamera",
+                                                                   "EffectCamera", "CompositeCamera", "StageRoot"};
 // The layer the faders' overlays draw on, which only the root prefab's camera draws.
 const int kBootFaderLayer = 8;
 

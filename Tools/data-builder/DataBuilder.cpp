@@ -95,8 +95,13 @@ void AddSampleAxes(InputManager& input)
 
 void Configure(Object& object, const DataBuilderOptions& options, const BootResources* resources)
 {
-    if (resources != nullptr && object.GetClassID() == TagManager::kClassID)
-        static_cast<TagManager&>(object).RegisterTag(kBootSceneRootTagNumber, Game::SceneLoader::kSceneRootTag);
+    if (resources != nullptr && object.GetClassID() == TagManager::kClassID) {
+        TagManager& tags = static_cast<TagManager&>(object);
+        tags.RegisterTag(kBootSceneRootTagNumber, Game::SceneLoader::kSceneRootTag);
+        // The in-game camera rig's tags, by the numbers the in-game scene's objects carry.
+        for (uint16_t i = 0; i < kInGameRigTagCount; ++i)
+            tags.RegisterTag(static_cast<uint16_t>(kInGameRigFirstTagNumber + i), kInGameRigTags[i]);
+    }
     if (resources != nullptr && object.GetClassID() == ResourceManager::kClassID) {
         for (const BootResource& resource : resources->listed)
             static_cast<ResourceManager&>(object).AddResource(resource.path.c_str(), resource.instanceID);

@@ -152,11 +152,9 @@ void InGameControl::Initialize()
     SetupRenderTexture();
     Ref<DataAsset> list = VorlaEngine::Resources::Load<DataAsset>(tarnic_string_new(kParticleHolderList));
     holderCount = list ? list->GetLength() : 0;
-    // A warning while the resources carry no holder list (the in-game content's own issue
-    // writes it); the controller then runs without particle holders.
+    // Without the holder list the controller runs without particle holders.
     if (!list)
-        VorlaEngine::Debug::LogWarning(
-            tarnic_string_new("InGameControl: the particle holder list could not be loaded"));
+        VorlaEngine::Debug::LogError(tarnic_string_new("InGameControl: the particle holder list could not be loaded"));
     holderParticles = Array<Ref<Array<Ref<VorlaEngine::ParticleSystem>>>>::New(holderCount);
     holderTransforms = Array<Ref<Transform>>::New(holderCount);
     holderParticleCounts = Array<int32_t>::New(holderCount);

@@ -40,7 +40,7 @@ Ref<PrefabListAsset> LoadPrefabList(const char* resource)
 {
     Ref<PrefabListAsset> list = VorlaEngine::Resources::Load<PrefabListAsset>(tarnic_string_new(resource));
     if (!VorlaEngine::Object::op_Implicit(list)) {
-        VorlaEngine::Debug::LogWarning(
+        VorlaEngine::Debug::LogError(
             tarnic_string_new((std::string("InGameSystem: no prefab list ") + resource).c_str()));
         return nullptr;
     }
@@ -102,7 +102,7 @@ void InGameSystem::Initialize()
     s.initialized = true;
     s.settings = VorlaEngine::Resources::Load<InGameSettings>(tarnic_string_new(kSettingsResource));
     if (!VorlaEngine::Object::op_Implicit(s.settings)) {
-        VorlaEngine::Debug::LogWarning(tarnic_string_new("InGameSystem: no settings asset; the defaults hold"));
+        VorlaEngine::Debug::LogError(tarnic_string_new("InGameSystem: no settings asset; the defaults hold"));
         s.settings = TarnicNew<InGameSettings>();
     }
     s.control = TarnicNew<InGameControl>();
@@ -115,13 +115,7 @@ void InGameSystem::Initialize()
     s.itemPool = TarnicNew<ItemPool>();
     s.effectPool = TarnicNew<EffectPool>();
     s.displayPool = TarnicNew<DisplayPool>();
-    // The crafts come with the player's content; until the resources carry them the
-    // manager stays without crafts.
-    if (VorlaEngine::Object::op_Implicit(
-            VorlaEngine::Resources::Load<DataAsset>(tarnic_string_new(PlayerManager::kCraftDefinitionPath))))
-        s.playerManager->LoadCrafts(save);
-    else
-        VorlaEngine::Debug::LogWarning(tarnic_string_new("InGameSystem: no player crafts in the resources"));
+    s.playerManager->LoadCrafts(save);
     FillPool(s.enemyPool, kEnemyKind, kEnemyPoolResource, 0);
     FillPool(s.projectilePool, kProjectileKind, kProjectilePoolResource, kNoCountLimit);
     FillPool(s.itemPool, kItemKind, kItemPoolResource, kNoCountLimit);

@@ -10,6 +10,7 @@
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/foundation/threads/CurrentThread.h"
 #include "Runtime/objects/BaseObject.h"
+#include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptAssetCache.h"
 #include "Runtime/scripting/ScriptingInvocation.h"
@@ -766,5 +767,9 @@ ScriptingObjectPtr InstanceIDToScriptingObject(int32_t instanceID, int32_t trans
         return nullptr;
     if ((transferFlags & kTransferLoadingThread) != 0 || !CurrentThreadIsMainThread())
         return GetManagedWrapper(FindObjectThreadSafe(instanceID, true));
+    // Read from a file on the main thread: the referenced object is produced (and queued to
+    // be read after this one), since loading it now would be a recursive read.
+    if ((transferFlags & kTransferSerializedFile) != 0)
+        return GetManagedWrapper(ResolveReferenceWhileReading(instanceID));
     return GetManagedWrapperForInstanceID(instanceID);
 }

@@ -198,8 +198,10 @@ void PersistentManager::ReadAndPrepare(SerializedFile& file, int32_t fileIndex, 
 {
     // Queue entries move while the object is read (references add entries), so the
     // entry is found again by id afterwards.
-    if (file.HasTypeTrees())
-        BindScriptBeforeRead(file, fileIndex, localID, *object);
+    // A script component is bound to its script (read first) before its own read, with or
+    // without type trees: its script's fields are read only into a bound instance, and a
+    // lone managed asset is read before anything else of its load.
+    BindScriptBeforeRead(file, fileIndex, localID, *object);
     const TypeTree* storedTree = nullptr;
     bool typeChanged = false;
     ReadFromFile(m_ActiveReadFile, file, fileIndex, localID, persistent, &storedTree, &typeChanged, *object);

@@ -28,6 +28,7 @@
 #include "Game/framework/scenes/SceneLoader.h"
 #include "Game/framework/sound/SoundCueData.h"
 #include "Game/framework/sound/SoundService.h"
+#include "Game/framework/states/IGameState.h"
 #include "Game/framework/states/StateMachine.h"
 #include "Game/testing/PoolDefinitionFile.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -103,6 +104,29 @@ public:
     int32_t m_ItemIndex;
 };
 
+// A fader standing in for states 0 and 1 of the state machine: each fade takes its
+// duration of frame time.
+class TestFader : public VorlaEngine::ScriptBehaviour, public virtual Game::IGameState
+{
+    TARNIC_CLASS(TestFader, VorlaEngine::ScriptBehaviour)
+
+public:
+    bool IsFading() override { return m_Remaining > 0.0f; }
+    void Init(Ref<VorlaEngine::Transform>) override {}
+    void Show() override {}
+    void Hide() override {}
+    void FadeOut(float duration, float, float, float, float) override { m_Remaining = duration; }
+    void FadeIn(float duration, float, float, float, float) override { m_Remaining = duration; }
+    void FadeIn(float duration) override { m_Remaining = duration; }
+    bool Tick(float deltaTime) override
+    {
+        m_Remaining -= deltaTime;
+        return true;
+    }
+
+    float m_Remaining;
+};
+
 } // namespace ControlTests
 
 TARNIC_DEFINE_CLASS(ControlTests::ClearProbe, "GameTests", "ClearProbe", [](TarnicClassBuilder& b) {
@@ -114,6 +138,8 @@ TARNIC_DEFINE_CLASS(ControlTests::ClearProbe, "GameTests", "ClearProbe", [](Tarn
     TARNIC_VIRTUAL_METHOD(b, ControlTests::ClearProbe, OnUpdate);
 })
 
+TARNIC_DEFINE_CLASS(ControlTests::TestFader, "GameTests", "ControlTestFader",
+                    [](TarnicClassBuilder& b) { TARNIC_IMPLEMENTS(b, ControlTests::TestFader, Game::IGameState); })
 TARNIC_DEFINE_CLASS(ControlTests::ControlDriver, "GameTests", "ControlDriver", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, ControlTests::ControlDriver, Update);
     TARNIC_METHOD(b, ControlTests::ControlDriver, LateUpdate);
@@ -208,6 +234,9 @@ protected:
         m_Manager->m_FileStore = TarnicNew<Game::FileStore>();
         m_Manager->m_States =
             TarnicNew<Game::StateMachine>(m_Driver->get_transform(), Array<Ref<System::String>>::New(2));
+        for (int32_t i = 0; i < 2; ++i)
+            m_Manager->m_States->m_States[i] =
+                m_Driver->get_gameObject()->AddComponent<ControlTests::TestFader>().Get();
         m_Manager->m_Time = TarnicNew<Game::TimeController>();
         m_Manager->m_Scenes = TarnicNew<Game::SceneLoader>(GameManager::kLoadingScene);
         m_Manager->m_StatusBar = m_Driver->get_gameObject()->AddComponent<Game::StatusBar>();
@@ -350,15 +379,14 @@ TEST_F(Control, TheRenderTextureFollowsTheQualityAndKeepsOneOfTheSameHeight)
     EXPECT_FALSE(control->renderTexture);
 }
 
-// Needs the state machine's fader states in the fixture (the transitions enter state 0 and 1).
-TEST_F(Control, DISABLED_StagesRunThroughTheStatesInThePlayerLoop)
+TEST_F(Control, StagesRunThroughTheStatesInThePlayerLoop)
 {
     struct Case
     {
         const char* what;
         int stage;
         std::function<void(InGameControl&)> act;
-        int stateAfter; // after the act and one frame
+        int stateAfter; // once the act's fades (at most 1.5 s) have run
         int stageAfter; // the save's stage once the states settle
         int gameOvers;  // the save's game-over count
         int scene;      // the scene asked for (-1: none)
@@ -389,12 +417,12 @@ TEST_F(Control, DISABLED_StagesRunThroughTheStatesInThePlayerLoop)
         m_Control->BeginStage();
         EXPECT_EQ(InGameControl::kStageStart, m_Control->state) << c.what;
         c.act(*m_Control);
-        Frames(3);
+        Frames(120);
         EXPECT_EQ(c.stateAfter, m_Control->state) << c.what;
         EXPECT_EQ(c.stageAfter, Save()->stage) << c.what;
         EXPECT_EQ(c.gameOvers, Save()->gameOverCount) << c.what;
         if (c.scene >= 0) {
-            EXPECT_EQ(c.scene, m_Manager->m_Scenes->m_LoadingSceneIndex) << c.what;
+            EXPECT_EQ(c.scene, m_Manager->m_Scenes->GetSceneIndex()) << c.what;
         }
         if (c.stage <= 4 && c.scene == InGameControl::kInGameScene) {
             EXPECT_TRUE(Save()->flags[c.stage]) << c.what;
