@@ -102,13 +102,10 @@ void Actor::RefreshCaches()
     m_Position = m_UseWorldPosition ? m_CachedTransform->get_position() : m_LocalPosition;
 }
 
-bool Actor::CheckGone()
+void Actor::MarkGone()
 {
-    if (VorlaEngine::Object::op_Implicit(this))
-        return false;
     m_Active = false;
     m_State = kStateGone;
-    return true;
 }
 
 bool Actor::Tick(int32_t index, float dt)

@@ -57,8 +57,15 @@ class Actor : public VorlaEngine::ScriptBehaviour
     // False when dead; a disabled component stays alive and frozen. An actor destroyed before
     // or by its update is gone: nothing of it (caches, transform) is read after that.
     bool Tick(int32_t index, float dt);
-    // True once the behaviour is destroyed (with its GameObject or alone); marks it gone.
-    bool CheckGone();
+    // True once the behaviour is destroyed (with its GameObject or alone; the engine clears
+    // the native pointer then); marks it gone.
+    bool CheckGone()
+    {
+        if (GetNativeObjectPtr() != nullptr)
+            return false;
+        MarkGone();
+        return true;
+    }
 
     bool IsActive() { return m_Active; }
     bool IsAttached() { return m_Attached; }
@@ -89,6 +96,7 @@ class Actor : public VorlaEngine::ScriptBehaviour
     uint8_t m_State;
 
 private:
+    void MarkGone();
     // Both caches from the transform.
     void RefreshCaches();
 };
