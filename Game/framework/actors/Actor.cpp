@@ -102,8 +102,17 @@ void Actor::RefreshCaches()
     m_Position = m_UseWorldPosition ? m_CachedTransform->get_position() : m_LocalPosition;
 }
 
+void Actor::MarkGone()
+{
+    m_Active = false;
+    m_State = kStateGone;
+}
+
 bool Actor::Tick(int32_t index, float dt)
 {
+    // Destroyed earlier in the frame (by another actor's update, at once): dead, unread.
+    if (CheckGone())
+        return false;
     if (!get_enabled())
         return true;
     if ((m_State & 3) != 0)
@@ -111,7 +120,11 @@ bool Actor::Tick(int32_t index, float dt)
     m_Age += dt;
     if (m_SyncFromTransform)
         RefreshCaches();
-    m_Active = OnUpdate(index, dt);
+    const bool keep = OnUpdate(index, dt);
+    // The update may have destroyed the actor's own GameObject: its caches name freed objects.
+    if (CheckGone())
+        return false;
+    m_Active = keep;
     if (m_SyncFromTransform)
         RefreshCaches();
     return m_Active;
@@ -212,6 +225,7 @@ TARNIC_DEFINE_CLASS(Game::Actor, "Game", "Actor", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, Actor, Deactivate);
     TARNIC_METHOD(b, Actor, Release);
     TARNIC_METHOD(b, Actor, Tick);
+    TARNIC_METHOD(b, Actor, CheckGone);
     TARNIC_METHOD(b, Actor, IsActive);
     TARNIC_METHOD(b, Actor, IsAttached);
     TARNIC_METHOD(b, Actor, GetPosition);

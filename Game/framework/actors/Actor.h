@@ -24,9 +24,11 @@ class Actor : public VorlaEngine::ScriptBehaviour
     TARNIC_CLASS_WITH_CTORS(Actor, VorlaEngine::ScriptBehaviour)
     Actor();
 
-    // State values: live, and released (also after Kill). Tick treats bits 0 and 1 as dead.
+    // State values: live, released (also after Kill) and gone (its behaviour destroyed, so
+    // never used again). Tick treats bits 0 and 1 as dead.
     static constexpr uint8_t kStateLive = 0;
     static constexpr uint8_t kStateReleased = 1;
+    static constexpr uint8_t kStateGone = 2;
 
     struct Statics
     {
@@ -52,8 +54,18 @@ class Actor : public VorlaEngine::ScriptBehaviour
     void ActivateWithParent(int32_t order, Ref<VorlaEngine::Transform> parent, float x, float y, float z);
     void Deactivate();
     void Release();
-    // False when dead; a disabled component stays alive and frozen.
+    // False when dead; a disabled component stays alive and frozen. An actor destroyed before
+    // or by its update is gone: nothing of it (caches, transform) is read after that.
     bool Tick(int32_t index, float dt);
+    // True once the behaviour is destroyed (with its GameObject or alone; the engine clears
+    // the native pointer then); marks it gone.
+    bool CheckGone()
+    {
+        if (GetNativeObjectPtr() != nullptr)
+            return false;
+        MarkGone();
+        return true;
+    }
 
     bool IsActive() { return m_Active; }
     bool IsAttached() { return m_Attached; }
@@ -84,6 +96,7 @@ class Actor : public VorlaEngine::ScriptBehaviour
     uint8_t m_State;
 
 private:
+    void MarkGone();
     // Both caches from the transform.
     void RefreshCaches();
 };

@@ -38,7 +38,8 @@ constexpr int32_t kPoolMaxRowCount = 65536;
 void ReportUnusablePoolRow(int32_t kind, int32_t row, int32_t count);
 
 // Game.ObjectPool`1/Row: one prefab's bookkeeping. Its objects are on the free stack
-// (created, inactive), in the active list (taken) or not created yet.
+// (created, inactive), in the active list (taken), lost (destroyed by someone else: they keep
+// their slot, so their ids stay stale, and are never handed out again) or not created yet.
 template <class T> struct ObjectPoolRow
 {
     static TarnicClass* StaticClass();
@@ -48,6 +49,7 @@ template <class T> struct ObjectPoolRow
     int32_t FreeTop;  // -1 when empty
     int32_t Capacity; // 0 for an unusable row
     int32_t Created;  // they hold Instances slots 0 .. Created-1
+    int32_t Lost;     // of those, destroyed objects taken off the active list or free stack
 };
 
 template <class T> class ObjectPool : public System::Object
@@ -147,6 +149,7 @@ public:
             }
             row.Created = 0;
             row.FreeTop = -1;
+            row.Lost = 0;
         }
     }
 
@@ -211,7 +214,7 @@ public:
     int32_t ActiveCountInRow(int32_t row)
     {
         const Row& r = m_Rows[row];
-        return r.Created - 1 - r.FreeTop;
+        return r.Created - 1 - r.FreeTop - r.Lost;
     }
     bool AnyActive(int32_t row)
     {
@@ -300,6 +303,12 @@ public:
     {
         item = nullptr;
         Row& r = m_Rows[row];
+        // A returned object destroyed since (with its carrier, say) is dropped, not reused.
+        while (r.FreeTop >= 0 && r.FreeStack[r.FreeTop]->CheckGone()) {
+            r.FreeStack[r.FreeTop] = nullptr;
+            r.FreeTop -= 1;
+            r.Lost += 1;
+        }
         if (r.FreeTop >= 0) {
             item = r.FreeStack[r.FreeTop];
             r.FreeTop -= 1;
@@ -312,10 +321,15 @@ public:
         item->m_Id.NewSerial();
         return true;
     }
-    // Pushes the object back and deactivates it; the caller's walk unlinks it.
+    // Pushes the object back and deactivates it; the caller's walk unlinks it. A destroyed
+    // object is only counted lost: its GameObject is freed and it must never be taken again.
     void Return(Ref<T> item)
     {
         Row& r = m_Rows[item->m_Id.GetSubKind()];
+        if (item->m_State == Actor::kStateGone || item->CheckGone()) {
+            r.Lost += 1;
+            return;
+        }
         r.FreeTop += 1;
         r.FreeStack[r.FreeTop] = item;
         item->Deactivate();
@@ -381,6 +395,8 @@ private:
     }
     void ReleaseAndDestroy(Ref<T> item)
     {
+        if (item->CheckGone())
+            return;
         item->Release();
         Ref<VorlaEngine::GameObject> gameObject = item->get_gameObject();
         if (VorlaEngine::Object::op_Implicit(gameObject))
@@ -396,6 +412,7 @@ template <class T> void ObjectPoolRowMembers(TarnicClassBuilder& b)
     b.StructField("FreeTop", &R::FreeTop);
     b.StructField("Capacity", &R::Capacity);
     b.StructField("Created", &R::Created);
+    b.StructField("Lost", &R::Lost);
 }
 
 template <class T> TarnicClass* ObjectPoolRow<T>::StaticClass()

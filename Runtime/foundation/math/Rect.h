@@ -26,8 +26,10 @@ struct Rectf
     bool operator!=(const Rectf& o) const { return !(*this == o); }
 
     static const char* GetTypeString() { return "Rectf"; }
+    // Stored as version 2 wherever it is a field (sprites, fonts, viewports).
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
+        transfer.SetVersion(2);
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
         transfer.Transfer(width, "width");

@@ -228,7 +228,7 @@ void Font::LoadFontFromMemory()
 {
     if (!m_FontData.empty() && m_FaceCache->IsEmpty() && gLibrary != nullptr) {
         FT_Face face = nullptr;
-        if (FT_New_Memory_Face(gLibrary, m_FontData.data(), static_cast<FT_Long>(m_FontData.size()), 0, &face) != 0) {
+        if (FT_New_Memory_Face(gLibrary, m_FontData.Bytes(), static_cast<FT_Long>(m_FontData.size()), 0, &face) != 0) {
             ErrorStringObject("Failed to load font from memory", GetInstanceID());
         } else {
             const std::string family = face->family_name != nullptr ? face->family_name : "Unreadeable font name.";
@@ -241,7 +241,7 @@ void Font::LoadFontFromMemory()
             m_FaceCache->Add(family, style, face);
             if (style != 0) {
                 FT_Face plain = nullptr;
-                if (FT_New_Memory_Face(gLibrary, m_FontData.data(), static_cast<FT_Long>(m_FontData.size()), 0,
+                if (FT_New_Memory_Face(gLibrary, m_FontData.Bytes(), static_cast<FT_Long>(m_FontData.size()), 0,
                                        &plain) == 0)
                     m_FaceCache->Add(family, 0, plain);
             }

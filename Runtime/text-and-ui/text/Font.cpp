@@ -139,7 +139,7 @@ template <class TransferFunction> void Font::TransferFields(TransferFunction& tr
     TransferMap(transfer, m_KerningValues, "m_KerningValues");
     transfer.Transfer(m_PixelScale, "m_PixelScale");
     transfer.Align();
-    transfer.Transfer(m_FontData, "m_FontData");
+    transfer.Transfer(static_cast<dynamic_array<char>&>(m_FontData), "m_FontData");
     transfer.Align();
     float size = static_cast<float>(m_FontSize);
     transfer.Transfer(size, "m_FontSize");

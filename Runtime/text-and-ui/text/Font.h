@@ -62,6 +62,18 @@ struct FontKerningEntry
     }
 };
 
+// The font file's bytes: stored as a vector of "char", filled from byte buffers.
+struct FontBytes : dynamic_array<char>
+{
+    using dynamic_array<char>::dynamic_array;
+    using dynamic_array<char>::AssignRange;
+    void AssignRange(const uint8_t* first, const uint8_t* last)
+    {
+        AssignRange(reinterpret_cast<const char*>(first), reinterpret_cast<const char*>(last));
+    }
+    const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(data()); }
+};
+
 namespace TextRendering {
 
 // What text code outside the module sees of a font.
@@ -180,7 +192,7 @@ public:
     void SetMaterial(PPtr<Material> material) { m_DefaultMaterial = material; }
     PPtr<Texture> GetTexture() const { return m_Texture; }
     void SetTexture(PPtr<Texture> texture) { m_Texture = texture; }
-    dynamic_array<uint8_t>& GetFontData() { return m_FontData; }
+    FontBytes& GetFontData() { return m_FontData; }
     dynamic_array<EngineString>& GetFontNames() { return m_FontNames; }
     dynamic_array<PPtr<Font>>& GetFallbackFonts() { return m_FallbackFonts; }
     dynamic_array<CharacterInfo>& GetCharacterRects() { return m_CharacterRects; }
@@ -232,7 +244,7 @@ private:
     dynamic_array<CharacterInfo> m_CharacterRects;
     dynamic_array<CharacterInfo> m_CharacterCache;
     size_t m_LastFound = 0;
-    dynamic_array<uint8_t> m_FontData;
+    FontBytes m_FontData;
     dynamic_array<EngineString> m_FontNames;
     dynamic_array<PPtr<Font>> m_FallbackFonts;
     uint32_t m_DefaultStyle = 0;

@@ -440,11 +440,7 @@ TEST_F(ActorPools, SpawningReturningAndTickingAfterAPrewarmAllocateNothing)
 // An actor's update destroys its own GameObject, the pool's next actor in the walk and the
 // GameObject it is carried by, at once and at the frame's end: the walk goes on without them,
 // no report is logged, and the frames after leave the two actors' slots behind.
-// Disabled: the pool's walk still ticks and returns an actor whose GameObject its own update
-// destroyed (Actor.Tick reads its caches after the update, the return deactivates the freed
-// GameObject), which throws a NullReferenceException that ends the walk and the driver's
-// update; the framework needs the mend before this runs.
-TEST_F(ActorPools, DISABLED_AnActorDestroyingItselfItsPoolsNextActorAndItsParentFromItsUpdate)
+TEST_F(ActorPools, AnActorDestroyingItselfItsPoolsNextActorAndItsParentFromItsUpdate)
 {
     for (const bool immediately : {true, false}) {
         SCOPED_TRACE(immediately ? "immediately" : "at the frame's end");
@@ -473,6 +469,8 @@ TEST_F(ActorPools, DISABLED_AnActorDestroyingItselfItsPoolsNextActorAndItsParent
         const int32_t firstObject = first->get_gameObject()->GetInstanceID();
         const int32_t secondObject = second->get_gameObject()->GetInstanceID();
         const int32_t carrierObject = carrier->GetInstanceID();
+        const Game::ObjectId firstId = first->m_Id;
+        const Game::ObjectId secondId = second->m_Id;
         const int32_t secondUpdates = second->m_Updates;
         const int32_t thirdUpdates = third->m_Updates;
         Frame();
@@ -487,6 +485,19 @@ TEST_F(ActorPools, DISABLED_AnActorDestroyingItselfItsPoolsNextActorAndItsParent
         EXPECT_EQ(nullptr, ::Object::IDToPointer(secondObject)) << "the next actor's GameObject is gone";
         EXPECT_EQ(thirdUpdates + 3, third->m_Updates);
         EXPECT_TRUE(third->IsActive());
+        // The destroyed actors are never handed out again and their ids stay stale.
+        EXPECT_FALSE(pool->IsAlive(firstId));
+        EXPECT_FALSE(pool->IsAlive(secondId));
+        EXPECT_EQ(1, pool->ActiveCountInRow(0));
+        EXPECT_FALSE(pool->SpawnAt(0, 0, 0, 0)) << "the row's other two slots are lost";
+        pool->DeactivateAll();
+        Ref<ProbeActor> again = Spawn(pool, 0, 4, 0, 0);
+        EXPECT_EQ(third.Get(), again.Get()) << "only the living actor comes back";
+        // Destroyed while returned: dropped from the free stack, not handed out.
+        pool->DeactivateAll();
+        VorlaEngine::Object::DestroyImmediate(third->get_gameObject());
+        EXPECT_FALSE(pool->SpawnAt(0, 0, 0, 0));
+        EXPECT_EQ(0, pool->ActiveCountInRow(0));
         EXPECT_EQ(std::vector<std::string>(), log.Problems());
     }
 }
