@@ -22,8 +22,8 @@
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/tests/TestFonts.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Scripting/UI/BaseMeshEffect.h"
-#include "Scripting/UI/Text.h"
+#include "Scripting/UI/graphics/BaseMeshEffect.h"
+#include "Scripting/UI/graphics/Text.h"
 #include "Scripting/VorlaEngine/ui/Canvas.h"
 
 namespace ServicesTests {

@@ -1,4 +1,4 @@
-#include "Scripting/UI/Text.h"
+#include "Scripting/UI/graphics/Text.h"
 
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"

@@ -1,4 +1,4 @@
-#include "Scripting/UI/BaseMeshEffect.h"
+#include "Scripting/UI/graphics/BaseMeshEffect.h"
 
 #include "Platform/tarnic/TarnicRegistration.h"
 

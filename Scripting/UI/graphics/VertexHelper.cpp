@@ -1,4 +1,4 @@
-#include "Scripting/UI/VertexHelper.h"
+#include "Scripting/UI/graphics/VertexHelper.h"
 
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"

@@ -1,8 +1,8 @@
-#include "Scripting/UI/Graphic.h"
+#include "Scripting/UI/graphics/Graphic.h"
 
 #include "Platform/tarnic/TarnicRegistration.h"
-#include "Scripting/UI/BaseMeshEffect.h"
 #include "Scripting/UI/core/CanvasUpdateRegistry.h"
+#include "Scripting/UI/graphics/BaseMeshEffect.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
 #include "Scripting/VorlaEngine/rendering/Mesh.h"

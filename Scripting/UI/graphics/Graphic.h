@@ -6,9 +6,9 @@
 #pragma once
 
 #include "Platform/tarnic/collections/TarnicList.h"
-#include "Scripting/UI/VertexHelper.h"
 #include "Scripting/UI/core/IRebuildableElement.h"
 #include "Scripting/UI/core/UIComponent.h"
+#include "Scripting/UI/graphics/VertexHelper.h"
 #include "Scripting/VorlaEngine/math/Color.h"
 
 namespace VorlaEngine {

@@ -2,7 +2,7 @@
 // their object each time it rebuilds; turning the effect on or off marks that graphic dirty.
 #pragma once
 
-#include "Scripting/UI/Graphic.h"
+#include "Scripting/UI/graphics/Graphic.h"
 
 namespace VorlaEngine::UI {
 
