@@ -1,19 +1,28 @@
-// VorlaEngine.UI.Graphic: the base of drawn UI components. It keeps a colour and a dirty
-// mark; a marked graphic queues itself in the canvas update registry and rebuilds in its
-// graphic pass: the graphic fills a vertex helper (OnPopulateMesh), the mesh effects on its
-// object edit it (ModifyMesh), and the result goes to the object's canvas renderer as a
-// triangle list; a marked material goes to it with the graphic's main texture.
+// VorlaEngine.UI.Graphic: the base of every UI element that draws on a canvas. It owns the
+// element's colour, material and raycast-target switch and turns changes into three kinds of
+// dirtiness (layout, vertices, material). A dirty graphic queues itself in the canvas update
+// registry; in the graphic pass (BeforeRender, not culled) it regenerates its mesh in the
+// shared vertex helper, lets the mesh modifiers on its object rewrite it, and hands mesh and
+// material (through the material modifiers) to its canvas renderer. While enabled it is in its
+// canvas's set of the CanvasGraphicRegistry. Cross-fades move the renderer's colour only.
+// Main thread only: the shared helper and worker mesh hold one graphic's rebuild at a time.
 #pragma once
 
 #include "Platform/tarnic/collections/TarnicList.h"
 #include "Scripting/UI/core/IRebuildableElement.h"
+#include "Scripting/UI/core/Tweens.h"
 #include "Scripting/UI/core/UIComponent.h"
 #include "Scripting/UI/graphics/VertexHelper.h"
 #include "Scripting/VorlaEngine/math/Color.h"
+#include "Scripting/VorlaEngine/math/Rect.h"
 
 namespace VorlaEngine {
+class Camera;
+class Canvas;
+class CanvasRenderer;
 class Material;
 class Mesh;
+class RectTransform;
 class Texture;
 class Texture2D;
 } // namespace VorlaEngine
@@ -25,25 +34,42 @@ class Graphic : public EventSystems::UIComponent, public virtual IRebuildableEle
     TARNIC_CLASS_WITH_CTORS(Graphic, EventSystems::UIComponent)
     Graphic();
 
+    typedef EventActionOf<> DirtyCallback;
+
     struct Statics
     {
-        Ref<VertexHelper> vertexHelper; // shared by every rebuild (main thread only)
-        // The mesh every rebuild fills for its canvas renderer: the renderer keeps the data
-        // it was handed (the mesh copies on the next write), so one mesh serves all.
-        Ref<Mesh> workerMesh;
-        Ref<Material> defaultMaterial; // the canvases' default material, fetched once
-        Ref<Texture2D> whiteTexture;   // the texture of a graphic that names none
+        Ref<Material> s_DefaultMaterial;
+        Ref<Texture2D> s_WhiteTexture;
+        // The mesh every rebuild fills for its canvas renderer (the renderer copies it).
+        Ref<Mesh> s_WorkerMesh;
+        Ref<VertexHelper> s_VertexHelper; // shared by every rebuild
     };
     static Statics& GetStatics();
     static void StaticConstructor();
 
-    Color get_color() const { return m_Color; }
+    virtual Color get_color() { return m_Color; }
     virtual void set_color(Color value);
-    // Queues the graphic for a rebuild in the registry's next graphic pass.
-    virtual void SetVerticesDirty();
-    // Queues the graphic for its material to be handed to the canvas renderer again.
-    virtual void SetMaterialDirty();
+    virtual bool get_raycastTarget() { return m_RaycastTarget; }
+    virtual void set_raycastTarget(bool value) { m_RaycastTarget = value; }
+    bool get_legacyMeshGeneration() const { return m_LegacyMeshGeneration; }
+    void set_legacyMeshGeneration(bool value) { m_LegacyMeshGeneration = value; }
+    // The renderer's draw order in its canvas (-1 when not drawn).
+    int32_t get_depth();
+    Ref<RectTransform> get_rectTransform();
+    Ref<Canvas> get_canvas();
+    Ref<CanvasRenderer> get_canvasRenderer();
+
     virtual void SetAllDirty();
+    virtual void SetLayoutDirty();
+    virtual void SetVerticesDirty();
+    virtual void SetMaterialDirty();
+    void RegisterDirtyLayoutCallback(Ref<DirtyCallback> action);
+    void UnregisterDirtyLayoutCallback(Ref<DirtyCallback> action);
+    void RegisterDirtyVerticesCallback(Ref<DirtyCallback> action);
+    void UnregisterDirtyVerticesCallback(Ref<DirtyCallback> action);
+    void RegisterDirtyMaterialCallback(Ref<DirtyCallback> action);
+    void UnregisterDirtyMaterialCallback(Ref<DirtyCallback> action);
+    bool IsVerticesDirty() const { return m_VerticesDirty; }
     bool IsMaterialDirty() const { return m_MaterialDirty; }
 
     // The canvases' default material (fetched once, again when destroyed).
@@ -52,40 +78,73 @@ class Graphic : public EventSystems::UIComponent, public virtual IRebuildableEle
     // The graphic's own material, else the default one.
     virtual Ref<Material> get_material();
     virtual void set_material(Ref<Material> value);
-    virtual Ref<Material> get_materialForRendering() { return get_material(); }
-    // The texture the canvas renderer draws with: the white texture here.
+    // The material after every material modifier on the object, in component order.
+    virtual Ref<Material> get_materialForRendering();
     virtual Ref<Texture> get_mainTexture();
-    // The material and texture to the object's canvas renderer (one material).
+    static Ref<Mesh> get_workerMesh();
+
+    // As a queued element: a BeforeRender pass that is not culled rebuilds what is dirty.
+    void Rebuild(RebuildPhase phase) override;
+    void LayoutRebuildComplete() override {}
+    void GraphicRebuildComplete() override {}
+    Ref<Transform> get_transform() override { return Component::get_transform(); }
+    bool IsDestroyed() override { return UIComponent::IsDestroyed(); }
     virtual void UpdateMaterial();
-    bool IsVerticesDirty() const { return m_VertsDirty; }
-    // The triangle list of the last rebuild (what the canvas renderer receives).
-    Ref<List<UIVertex>> GetLastMesh() const { return m_Mesh; }
+    virtual void UpdateGeometry();
+    // Obsolete hook kept for subclasses: does nothing.
+    virtual void OnFillVertexList(Ref<List<UIVertex>> vertices);
+    // Obsolete: fills the shared helper through OnPopulateMesh(VertexHelper), then the mesh.
+    virtual void OnPopulateMesh(Ref<Mesh> mesh);
+    // The default mesh: one quad over the pixel-adjusted rect in the graphic's colour.
+    virtual void OnPopulateMesh(Ref<VertexHelper> helper);
+    virtual void SetNativeSize() {}
+    virtual bool Raycast(Vector2 screenPoint, Ref<Camera> eventCamera);
+    virtual void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha);
+    virtual void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha,
+                                bool useRGB);
+    virtual void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+
+    Rect GetPixelAdjustedRect();
+    Vector2 PixelAdjustPoint(Vector2 point);
+    // Sorts the front-most (deepest) graphic first.
+    static int32_t CompareDepthDescending(Ref<Graphic> a, Ref<Graphic> b);
 
     void OnEnable() override;
     void OnDisable() override;
-    // Fills the helper with the graphic's mesh; the base draws nothing.
-    virtual void OnPopulateMesh(Ref<VertexHelper> helper);
-    // The rebuild: populate, mesh effects, hand-over to the object's canvas renderer.
-    virtual void UpdateGeometry();
-    // A triangle list as a mesh: positions, colours, first uvs and indices 0..n-1.
-    static void FillMesh(Ref<List<UIVertex>> stream, Ref<Mesh> mesh);
+    void OnRectTransformDimensionsChange() override;
+    void OnBeforeTransformParentChanged() override;
+    void OnTransformParentChanged() override;
+    void OnDidApplyAnimationProperties() override;
+    void OnCanvasHierarchyChanged() override;
 
-    // As a queued element: BeforeRender rebuilds what is marked (an inactive graphic only
-    // drops its marks).
-    void Rebuild(RebuildPhase phase) override;
-    Ref<Transform> get_transform() override { return Component::get_transform(); }
-    void LayoutRebuildComplete() override {}
-    void GraphicRebuildComplete() override {}
-    bool IsDestroyed() override { return UIComponent::IsDestroyed(); }
-
+    // The triangle list of this graphic's last rebuild (for inspection).
+    Ref<List<UIVertex>> GetLastMesh() const { return m_LastMesh; }
     // Runs the canvas update registry's update now (what the will-render event runs).
     static void OnWillRenderCanvases();
 
-    Color m_Color;
     Ref<Material> m_Material;
-    bool m_VertsDirty;
+    Color m_Color;
+    bool m_RaycastTarget;
+    Ref<RectTransform> m_RectTransform;
+    Ref<CanvasRenderer> m_CanvasRenderer;
+    Ref<Canvas> m_Canvas;
+    bool m_VerticesDirty;
     bool m_MaterialDirty;
-    Ref<List<UIVertex>> m_Mesh;
+    Ref<DirtyCallback> m_OnDirtyLayout;
+    Ref<DirtyCallback> m_OnDirtyVertices;
+    Ref<DirtyCallback> m_OnDirtyMaterial;
+    Ref<TweenRunner<ColorTween>> m_ColorTweenRunner;
+    bool m_LegacyMeshGeneration;
+    Ref<List<UIVertex>> m_LastMesh;
+
+private:
+    void CacheCanvas();
+    void GenerateMesh();
+    void GenerateLegacyMesh();
+    bool HasDrawableRect();
+    // Keeps the mesh's triangle list and gives the mesh to the canvas renderer (if any).
+    void HandOver(Ref<Mesh> mesh);
+    void KeepLastMesh();
 };
 
 } // namespace VorlaEngine::UI

@@ -128,7 +128,7 @@ void Text::OnPopulateMesh(Ref<VertexHelper> helper)
     for (int32_t q = 0; q < quads; ++q) {
         for (int32_t i = 0; i < 4; ++i)
             corners[i] = vertices->get_Item(q * 4 + i);
-        helper->AddUIVertexQuad(corners);
+        helper->AddQuad(corners);
     }
 }
 
