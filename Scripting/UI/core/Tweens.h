@@ -155,8 +155,8 @@ template <class T> void TweenRunnerMembers(TarnicClassBuilder& b)
 
 template <class T> TarnicClass* TweenRunner<T>::StaticClass()
 {
-    TARNIC_GENERIC_CLASS_RECORD(TweenRunner<T>, "VorlaEngine.UI", "TweenRunner`1",
-                                &TweenRunnerDefinition::StaticClass, &TweenRunnerMembers<T>, &TarnicClassOf<T>::Get)
+    TARNIC_GENERIC_CLASS_RECORD(TweenRunner<T>, "VorlaEngine.UI", "TweenRunner`1", &TweenRunnerDefinition::StaticClass,
+                                &TweenRunnerMembers<T>, &TarnicClassOf<T>::Get)
 }
 
 } // namespace VorlaEngine::UI

@@ -496,11 +496,10 @@ using VorlaEngine::UI::Graphic;
 
 TARNIC_DEFINE_CLASS(VorlaEngine::UI::Graphic, "VorlaEngine.UI", "Graphic", [](TarnicClassBuilder& b) {
     b.Field("m_Material", &Graphic::m_Material);
-    b.FieldAttribute("m_Material", &VorlaEngine::Serialization::FormerlySerializedAsAttribute::StaticClass,
-                     []() -> TarnicObject* {
-                         return TarnicNew<VorlaEngine::Serialization::FormerlySerializedAsAttribute>(
-                             tarnic_string_new("m_Mat"));
-                     });
+    b.FieldAttribute(
+        "m_Material", &VorlaEngine::Serialization::FormerlySerializedAsAttribute::StaticClass, []() -> TarnicObject* {
+            return TarnicNew<VorlaEngine::Serialization::FormerlySerializedAsAttribute>(tarnic_string_new("m_Mat"));
+        });
     b.Field("m_Color", &Graphic::m_Color);
     b.Field("m_RaycastTarget", &Graphic::m_RaycastTarget);
     b.Field("m_RectTransform", &Graphic::m_RectTransform, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
@@ -541,8 +540,7 @@ TARNIC_DEFINE_CLASS(VorlaEngine::UI::Graphic, "VorlaEngine.UI", "Graphic", [](Ta
     TARNIC_VIRTUAL_METHOD(b, Graphic, UpdateMaterial);
     TARNIC_VIRTUAL_METHOD(b, Graphic, UpdateGeometry);
     TARNIC_VIRTUAL_METHOD(b, Graphic, OnFillVertexList);
-    b.VirtualMethod<static_cast<void (Graphic::*)(Ref<VorlaEngine::Mesh>)>(&Graphic::OnPopulateMesh)>(
-        "OnPopulateMesh");
+    b.VirtualMethod<static_cast<void (Graphic::*)(Ref<VorlaEngine::Mesh>)>(&Graphic::OnPopulateMesh)>("OnPopulateMesh");
     b.VirtualMethod<static_cast<void (Graphic::*)(Ref<VorlaEngine::UI::VertexHelper>)>(&Graphic::OnPopulateMesh)>(
         "OnPopulateMesh");
     TARNIC_VIRTUAL_METHOD(b, Graphic, SetNativeSize);

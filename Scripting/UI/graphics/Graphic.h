@@ -100,8 +100,7 @@ class Graphic : public EventSystems::UIComponent, public virtual IRebuildableEle
     virtual void SetNativeSize() {}
     virtual bool Raycast(Vector2 screenPoint, Ref<Camera> eventCamera);
     virtual void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha);
-    virtual void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha,
-                                bool useRGB);
+    virtual void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB);
     virtual void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
 
     Rect GetPixelAdjustedRect();

@@ -121,6 +121,5 @@ TARNIC_DEFINE_CLASS(VorlaEngine::UI::Outline, "VorlaEngine.UI", "Outline", [](Ta
     b.VirtualMethod<static_cast<void (Outline::*)(Ref<VertexHelper>)>(&Outline::ModifyMesh)>("ModifyMesh");
 })
 TARNIC_DEFINE_CLASS(VorlaEngine::UI::PositionAsUV1, "VorlaEngine.UI", "PositionAsUV1", [](TarnicClassBuilder& b) {
-    b.VirtualMethod<static_cast<void (PositionAsUV1::*)(Ref<VertexHelper>)>(&PositionAsUV1::ModifyMesh)>(
-        "ModifyMesh");
+    b.VirtualMethod<static_cast<void (PositionAsUV1::*)(Ref<VertexHelper>)>(&PositionAsUV1::ModifyMesh)>("ModifyMesh");
 })
