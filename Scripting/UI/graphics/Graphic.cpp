@@ -427,7 +427,7 @@ void Graphic::OnEnable()
     CacheCanvas();
     CanvasGraphicRegistry::RegisterGraphicForCanvas(get_canvas(), this);
     Statics& statics = GetStatics();
-    if (!statics.s_WhiteTexture)
+    if (!Object::op_Implicit(statics.s_WhiteTexture))
         statics.s_WhiteTexture = Texture2D::get_whiteTexture();
     SetAllDirty();
 }

@@ -59,7 +59,7 @@ protected:
                 DestroySingleObject(object);
         // The graphics' shared mesh holds buffers of this test's device: the next test's
         // device gets a mesh of its own.
-        Ref<VorlaEngine::Mesh>& worker = VorlaEngine::UI::Graphic::GetStatics().workerMesh;
+        Ref<VorlaEngine::Mesh>& worker = VorlaEngine::UI::Graphic::GetStatics().s_WorkerMesh;
         if (VorlaEngine::Object::op_Implicit(worker))
             VorlaEngine::Object::DestroyImmediate(worker, true);
         worker = nullptr;
