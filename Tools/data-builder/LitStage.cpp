@@ -46,7 +46,7 @@
 #include "Runtime/text-and-ui/canvas/Canvas.h"
 #include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
 #include "Runtime/text-and-ui/text/Font.h"
-#include "Scripting/UI/Text.h"
+#include "Scripting/UI/graphics/Text.h"
 #include "Scripting/VorlaEngine/text/Font.h"
 #include "Tools/data-builder/SampleLevel.h"
 

@@ -5,7 +5,7 @@
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/text/StringBuilder.h"
-#include "Scripting/UI/Text.h"
+#include "Scripting/UI/graphics/Text.h"
 #include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"

@@ -1,7 +1,7 @@
 #include "Game/framework/ui/TextLetterSpacing.h"
 
 #include "Platform/tarnic/TarnicRegistration.h"
-#include "Scripting/UI/Text.h"
+#include "Scripting/UI/graphics/Text.h"
 
 namespace Game {
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Platform/tarnic/collections/TarnicList.h"
-#include "Scripting/UI/BaseMeshEffect.h"
+#include "Scripting/UI/graphics/BaseMeshEffect.h"
 #include "Scripting/VorlaEngine/text/UIVertex.h"
 
 namespace Game {

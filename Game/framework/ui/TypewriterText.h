@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Platform/tarnic/text/StringBuilder.h"
-#include "Scripting/UI/Text.h"
+#include "Scripting/UI/graphics/Text.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 
 namespace Game {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Platform/tarnic/collections/TarnicList.h"
-#include "Scripting/UI/BaseMeshEffect.h"
+#include "Scripting/UI/graphics/BaseMeshEffect.h"
 #include "Scripting/VorlaEngine/math/Color.h"
 #include "Scripting/VorlaEngine/text/UIVertex.h"
 

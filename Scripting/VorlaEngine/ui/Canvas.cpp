@@ -120,6 +120,11 @@ bool CanvasGroup::RaycastFilter(Vector2, Ref<Camera>)
 
 } // namespace VorlaEngine
 
+TARNIC_DEFINE_INTERFACE(VorlaEngine::IRaycastLocationFilter, "VorlaEngine", "IRaycastLocationFilter",
+                        [](TarnicClassBuilder& b) {
+                            TARNIC_VIRTUAL_METHOD(b, VorlaEngine::IRaycastLocationFilter, IsLocationValid);
+                        })
+
 TARNIC_DEFINE_CLASS(VorlaEngine::Canvas::WillRenderCanvases, "VorlaEngine", "WillRenderCanvases",
                     [](TarnicClassBuilder& b) {
                         TarnicDelegateMembers<VorlaEngine::Canvas::WillRenderCanvases>(b);
@@ -164,4 +169,6 @@ TARNIC_DEFINE_CLASS(VorlaEngine::CanvasGroup, "VorlaEngine", "CanvasGroup", [](T
     TARNIC_METHOD(b, CanvasGroup, get_blocksRaycasts);
     TARNIC_METHOD(b, CanvasGroup, get_ignoreParentGroups);
     TARNIC_METHOD(b, CanvasGroup, RaycastFilter);
+    TARNIC_IMPLEMENTS(b, CanvasGroup, VorlaEngine::IRaycastLocationFilter);
+    TARNIC_VIRTUAL_METHOD(b, CanvasGroup, IsLocationValid);
 })

@@ -6,6 +6,7 @@
 #include "Platform/tarnic/delegates/TarnicDelegate.h"
 #include "Scripting/VorlaEngine/math/Vector2.h"
 #include "Scripting/VorlaEngine/objects/Behaviour.h"
+#include "Scripting/VorlaEngine/ui/IRaycastLocationFilter.h"
 
 namespace VorlaEngine {
 
@@ -55,7 +56,7 @@ class Canvas final : public Behaviour
     static void ForceUpdateCanvases();
 };
 
-class CanvasGroup final : public Behaviour
+class CanvasGroup final : public Behaviour, public virtual IRaycastLocationFilter
 {
     TARNIC_CLASS(CanvasGroup, Behaviour)
 
@@ -66,6 +67,10 @@ class CanvasGroup final : public Behaviour
     bool get_ignoreParentGroups();
     // The UI framework's raycast filter: a group lets rays through unless it blocks them.
     bool RaycastFilter(Vector2 screenPoint, Ref<Camera> eventCamera);
+    bool IsLocationValid(Vector2 screenPoint, Ref<Camera> eventCamera) override
+    {
+        return RaycastFilter(screenPoint, eventCamera);
+    }
 };
 
 } // namespace VorlaEngine

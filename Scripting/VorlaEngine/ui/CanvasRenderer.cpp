@@ -214,6 +214,8 @@ TARNIC_DEFINE_CLASS(VorlaEngine::CanvasRenderer, "VorlaEngine", "CanvasRenderer"
     TARNIC_METHOD(b, CanvasRenderer, get_absoluteDepth);
     TARNIC_METHOD(b, CanvasRenderer, get_hasMoved);
     TARNIC_METHOD(b, CanvasRenderer, INTERNAL_CALL_SetColor);
+    TARNIC_METHOD(b, CanvasRenderer, SetColor);
+    TARNIC_METHOD(b, CanvasRenderer, GetColor);
     TARNIC_METHOD(b, CanvasRenderer, INTERNAL_CALL_GetColor);
     TARNIC_METHOD(b, CanvasRenderer, INTERNAL_CALL_EnableRectClipping);
     TARNIC_METHOD(b, CanvasRenderer, SplitUIVertexStreams);

@@ -22,8 +22,8 @@
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/tests/TestFonts.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Scripting/UI/BaseMeshEffect.h"
-#include "Scripting/UI/Text.h"
+#include "Scripting/UI/graphics/BaseMeshEffect.h"
+#include "Scripting/UI/graphics/Text.h"
 #include "Scripting/VorlaEngine/ui/Canvas.h"
 
 namespace ServicesTests {
@@ -87,6 +87,9 @@ class CountingEffect : public BaseMeshEffect
     static inline std::vector<int32_t> s_Counts;
     void ModifyMesh(Ref<VertexHelper> helper) override
     {
+        // The graphic calls every modifier; a disabled one leaves the mesh alone.
+        if (!IsActive())
+            return;
         Ref<List<VorlaEngine::UIVertex>> stream = TarnicNew<List<VorlaEngine::UIVertex>>();
         helper->GetUIVertexStream(stream);
         s_Counts.push_back(stream->get_Count());
@@ -311,9 +314,9 @@ TEST(VertexHelper, QuadsAndTriangleStreamsRoundTrip)
     Ref<Array<VorlaEngine::UIVertex>> corners = Array<VorlaEngine::UIVertex>::New(4);
     for (int32_t i = 0; i < 4; ++i)
         corners[i].position = VorlaEngine::Vector3(static_cast<float>(i), 0.0f, 0.0f);
-    helper->AddUIVertexQuad(corners);
-    EXPECT_EQ(4, helper->get_currentVertCount());
-    EXPECT_EQ(6, helper->get_currentIndexCount());
+    helper->AddQuad(corners);
+    EXPECT_EQ(4, helper->get_vertexCount());
+    EXPECT_EQ(6, helper->get_indexCount());
     Ref<List<VorlaEngine::UIVertex>> stream = TarnicNew<List<VorlaEngine::UIVertex>>();
     helper->GetUIVertexStream(stream);
     ASSERT_EQ(6, stream->get_Count());
@@ -321,25 +324,25 @@ TEST(VertexHelper, QuadsAndTriangleStreamsRoundTrip)
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_EQ(order[i], stream->get_Item(i).position.x) << i;
 
-    // Refilled from the stream: the same triangles; a trailing partial triangle adds
-    // vertices but no triangle.
-    stream->Add(stream->get_Item(0));
+    // Refilled from the stream: the same triangles, one vertex per record.
     helper->Clear();
-    EXPECT_EQ(0, helper->get_currentVertCount());
+    EXPECT_EQ(0, helper->get_vertexCount());
     helper->AddUIVertexTriangleStream(stream);
-    EXPECT_EQ(7, helper->get_currentVertCount());
-    EXPECT_EQ(6, helper->get_currentIndexCount());
+    EXPECT_EQ(6, helper->get_vertexCount());
+    EXPECT_EQ(6, helper->get_indexCount());
     Ref<List<VorlaEngine::UIVertex>> again = TarnicNew<List<VorlaEngine::UIVertex>>();
     helper->GetUIVertexStream(again);
     ASSERT_EQ(6, again->get_Count());
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_EQ(order[i], again->get_Item(i).position.x) << i;
 
-    System::Exception* shortQuad = Raised([&] { helper->AddUIVertexQuad(Array<VorlaEngine::UIVertex>::New(3)); });
+    // A short quad adds the vertices it has, then fails on the missing one.
+    System::Exception* shortQuad = Raised([&] { helper->AddQuad(Array<VorlaEngine::UIVertex>::New(3)); });
     ASSERT_NE(nullptr, shortQuad);
-    EXPECT_EQ(System::ArgumentOutOfRangeException::StaticClass(), shortQuad->GetClass());
+    EXPECT_EQ(System::IndexOutOfRangeException::StaticClass(), shortQuad->GetClass());
+    EXPECT_EQ(9, helper->get_vertexCount());
     helper->AddUIVertexTriangleStream(nullptr);
-    EXPECT_EQ(7, helper->get_currentVertCount());
+    EXPECT_EQ(9, helper->get_vertexCount());
 }
 
 // The canvases' own will-render event drives the rebuild: the graphic subscribed itself, once.

@@ -17,7 +17,7 @@
 #include "Runtime/scripting/testing/MesaLoadedLevelTest.h"
 #include "Runtime/settings/BuildSettings.h"
 #include "Runtime/text-and-ui/RectTransform.h"
-#include "Scripting/UI/Text.h"
+#include "Scripting/UI/graphics/Text.h"
 #include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"

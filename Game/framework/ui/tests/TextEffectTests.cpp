@@ -19,7 +19,7 @@
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/tests/TestFonts.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Scripting/UI/Text.h"
+#include "Scripting/UI/graphics/Text.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/tests/TestFonts.h"
 #include "Runtime/textures/Texture2D.h"
-#include "Scripting/UI/Text.h"
+#include "Scripting/UI/graphics/Text.h"
 #include "Scripting/VorlaEngine/rendering/Mesh.h"
 
 namespace {
@@ -59,7 +59,7 @@ protected:
                 DestroySingleObject(object);
         // The graphics' shared mesh holds buffers of this test's device: the next test's
         // device gets a mesh of its own.
-        Ref<VorlaEngine::Mesh>& worker = VorlaEngine::UI::Graphic::GetStatics().workerMesh;
+        Ref<VorlaEngine::Mesh>& worker = VorlaEngine::UI::Graphic::GetStatics().s_WorkerMesh;
         if (VorlaEngine::Object::op_Implicit(worker))
             VorlaEngine::Object::DestroyImmediate(worker, true);
         worker = nullptr;

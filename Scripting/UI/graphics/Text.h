@@ -2,7 +2,7 @@
 // text generator; changing its string, font, size or alignment marks it for a rebuild.
 #pragma once
 
-#include "Scripting/UI/Graphic.h"
+#include "Scripting/UI/graphics/Graphic.h"
 #include "Scripting/VorlaEngine/text/TextGenerator.h"
 
 namespace VorlaEngine::UI {

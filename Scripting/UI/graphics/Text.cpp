@@ -1,4 +1,4 @@
-#include "Scripting/UI/Text.h"
+#include "Scripting/UI/graphics/Text.h"
 
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
@@ -128,7 +128,7 @@ void Text::OnPopulateMesh(Ref<VertexHelper> helper)
     for (int32_t q = 0; q < quads; ++q) {
         for (int32_t i = 0; i < 4; ++i)
             corners[i] = vertices->get_Item(q * 4 + i);
-        helper->AddUIVertexQuad(corners);
+        helper->AddQuad(corners);
     }
 }
 
