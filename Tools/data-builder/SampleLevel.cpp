@@ -40,83 +40,61 @@ const int64_t kSpriteID = kSampleSpriteLocalID;
 const int64_t kShaderID = 4;
 const int64_t kMaterialID = kSampleMaterialLocalID;
 
-// The sprite pass: the texture times the tint, blended over what is drawn, both faces.
-const char kSpriteShaderText[] = "Shader \"Vorla/Sample Sprite\" {\n"
-                                 "  Properties {\n"
-                                 "    _MainTex (\"Sprite\", 2D) = \"white\" {}\n"
-                                 "  }\n"
-                                 "  SubShader {\n"
-                                 "    Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" }\n"
-                                 "    Pass {\n"
-                                 "      Cull Off ZWrite Off\n"
-                                 "      Blend SrcAlpha OneMinusSrcAlpha\n"
-                                 "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-                                 "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
-                                 "    }\n"
-                                 "  }\n"
-                                 "  Fallback Off\n"
-                                 "}\n";
+// The sprite pass: the texture times the tint, blended over what is drawn, both faces. The
+// fading sprite's shader is the same pass with its alpha also scaled by "_VorlaFade", the
+// value a property fader sets through its property block.
+#define VORLA_SPRITE_PROPERTIES "  Properties {\n    _MainTex (\"Sprite\", 2D) = \"white\" {}\n"
+#define VORLA_SPRITE_PASS                                                                                              \
+    "  }\n"                                                                                                            \
+    "  SubShader {\n"                                                                                                  \
+    "    Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" }\n"                                      \
+    "    Pass {\n"                                                                                                     \
+    "      Cull Off ZWrite Off\n"                                                                                      \
+    "      Blend SrcAlpha OneMinusSrcAlpha\n"                                                                          \
+    "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"                                           \
+    "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"                                           \
+    "    }\n"                                                                                                          \
+    "  }\n"                                                                                                            \
+    "  Fallback Off\n"                                                                                                 \
+    "}\n"
+const char kSpriteShaderText[] = "Shader \"Vorla/Sample Sprite\" {\n" VORLA_SPRITE_PROPERTIES VORLA_SPRITE_PASS;
+const char kFadeSpriteShaderName[] = "Vorla/Fade Sprite";
+const char kFadeSpriteShaderText[] = "Shader \"Vorla/Fade Sprite\" {\n" VORLA_SPRITE_PROPERTIES
+                                     "    _VorlaFade (\"Fade\", Float) = 1\n" VORLA_SPRITE_PASS;
+
+// The sprite's tint arrives as its vertex colour (the renderer writes it into each vertex).
+#define VORLA_SPRITE_VERTEX_STAGE                                                                                      \
+    "#version 300 es\n"                                                                                                \
+    "#ifdef VERTEX\n"                                                                                                  \
+    "in highp vec3 in_POSITION0;\n"                                                                                    \
+    "in lowp vec4 in_COLOR0;\n"                                                                                        \
+    "in highp vec2 in_TEXCOORD0;\n"                                                                                    \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                         \
+    "out lowp vec4 v_Color;\n"                                                                                         \
+    "out highp vec2 v_UV;\n"                                                                                           \
+    "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_Color = in_COLOR0; v_UV = "           \
+    "in_TEXCOORD0; }\n"                                                                                                \
+    "#endif\n"                                                                                                         \
+    "#ifdef FRAGMENT\n"                                                                                                \
+    "uniform lowp sampler2D _MainTex;\n"
+#define VORLA_SPRITE_FRAGMENT_INPUTS                                                                                   \
+    "in lowp vec4 v_Color;\n"                                                                                          \
+    "in highp vec2 v_UV;\n"                                                                                            \
+    "out lowp vec4 vorla_Color;\n"
+const char kFadeSpriteProgram[] = VORLA_SPRITE_VERTEX_STAGE
+    "uniform lowp float _VorlaFade;\n" VORLA_SPRITE_FRAGMENT_INPUTS
+    "void main() { vorla_Color = texture(_MainTex, v_UV) * v_Color * vec4(1.0, 1.0, 1.0, _VorlaFade); }\n"
+    "#endif\n";
 
 } // namespace
 
-// The fading sprite: the sample sprite's shader with its alpha scaled by "_VorlaFade", the
-// value a property fader sets through its property block.
-const char kFadeSpriteShaderName[] = "Vorla/Fade Sprite";
-const char kFadeSpriteShaderText[] = "Shader \"Vorla/Fade Sprite\" {\n"
-                                     "  Properties {\n"
-                                     "    _MainTex (\"Sprite\", 2D) = \"white\" {}\n"
-                                     "    _VorlaFade (\"Fade\", Float) = 1\n"
-                                     "  }\n"
-                                     "  SubShader {\n"
-                                     "    Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" }\n"
-                                     "    Pass {\n"
-                                     "      Cull Off ZWrite Off\n"
-                                     "      Blend SrcAlpha OneMinusSrcAlpha\n"
-                                     "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-                                     "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
-                                     "    }\n"
-                                     "  }\n"
-                                     "  Fallback Off\n"
-                                     "}\n";
-const char kFadeSpriteProgram[] = R"(#version 300 es
-#ifdef VERTEX
-in highp vec3 in_POSITION0;
-in lowp vec4 in_COLOR0;
-in highp vec2 in_TEXCOORD0;
-uniform highp mat4 glstate_matrix_mvp;
-out lowp vec4 v_Color;
-out highp vec2 v_UV;
-void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_Color = in_COLOR0; v_UV = in_TEXCOORD0; }
-#endif
-#ifdef FRAGMENT
-uniform lowp sampler2D _MainTex;
-uniform lowp float _VorlaFade;
-in lowp vec4 v_Color;
-in highp vec2 v_UV;
-out lowp vec4 vorla_Color;
-void main() { vorla_Color = texture(_MainTex, v_UV) * v_Color * vec4(1.0, 1.0, 1.0, _VorlaFade); }
-#endif
-)";
-
-// The sprite's tint arrives as its vertex colour (the renderer writes it into each vertex).
-const char kSampleSpriteProgram[] = R"(#version 300 es
-#ifdef VERTEX
-in highp vec3 in_POSITION0;
-in lowp vec4 in_COLOR0;
-in highp vec2 in_TEXCOORD0;
-uniform highp mat4 glstate_matrix_mvp;
-out lowp vec4 v_Color;
-out highp vec2 v_UV;
-void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_Color = in_COLOR0; v_UV = in_TEXCOORD0; }
-#endif
-#ifdef FRAGMENT
-uniform lowp sampler2D _MainTex;
-in lowp vec4 v_Color;
-in highp vec2 v_UV;
-out lowp vec4 vorla_Color;
-void main() { vorla_Color = texture(_MainTex, v_UV) * v_Color; }
-#endif
-)";
+const char kSampleSpriteProgram[] = VORLA_SPRITE_VERTEX_STAGE VORLA_SPRITE_FRAGMENT_INPUTS
+    "void main() { vorla_Color = texture(_MainTex, v_UV) * v_Color; }\n"
+    "#endif\n";
+#undef VORLA_SPRITE_PROPERTIES
+#undef VORLA_SPRITE_PASS
+#undef VORLA_SPRITE_VERTEX_STAGE
+#undef VORLA_SPRITE_FRAGMENT_INPUTS
 
 std::vector<uint8_t> DrawSampleSpriteImage()
 {

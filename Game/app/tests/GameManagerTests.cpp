@@ -28,6 +28,7 @@
 #include "Game/framework/sound/SoundCueData.h"
 #include "Game/framework/sound/SoundService.h"
 #include "Game/framework/states/StateMachine.h"
+#include "Game/testing/TestFader.h"
 #include "Game/ui/common/UIWindow.h"
 #include "Platform/cueaudio/CueAudio.h"
 #include "Platform/system/ApplicationFolders.h"
@@ -91,39 +92,10 @@ class ManagerDriver : public VorlaEngine::ScriptBehaviour
     Ref<GameManager> m_Manager;
 };
 
-// A screen fader standing in for state 0: each fade takes its duration of frame time.
-class TestFader : public VorlaEngine::ScriptBehaviour, public virtual Game::IGameState
-{
-    TARNIC_CLASS(TestFader, VorlaEngine::ScriptBehaviour)
-
-    bool IsFading() override { return m_Remaining > 0.0f; }
-    void Init(Ref<VorlaEngine::Transform>) override {}
-    void Show() override {}
-    void Hide() override {}
-    void FadeOut(float duration, float, float, float, float) override { Begin(duration, 1); }
-    void FadeIn(float duration, float, float, float, float) override { Begin(duration, 2); }
-    void FadeIn(float duration) override { Begin(duration, 2); }
-    bool Tick(float deltaTime) override
-    {
-        m_Remaining -= deltaTime;
-        return true;
-    }
-    void Begin(float duration, int32_t kind)
-    {
-        m_Remaining = duration;
-        m_Last = kind;
-        ++m_Fades;
-    }
-
-    float m_Remaining;
-    int32_t m_Last; // 1 cover, 2 reveal
-    int32_t m_Fades;
-};
+using GameTests::TestFader;
 
 } // namespace BootTests
 
-TARNIC_DEFINE_CLASS(BootTests::TestFader, "BootTests", "TestFader",
-                    [](TarnicClassBuilder& b) { TARNIC_IMPLEMENTS(b, BootTests::TestFader, Game::IGameState); })
 TARNIC_DEFINE_CLASS(BootTests::ManagerDriver, "BootTests", "ManagerDriver", [](TarnicClassBuilder& b) {
     b.Field("manager", &BootTests::ManagerDriver::m_Manager, kTarnicFieldPrivate);
     TARNIC_METHOD(b, BootTests::ManagerDriver, Update);

@@ -13,15 +13,21 @@ namespace {
 
 constexpr uint64_t kLocalKindBit = uint64_t(1) << 63;
 
+// The one warning of a loaded field outside its range, naming it and the value used instead.
+template <class T> void WarnOutOfRange(const char* name, T loaded, T low, T high, T used)
+{
+    const std::string message = std::string("SaveData: the loaded ") + name + " " + std::to_string(loaded) +
+                                " is outside " + std::to_string(low) + "-" + std::to_string(high) + "; using " +
+                                std::to_string(used);
+    VorlaEngine::Debug::LogWarning(tarnic_string_new(message.c_str()));
+}
+
 // Sets a field outside [low, high] to its default and warns once, naming it.
 void Clamp(int32_t& field, int32_t low, int32_t high, int32_t fallback, const char* name)
 {
     if (field >= low && field <= high)
         return;
-    const std::string message = std::string("SaveData: the loaded ") + name + " " + std::to_string(field) +
-                                " is outside " + std::to_string(low) + "-" + std::to_string(high) + "; using " +
-                                std::to_string(fallback);
-    VorlaEngine::Debug::LogWarning(tarnic_string_new(message.c_str()));
+    WarnOutOfRange(name, field, low, high, fallback);
     field = fallback;
 }
 
@@ -32,10 +38,7 @@ void ClampFloat(float& field, float low, float high, float fallback, const char*
     if (field >= low && field <= high)
         return;
     const float value = field != field ? fallback : (field < low ? low : high);
-    const std::string message = std::string("SaveData: the loaded ") + name + " " + std::to_string(field) +
-                                " is outside " + std::to_string(low) + "-" + std::to_string(high) + "; using " +
-                                std::to_string(value);
-    VorlaEngine::Debug::LogWarning(tarnic_string_new(message.c_str()));
+    WarnOutOfRange(name, field, low, high, value);
     field = value;
 }
 

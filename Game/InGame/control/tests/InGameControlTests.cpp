@@ -31,6 +31,7 @@
 #include "Game/framework/states/IGameState.h"
 #include "Game/framework/states/StateMachine.h"
 #include "Game/testing/PoolDefinitionFile.h"
+#include "Game/testing/TestFader.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Runtime/camera/QualitySettings.h"
@@ -104,29 +105,6 @@ public:
     int32_t m_ItemIndex;
 };
 
-// A fader standing in for states 0 and 1 of the state machine: each fade takes its
-// duration of frame time.
-class TestFader : public VorlaEngine::ScriptBehaviour, public virtual Game::IGameState
-{
-    TARNIC_CLASS(TestFader, VorlaEngine::ScriptBehaviour)
-
-public:
-    bool IsFading() override { return m_Remaining > 0.0f; }
-    void Init(Ref<VorlaEngine::Transform>) override {}
-    void Show() override {}
-    void Hide() override {}
-    void FadeOut(float duration, float, float, float, float) override { m_Remaining = duration; }
-    void FadeIn(float duration, float, float, float, float) override { m_Remaining = duration; }
-    void FadeIn(float duration) override { m_Remaining = duration; }
-    bool Tick(float deltaTime) override
-    {
-        m_Remaining -= deltaTime;
-        return true;
-    }
-
-    float m_Remaining;
-};
-
 } // namespace ControlTests
 
 TARNIC_DEFINE_CLASS(ControlTests::ClearProbe, "GameTests", "ClearProbe", [](TarnicClassBuilder& b) {
@@ -138,8 +116,6 @@ TARNIC_DEFINE_CLASS(ControlTests::ClearProbe, "GameTests", "ClearProbe", [](Tarn
     TARNIC_VIRTUAL_METHOD(b, ControlTests::ClearProbe, OnUpdate);
 })
 
-TARNIC_DEFINE_CLASS(ControlTests::TestFader, "GameTests", "ControlTestFader",
-                    [](TarnicClassBuilder& b) { TARNIC_IMPLEMENTS(b, ControlTests::TestFader, Game::IGameState); })
 TARNIC_DEFINE_CLASS(ControlTests::ControlDriver, "GameTests", "ControlDriver", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, ControlTests::ControlDriver, Update);
     TARNIC_METHOD(b, ControlTests::ControlDriver, LateUpdate);
@@ -235,8 +211,7 @@ protected:
         m_Manager->m_States =
             TarnicNew<Game::StateMachine>(m_Driver->get_transform(), Array<Ref<System::String>>::New(2));
         for (int32_t i = 0; i < 2; ++i)
-            m_Manager->m_States->m_States[i] =
-                m_Driver->get_gameObject()->AddComponent<ControlTests::TestFader>().Get();
+            m_Manager->m_States->m_States[i] = m_Driver->get_gameObject()->AddComponent<GameTests::TestFader>().Get();
         m_Manager->m_Time = TarnicNew<Game::TimeController>();
         m_Manager->m_Scenes = TarnicNew<Game::SceneLoader>(GameManager::kLoadingScene);
         m_Manager->m_StatusBar = m_Driver->get_gameObject()->AddComponent<Game::StatusBar>();
