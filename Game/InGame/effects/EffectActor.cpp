@@ -14,7 +14,6 @@
 #include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/InGame/system/ScoreCounter.h"
-#include "Game/framework/core/FrameworkServices.h"
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/math/MathUtil.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -44,10 +43,10 @@ Ref<Array<float>> BombFloats(std::initializer_list<float> values)
     return array;
 }
 
-// The sound effects of the bomb, on channel 3 of sheet 0.
+// The sound effects of the bomb, on channel 3 of sheet 0, through the craft's sound path.
 void PlayBombCue(int32_t cue)
 {
-    FrameworkServices::PlaySoundOnChannel(0, cue, 3);
+    Player::Sounds().playOnChannel(cue, 3);
 }
 
 } // namespace
@@ -216,7 +215,8 @@ void EffectActor::SetupBomb(Ref<Actor> owner, int32_t bombLevel, Vector3& headin
     Ref<InGameControl> control = InGameSystem::GetStatics().control;
     const DirectionTable::Statics& table = DirectionTable::GetStatics();
     const int32_t ship = ownerId.GetSubKind() == 1 ? 1 : 0;
-    contactDamage = control && control->IsEffectEnabled() ? table.pairD[ship] : table.pairC[ship];
+    contactDamage =
+        control && control->rampEffect && control->IsEffectEnabled() ? table.pairD[ship] : table.pairC[ship];
     position = owner ? owner->m_CachedTransform->get_localPosition() : Vector3(0, 0, 0);
     hostile = false;
     if (visualTransform)
