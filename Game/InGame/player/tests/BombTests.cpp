@@ -194,11 +194,18 @@ TEST_F(Bombs, AHostileBombEndsAloneOnALevelTwoBombAndWithALevelOneBomb)
     WaitForLaunch(bomb);
     ASSERT_EQ(1, bomb->level);
     Ref<Game::Actor> taken;
-    ASSERT_TRUE(m_Bullets->Spawn(2, taken, bomb->position.x, 0, bomb->position.z + 20));
+    ASSERT_TRUE(m_Bullets->Spawn(2, taken, bomb->position.x, 0, bomb->position.z + 40));
     Ref<EffectActor> hostile(dynamic_cast<EffectActor*>(taken.Get()));
     ASSERT_TRUE(hostile);
     VorlaEngine::Vector2 down(0, -1);
     hostile->SetupHostile(Ref<Game::Actor>(craft.Get()), down, nullptr);
+    // A player shot it meets is erased and the hostile bomb goes on.
+    Frames(1);
+    ASSERT_EQ(1, hostile->state);
+    Ref<CombatTests::Target> shot = AddTarget(6, hostile->screenPosition.x, hostile->screenPosition.y - 45);
+    Frames(3);
+    EXPECT_EQ(1, shot->cancels);
+    EXPECT_EQ(1, hostile->state);
     for (int i = 0; i < 30 && hostile->state < 2; ++i)
         Frames(1);
     EXPECT_EQ(2, hostile->state) << "the hostile bomb ends";

@@ -304,6 +304,38 @@ TEST_F(CombatTest, TheLastLifeIsTakenThenTheCraftIsDestroyedAndAutoFireResumesAf
     EXPECT_FALSE(m_Manager->HasActivePlayer());
 }
 
+TEST_F(CombatTest, TheBarrierShowsOnceFadesFromWhereItIsToldAndReleasesItsCollider)
+{
+    Ref<Player> craft = Start(false);
+    ASSERT_TRUE(craft);
+    Ref<Game::InGame::PlayerBarrier> barrier = craft->barrier;
+    barrier->Show(10, 20, 0);
+    Ref<Game::InGame::Collider> collider = barrier->collider;
+    ASSERT_TRUE(collider);
+    EXPECT_FLOAT_EQ(82.5f, collider->m_BoundingRadius);
+    barrier->Show(30, 40, 0);
+    EXPECT_EQ(collider.Get(), barrier->collider.Get()) << "shown again: the same collider";
+    EXPECT_FLOAT_EQ(0.8f, barrier->color.a);
+
+    struct Case
+    {
+        float duration, elapsed, alpha;
+    };
+    for (const Case& c : {Case{1, 0, 0.8f}, Case{1, 0.25f, 0.6f}, Case{1, 3, 0}}) {
+        barrier->Show(0, 0, 0);
+        EXPECT_TRUE(barrier->StartFade(c.duration, c.elapsed));
+        EXPECT_FALSE(barrier->StartFade(c.duration, 0)) << "already fading";
+        EXPECT_NEAR(c.alpha, barrier->color.a, 1e-5f) << c.elapsed;
+    }
+    // The fade runs out in the craft's frames: collider released, renderer off.
+    Frames(2);
+    EXPECT_FALSE(barrier->get_IsShown());
+    EXPECT_FALSE(barrier->collider);
+    EXPECT_FALSE(collider->m_Enabled);
+    barrier->Hide();
+    EXPECT_FALSE(barrier->get_IsShown());
+}
+
 TEST_F(CombatTest, BombRequestsAreRefusedWithoutPlayAndAMissingBombKeepsTheEnergy)
 {
     struct Case
