@@ -138,6 +138,11 @@ public:
     bool IsBombLaunching();
     void FireGuns(float dt);
     void NotifyListeners();
+    // Energy pick-ups, answered by the craft's combat code: the energy still missing, never
+    // below 0, and an item of the item value table collected at once. Until that code lands,
+    // PlayerEnergySeam.cpp answers no room and collects nothing.
+    virtual int32_t GetEnergyRoom();
+    virtual void AddItemFromTable(int32_t kind, int32_t index);
     void NotifyListenersDetach();
 
     // The drag continues from the craft's present position.
