@@ -12,6 +12,7 @@
 #include "Game/InGame/enemies/base/EnemyPart.h"
 #include "Game/InGame/enemies/base/EnemyPool.h"
 #include "Game/InGame/enemies/base/PartsEnemy.h"
+#include "Game/InGame/enemies/base/PartsEnemyAssets.h"
 #include "Game/InGame/enemies/base/tests/ShooterFixture.h"
 #include "Game/InGame/items/ItemPool.h"
 #include "Game/InGame/player/Player.h"
@@ -24,6 +25,7 @@
 #include "Game/InGame/system/ScoreCounter.h"
 #include "Game/framework/core/FrameworkServices.h"
 #include "Game/framework/save/SaveData.h"
+#include "Game/testing/ScriptObjectFile.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Runtime/testing/LogCapture.h"
@@ -772,4 +774,53 @@ TEST_F(Judging, ClearsCancelEveryShotAndTwoTouchesInOnePassEndItOnce)
     EXPECT_EQ(bursts + 1, ActiveEffects(Shot::kBurstEffect));
     body->Disable();
     box->Disable();
+}
+
+TEST_F(Judging, TheProfileKeepsItsDefaultsThroughItsStoredFileAndResetsItsRecords)
+{
+    using Game::InGame::PartsEnemyProfile;
+    const std::string path = m_Folder / "profile.assets";
+    m_Paths.push_back(path);
+    ASSERT_TRUE(GameTests::WriteScriptObjectFile<PartsEnemyProfile>(path, [](PartsEnemyProfile& profile) {
+        profile.entries = Array<Ref<PartsEnemyProfile::Entry>>::New(4);
+        for (int32_t i = 0; i < 4; ++i) {
+            profile.entries[i] = TarnicNew<PartsEnemyProfile::Entry>();
+            profile.entries[i]->kind = i;
+            profile.entries[i]->value = 5;
+        }
+        profile.slots = Array<Ref<PartsEnemyProfile::Slot>>::New(1);
+        profile.slots[0] = TarnicNew<PartsEnemyProfile::Slot>();
+        profile.slots[0]->index = 3;
+        profile.slots[0]->counter = 9;
+        profile.slots[0]->valueA = 7;
+        profile.selection = 2;
+        profile.dirty = true;
+    }));
+    int32_t read = 0;
+    GameTests::ReadScriptObjectFile<PartsEnemyProfile>(path, [&](PartsEnemyProfile& profile) {
+        ++read;
+        EXPECT_EQ(1, profile.countA);
+        EXPECT_EQ(1, profile.countB);
+        EXPECT_FLOAT_EQ(0.5f, profile.ratio);
+        EXPECT_TRUE(profile.enabledFlag);
+        EXPECT_EQ(2, profile.selection) << "the stored value";
+        profile.ResetState();
+        EXPECT_EQ(-1, profile.selection);
+        EXPECT_FALSE(profile.dirty);
+        std::vector<int32_t> values;
+        for (int32_t i = 0; i < profile.entries->GetLength(); ++i)
+            values.push_back(profile.entries[i]->value);
+        EXPECT_EQ((std::vector<int32_t>{0, 5, 0, 5}), values) << "kinds 1 and 3 keep their values";
+        const PartsEnemyProfile::Slot& slot = *profile.slots[0];
+        EXPECT_EQ(-1, slot.index);
+        EXPECT_EQ(0, slot.counter);
+        EXPECT_EQ(7, slot.valueA) << "ResetState leaves the other fields";
+        profile.ResetAll();
+        EXPECT_EQ(24, slot.width);
+        EXPECT_EQ(24, slot.height);
+        EXPECT_EQ(1, slot.count);
+        EXPECT_EQ(8, slot.limit);
+        EXPECT_EQ(0, slot.valueA);
+    });
+    EXPECT_EQ(1, read);
 }
