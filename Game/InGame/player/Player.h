@@ -192,10 +192,11 @@ public:
     void SetEnergy(int32_t value);
     // Kinds 0 and 1 add score, kind 2 energy; others are ignored.
     void AddItem(int32_t kind, int32_t index, int32_t value);
-    // AddItem with the item value table's value (nothing outside the table).
-    void AddItemFromTable(int32_t kind, int32_t index);
+    // AddItem with the item value table's value (nothing outside the table). Virtual, as
+    // GetEnergyRoom: the enemies' tests stand a craft of their own in.
+    virtual void AddItemFromTable(int32_t kind, int32_t index);
     // Energy still missing to the maximum less the energy items in play, never below 0.
-    int32_t GetEnergyRoom();
+    virtual int32_t GetEnergyRoom();
     int32_t get_Level() const { return level; }
     int32_t get_Energy() const { return energy; }
     bool TryBomb(bool guard);
