@@ -231,13 +231,16 @@ TARNIC_DEFINE_CLASS(EventSystem, "VorlaEngine.EventSystems", "EventSystem", [](T
     b.Field("m_CurrentInputModule", &EventSystem::m_CurrentInputModule,
             kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Field("m_FirstSelected", &EventSystem::m_FirstSelected, kTarnicFieldPrivate);
+    b.FieldAttribute("m_FirstSelected", &VorlaEngine::SerializeField::StaticClass);
     b.FieldAttribute("m_FirstSelected", &VorlaEngine::Serialization::FormerlySerializedAsAttribute::StaticClass,
                      []() -> TarnicObject* {
                          return TarnicNew<VorlaEngine::Serialization::FormerlySerializedAsAttribute>(
                              tarnic_string_new("m_Selected"));
                      });
     b.Field("m_SendNavigationEvents", &EventSystem::m_SendNavigationEvents, kTarnicFieldPrivate);
+    b.FieldAttribute("m_SendNavigationEvents", &VorlaEngine::SerializeField::StaticClass);
     b.Field("m_DragThreshold", &EventSystem::m_DragThreshold, kTarnicFieldPrivate);
+    b.FieldAttribute("m_DragThreshold", &VorlaEngine::SerializeField::StaticClass);
     b.Field("m_CurrentSelected", &EventSystem::m_CurrentSelected, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Field("m_SelectionGuard", &EventSystem::m_SelectionGuard, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Field("m_DummyData", &EventSystem::m_DummyData, kTarnicFieldPrivate | kTarnicFieldNotSerialized);

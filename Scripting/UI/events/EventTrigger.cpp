@@ -144,6 +144,7 @@ TARNIC_DEFINE_CLASS(EventTrigger::TriggerEntry, "VorlaEngine.EventSystems", "Tri
 })
 TARNIC_DEFINE_CLASS(EventTrigger, "VorlaEngine.EventSystems", "EventTrigger", [](TarnicClassBuilder& b) {
     b.Field("m_Triggers", &EventTrigger::m_Delegates, kTarnicFieldPrivate);
+    b.FieldAttribute("m_Triggers", &VorlaEngine::SerializeField::StaticClass);
     b.FieldAttribute(
         "m_Triggers", &VorlaEngine::Serialization::FormerlySerializedAsAttribute::StaticClass, []() -> TarnicObject* {
             return TarnicNew<VorlaEngine::Serialization::FormerlySerializedAsAttribute>(tarnic_string_new("delegates"));
