@@ -131,6 +131,21 @@ class ProbeRaycaster final : public RaycasterBase
     int32_t m_SortOrder;
 };
 
+// The stored forms of the event system and the trigger under their fields' former names.
+class OldSystem final : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(OldSystem, VorlaEngine::ScriptBehaviour)
+    Ref<VorlaEngine::GameObject> m_Selected;
+    bool m_SendNavigationEvents;
+    int32_t m_DragThreshold;
+};
+
+class OldTrigger final : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(OldTrigger, VorlaEngine::ScriptBehaviour)
+    Ref<EventTrigger::EntryList> delegates;
+};
+
 void RecordTrigger(Ref<SystemEventData>)
 {
     gCalls.push_back("trigger a");
@@ -154,6 +169,13 @@ TARNIC_DEFINE_CLASS(Recorder, "EventTests", "Recorder", [](TarnicClassBuilder& b
     TARNIC_FIELD(b, Recorder, m_Id);
     TARNIC_FIELD(b, Recorder, m_Throws);
 })
+TARNIC_DEFINE_CLASS(OldSystem, "EventTests", "OldSystem", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, OldSystem, m_Selected);
+    TARNIC_FIELD(b, OldSystem, m_SendNavigationEvents);
+    TARNIC_FIELD(b, OldSystem, m_DragThreshold);
+})
+TARNIC_DEFINE_CLASS(OldTrigger, "EventTests", "OldTrigger",
+                    [](TarnicClassBuilder& b) { TARNIC_FIELD(b, OldTrigger, delegates); })
 TARNIC_DEFINE_CLASS(PlainClickTarget, "EventTests", "PlainClickTarget",
                     [](TarnicClassBuilder& b) { TARNIC_IMPLEMENTS(b, PlainClickTarget, IPointerClickTarget); })
 TARNIC_DEFINE_CLASS(ProbeModule, "EventTests", "ProbeModule", [](TarnicClassBuilder& b) {
@@ -680,6 +702,40 @@ TEST_F(Events, TriggerEntriesRunTheirKindInListOrder)
     gCalls.clear();
     EXPECT_EQ("Parent", NameOf(walks[0].send()));
     EXPECT_EQ((Calls{"Parent.1 down"}), gCalls);
+}
+
+TEST_F(Events, StoredSystemsAndTriggersReadTheirFormerFieldNames)
+{
+    LoadedLevelOptions options;
+    options.typeTrees = true;
+    options.readClasses = {EventSystem::StaticClass(), EventTrigger::StaticClass()};
+    options.fill = [](ScriptingObjectPtr instance, int index) {
+        if (index == 0) {
+            auto* old = static_cast<OldSystem*>(instance);
+            old->m_Selected = old->get_gameObject();
+            old->m_SendNavigationEvents = false;
+            old->m_DragThreshold = 9;
+        } else {
+            auto* old = static_cast<OldTrigger*>(instance);
+            old->delegates = TarnicNew<EventTrigger::EntryList>();
+            Ref<EventTrigger::TriggerEntry> entry = TarnicNew<EventTrigger::TriggerEntry>();
+            entry->eventID = EventTriggerKind::Cancel;
+            old->delegates->Add(entry);
+        }
+    };
+    std::vector<::ScriptBehaviour*> loaded =
+        LoadLevel({OldSystem::StaticClass(), OldTrigger::StaticClass()}, true, options);
+    ASSERT_EQ(2u, loaded.size());
+    Ref<EventSystem> system = TarnicCast<EventSystem>(static_cast<TarnicObject*>(loaded[0]->GetInstance()));
+    Ref<EventTrigger> trigger = TarnicCast<EventTrigger>(static_cast<TarnicObject*>(loaded[1]->GetInstance()));
+    ASSERT_TRUE(system);
+    ASSERT_TRUE(trigger);
+    EXPECT_EQ("Ship", NameOf(system->get_firstSelectedGameObject()));
+    EXPECT_FALSE(system->get_sendNavigationEvents());
+    EXPECT_EQ(9, system->get_pixelDragThreshold());
+    ASSERT_EQ(1, trigger->get_triggers()->get_Count());
+    EXPECT_EQ(EventTriggerKind::Cancel, trigger->get_triggers()->get_Item(0)->eventID);
+    EXPECT_TRUE(trigger->get_triggers()->get_Item(0)->callback);
 }
 
 } // namespace
