@@ -738,5 +738,39 @@ TEST_F(Events, StoredSystemsAndTriggersReadTheirFormerFieldNames)
     EXPECT_TRUE(trigger->get_triggers()->get_Item(0)->callback);
 }
 
+TEST_F(Events, ModulesHandOutTheirCachedRecordsWithTheMoveDirection)
+{
+    ::GameObject* object = MakeRect("Input");
+    Ref<EventSystem> system = Add<EventSystem>(object);
+    Ref<ProbeModule> module = Add<ProbeModule>(object);
+    EXPECT_EQ(system.Get(), module->get_eventSystem().Get());
+    struct
+    {
+        float x, y;
+        NavDirection direction;
+    } cases[] = {
+        {0.5f, 0.5f, NavDirection::Up},   // on the diagonal: vertical wins
+        {0.4f, 0.3f, NavDirection::None}, // inside the dead zone
+        {-0.7f, 0.2f, NavDirection::Left},
+        {0.0f, -0.6f, NavDirection::Down}, // on the dead zone's edge
+    };
+    Ref<MoveEventData> first = module->GetAxisEventData(0, 0, 0.6f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        first->Use();
+        Ref<MoveEventData> move = module->GetAxisEventData(c.x, c.y, 0.6f);
+        EXPECT_EQ(first.Get(), move.Get());
+        EXPECT_FALSE(move->get_used());
+        EXPECT_EQ(c.direction, move->get_moveDir());
+        EXPECT_EQ(c.x, move->get_moveVector().x);
+        EXPECT_EQ(c.direction, InputModuleBase::DetermineMoveDirection(c.x, c.y));
+    }
+    Ref<SystemEventData> base = module->GetBaseEventData();
+    base->Use();
+    EXPECT_EQ(base.Get(), module->GetBaseEventData().Get());
+    EXPECT_FALSE(base->get_used());
+    EXPECT_EQ(system.Get(), base->m_EventSystem.Get());
+}
+
 } // namespace
 } // namespace EventTests
