@@ -104,6 +104,7 @@ class ProbeModule final : public InputModuleBase
     void DeactivateModule() override { Note("deactivate"); }
     bool IsModuleSupported() override { return !m_Unsupported; }
     bool ShouldActivateModule() override { return m_Activatable && InputModuleBase::ShouldActivateModule(); }
+    bool IsPointerOverGameObject(int32_t pointerId) override { return pointerId == m_Id; }
 
     int32_t m_Id;
     bool m_Unsupported;
@@ -425,6 +426,20 @@ TEST_F(Events, RecordsKeepThePressHistoryAndSelectThroughTheirSystem)
               "System.Runtime.InteropServices.MarshalDirectiveException: Cannot marshal field 'm_GameObject' of type "
               "'RaycastResult': Reference type field marshaling is not supported.");
 
+    // A valid hit's text names its object and module; the pointer record shows it as its current hit.
+    ::GameObject* casterObject = MakeRect("Caster");
+    AddComponent(*casterObject, 20);
+    RaycastResult valid = RaycastResult();
+    valid.m_GameObject = b;
+    valid.module = Add<ProbeRaycaster>(casterObject);
+    valid.sortingOrder = 7;
+    EXPECT_TRUE(valid.get_isValid());
+    const std::string text = tarnic_string_to_utf8(valid.ToString().Get());
+    for (const char* part : {"Name: B", "module: Caster", "module camera: Caster", "sortingOrder: 7"})
+        EXPECT_NE(std::string::npos, text.find(part)) << part << "\n" << text;
+    pointer->set_pointerCurrentRaycast(valid);
+    EXPECT_NE(std::string::npos, tarnic_string_to_utf8(pointer->ToString().Get()).find(text));
+
     // Writing the selection through a record selects with that record as the events' data.
     ::GameObject* selectable = MakeRect("Pick");
     AddRecorder(selectable, 1);
@@ -494,6 +509,9 @@ TEST_F(Events, OnlyTheCurrentSystemDrivesItsModulesInThePlayerLoop)
     EXPECT_EQ((Calls{"1 update", "1 process"}), gCalls);
     EXPECT_EQ(a.Get(), first->get_currentInputModule().Get());
     EXPECT_FALSE(second->get_currentInputModule());
+    EXPECT_TRUE(first->IsPointerOverGameObject(1)) << "asks the current module";
+    EXPECT_FALSE(first->IsPointerOverGameObject());
+    EXPECT_FALSE(second->IsPointerOverGameObject(2)) << "no module chosen";
 
     // A second module that activates first in the list order takes over the same way.
     Ref<ProbeModule> c = Add<ProbeModule>(one);
