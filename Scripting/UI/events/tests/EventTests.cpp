@@ -23,6 +23,9 @@
 #include "Scripting/VorlaEngine/rendering/Camera.h"
 #include "Scripting/VorlaEngine/rendering/Mesh.h"
 
+// Bytes the collector has handed out since start (bdwgc).
+extern "C" size_t GC_get_total_bytes(void);
+
 namespace EventTests {
 
 using namespace VorlaEngine;
@@ -65,6 +68,9 @@ class Recorder final : public VorlaEngine::ScriptBehaviour,
     TARNIC_CLASS(Recorder, VorlaEngine::ScriptBehaviour)
     void Note(const std::string& kind)
     {
+        ++m_Count;
+        if (m_Quiet)
+            return;
         if (gDuring)
             gDuring(*this, kind);
         gCalls.push_back(NameOf(get_gameObject()) + "." + std::to_string(m_Id) + " " + kind);
@@ -84,6 +90,8 @@ class Recorder final : public VorlaEngine::ScriptBehaviour,
 
     int32_t m_Id;
     bool m_Throws;
+    bool m_Quiet; // counts only (records nothing, allocates nothing)
+    int32_t m_Count;
 };
 
 // A component that is no behaviour (the wrapper of an engine mesh filter) handling clicks.
@@ -169,6 +177,8 @@ TARNIC_DEFINE_CLASS(Recorder, "EventTests", "Recorder", [](TarnicClassBuilder& b
     TARNIC_IMPLEMENTS(b, Recorder, IDeselectTarget);
     TARNIC_FIELD(b, Recorder, m_Id);
     TARNIC_FIELD(b, Recorder, m_Throws);
+    TARNIC_FIELD(b, Recorder, m_Quiet);
+    TARNIC_FIELD(b, Recorder, m_Count);
 })
 TARNIC_DEFINE_CLASS(OldSystem, "EventTests", "OldSystem", [](TarnicClassBuilder& b) {
     TARNIC_FIELD(b, OldSystem, m_Selected);
@@ -788,6 +798,36 @@ TEST_F(Events, ModulesHandOutTheirCachedRecordsWithTheMoveDirection)
     EXPECT_EQ(base.Get(), module->GetBaseEventData().Get());
     EXPECT_FALSE(base->get_used());
     EXPECT_EQ(system.Get(), base->m_EventSystem.Get());
+}
+
+TEST_F(Events, DispatchAllocatesNothingOnceThePoolsHaveGrown)
+{
+    // Top (trigger with an entry) > Middle (two recorders) > Leaf.
+    ::GameObject* top = MakeRect("Top");
+    Ref<EventTrigger> trigger = Add<EventTrigger>(top);
+    Ref<EventTrigger::TriggerEntry> entry = TarnicNew<EventTrigger::TriggerEntry>();
+    entry->eventID = EventTriggerKind::Drag;
+    trigger->get_triggers()->Add(entry);
+    ::GameObject* middle = MakeRect("Middle", top);
+    Ref<Recorder> first = AddRecorder(middle, 1);
+    Ref<Recorder> second = AddRecorder(middle, 2);
+    first->m_Quiet = second->m_Quiet = true;
+    Ref<VorlaEngine::GameObject> leaf = Managed(MakeRect("Leaf", middle));
+    Ref<PointerEventData> pointer = Pointer();
+    auto dispatch = [&] {
+        ExecuteEvents::ExecuteHierarchy<IPointerDownTarget>(leaf, pointer, ExecuteEvents::get_pointerDownFunction());
+        ExecuteEvents::ExecuteHierarchy<IDragTarget>(leaf, pointer, ExecuteEvents::get_dragFunction());
+        ExecuteEvents::GetEventHandler<IScrollTarget>(leaf);
+    };
+    for (int i = 0; i < 10; ++i)
+        dispatch();
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 2000; ++i)
+        dispatch();
+    // A list or record made per event would take well over a hundred kilobytes here.
+    EXPECT_LT(GC_get_total_bytes() - before, 16384u);
+    EXPECT_EQ(2010, first->m_Count);
+    EXPECT_EQ(2010, second->m_Count);
 }
 
 } // namespace
