@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/tarnic/TarnicClassQueries.h"
@@ -154,6 +155,26 @@ class OldTrigger final : public VorlaEngine::ScriptBehaviour
     TARNIC_CLASS(OldTrigger, VorlaEngine::ScriptBehaviour)
     Ref<EventTrigger::EntryList> delegates;
 };
+
+// The listener of the trigger entry of id K.
+template <int K> void RecordKind(Ref<SystemEventData>)
+{
+    gCalls.push_back("kind " + std::to_string(K));
+}
+
+// A trigger entry of every id, each with its own listener.
+template <int... K> void AddEntryPerKind(Ref<EventTrigger> trigger, std::integer_sequence<int, K...>)
+{
+    (
+        [&] {
+            Ref<EventTrigger::TriggerEntry> entry = TarnicNew<EventTrigger::TriggerEntry>();
+            entry->eventID = static_cast<EventTriggerKind>(K);
+            entry->callback->AddListener(
+                TarnicNewStaticDelegate<EventTrigger::TriggerCallback::Action, &RecordKind<K>>());
+            trigger->get_triggers()->Add(entry);
+        }(),
+        ...);
+}
 
 void RecordTrigger(Ref<SystemEventData>)
 {
@@ -828,6 +849,68 @@ TEST_F(Events, DispatchAllocatesNothingOnceThePoolsHaveGrown)
     EXPECT_LT(GC_get_total_bytes() - before, 16384u);
     EXPECT_EQ(2010, first->m_Count);
     EXPECT_EQ(2010, second->m_Count);
+}
+
+TEST_F(Events, EachKindRunsTheTriggerEntryOfItsOwnId)
+{
+    // One entry per id with its own listener; kind k is sent with its own record type.
+    ::GameObject* object = MakeRect("Trigger");
+    Ref<EventTrigger> trigger = Add<EventTrigger>(object);
+    AddEntryPerKind(trigger, std::make_integer_sequence<int, 17>());
+    Ref<VorlaEngine::GameObject> target = Managed(object);
+    Ref<PointerEventData> pointer = Pointer();
+    Ref<SystemEventData> plain = TarnicNew<SystemEventData>(pointer->m_EventSystem);
+    Ref<MoveEventData> move = TarnicNew<MoveEventData>(pointer->m_EventSystem);
+    const std::function<bool()> sends[] = {
+        [&] {
+            return ExecuteEvents::Execute<IPointerEnterTarget>(target, pointer,
+                                                               ExecuteEvents::get_pointerEnterFunction());
+        },
+        [&] {
+            return ExecuteEvents::Execute<IPointerExitTarget>(target, pointer,
+                                                              ExecuteEvents::get_pointerExitFunction());
+        },
+        [&] {
+            return ExecuteEvents::Execute<IPointerDownTarget>(target, pointer,
+                                                              ExecuteEvents::get_pointerDownFunction());
+        },
+        [&] {
+            return ExecuteEvents::Execute<IPointerUpTarget>(target, pointer, ExecuteEvents::get_pointerUpFunction());
+        },
+        [&] {
+            return ExecuteEvents::Execute<IPointerClickTarget>(target, pointer,
+                                                               ExecuteEvents::get_pointerClickFunction());
+        },
+        [&] {
+            return ExecuteEvents::Execute<IDragPrepareTarget>(target, pointer,
+                                                              ExecuteEvents::get_dragPrepareFunction());
+        },
+        [&] {
+            return ExecuteEvents::Execute<IDragBeginTarget>(target, pointer, ExecuteEvents::get_dragBeginFunction());
+        },
+        [&] { return ExecuteEvents::Execute<IDragTarget>(target, pointer, ExecuteEvents::get_dragFunction()); },
+        [&] { return ExecuteEvents::Execute<IDragEndTarget>(target, pointer, ExecuteEvents::get_dragEndFunction()); },
+        [&] { return ExecuteEvents::Execute<IDropTarget>(target, pointer, ExecuteEvents::get_dropFunction()); },
+        [&] { return ExecuteEvents::Execute<IScrollTarget>(target, pointer, ExecuteEvents::get_scrollFunction()); },
+        [&] {
+            return ExecuteEvents::Execute<ISelectedUpdateTarget>(target, plain,
+                                                                 ExecuteEvents::get_selectedUpdateFunction());
+        },
+        [&] { return ExecuteEvents::Execute<ISelectTarget>(target, plain, ExecuteEvents::get_selectFunction()); },
+        [&] { return ExecuteEvents::Execute<IDeselectTarget>(target, plain, ExecuteEvents::get_deselectFunction()); },
+        [&] { return ExecuteEvents::Execute<IMoveTarget>(target, move, ExecuteEvents::get_moveFunction()); },
+        [&] { return ExecuteEvents::Execute<ISubmitTarget>(target, plain, ExecuteEvents::get_submitFunction()); },
+        [&] { return ExecuteEvents::Execute<ICancelTarget>(target, plain, ExecuteEvents::get_cancelFunction()); },
+    };
+    for (int32_t k = 0; k < 17; ++k) {
+        SCOPED_TRACE(k);
+        gCalls.clear();
+        bool handled = false;
+        const std::vector<std::string> errors = Errors([&] { handled = sends[k](); });
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(std::vector<std::string>{}, errors);
+        EXPECT_EQ(Calls{"kind " + std::to_string(k)}, gCalls);
+    }
 }
 
 } // namespace
