@@ -1,6 +1,7 @@
 #include "Scripting/UI/events/EventInterfaces.h"
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/UI/events/EventData.h"
 
 using namespace VorlaEngine::EventSystems;
 
