@@ -157,7 +157,6 @@ TARNIC_DEFINE_CLASS(Game::InGame::RotatingGaugeRing, "Game.InGame", "RotatingGau
     b.Field("playingSet", &R::m_PlayingSet);
     b.Field("pausedSet", &R::m_PausedSet);
     b.Field("state", &R::m_State, kTarnicFieldPrivate);
-    b.Field("sets", &R::m_Sets, kTarnicFieldPrivate);
     b.Field("current", &R::m_Current, kTarnicFieldPrivate);
     b.Field("next", &R::m_Next, kTarnicFieldPrivate);
     b.Field("spinSpeed", &R::m_SpinSpeed, kTarnicFieldPrivate);

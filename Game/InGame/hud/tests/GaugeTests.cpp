@@ -187,3 +187,21 @@ TEST_F(Gauges, RevealWipesSpriteBySpriteCarryingTheRestAndFadesOutTogether)
     EXPECT_EQ(SpriteRevealGroup::kHidden, group->m_State);
     EXPECT_FALSE(group->m_Renderers[0]->get_enabled());
 }
+
+TEST_F(Gauges, TheRingsStoredReferencesLoadThroughTheLevelFile)
+{
+    LoadedLevelOptions options;
+    options.typeTrees = true;
+    options.fill = [](ScriptingObjectPtr instance, int) {
+        auto* ring = static_cast<RotatingGaugeRing*>(static_cast<TarnicObject*>(instance));
+        ring->m_Rotor = ring->get_transform();
+        ring->m_Pointer = ring->get_transform();
+    };
+    std::vector<::ScriptBehaviour*> loaded = LoadLevel({RotatingGaugeRing::StaticClass()}, true, options);
+    ASSERT_EQ(1u, loaded.size());
+    auto* ring = static_cast<RotatingGaugeRing*>(static_cast<TarnicObject*>(loaded[0]->GetInstance()));
+    EXPECT_TRUE(ring->m_Rotor);
+    EXPECT_TRUE(ring->m_Pointer);
+    ASSERT_TRUE(ring->m_PlayingSet);
+    EXPECT_EQ(2, ring->m_PlayingSet->get_Length());
+}
