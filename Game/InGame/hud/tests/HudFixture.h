@@ -59,6 +59,17 @@ protected:
     void SetUp() override
     {
         PresentationTestOf<Base>::SetUp();
+        SetUpScene();
+    }
+    void TearDown() override
+    {
+        TearDownScene();
+        PresentationTestOf<Base>::TearDown();
+    }
+
+    // The scene over a started base fixture, and its removal before the base's tear-down.
+    void SetUpScene()
+    {
         m_Save = TarnicNew<Game::SaveData>();
         Game::FrameworkServices::GetStatics().saveData = m_Save;
         Game::GameManager::GetStatics().saveData = m_Save;
@@ -82,7 +93,7 @@ protected:
         hub.hud = m_Hud;
         m_Hud->Init();
     }
-    void TearDown() override
+    void TearDownScene()
     {
         Hub::Statics& hub = Hub::GetStatics();
         if (hub.displayPool)
@@ -93,9 +104,17 @@ protected:
         Game::FrameworkServices::GetStatics() = Game::FrameworkServices::Statics();
         Game::GameManager::GetStatics().saveData = nullptr;
         m_Hud = nullptr;
-        PresentationTestOf<Base>::TearDown();
+        m_Digits = nullptr;
+        m_Groups.clear();
+        m_Ring = nullptr;
+        for (int32_t id : this->m_Roots) {
+            if (::Object* object = ::Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
+        this->m_Roots.clear();
         if (m_Shader != nullptr)
             DestroySingleObject(m_Shader);
+        m_Shader = nullptr;
     }
 
     // n frames of the hub at the fixed step; paused frames have no game time.
@@ -181,6 +200,9 @@ protected:
         return portrait;
     }
 
+    // The material the texts' glyphs draw with (none off the device).
+    virtual Ref<VorlaEngine::Material> GlyphMaterial() { return nullptr; }
+
     void MakeHud()
     {
         using namespace Game::InGame;
@@ -194,13 +216,17 @@ protected:
         m_Hud->m_ScoreText = Child<Game::SpriteTextB>("Score", display);
         m_Hud->m_BestText = Child<Game::SpriteTextB>("Best", display);
         for (const Ref<Game::SpriteTextB>& text : {m_Hud->m_ScoreText, m_Hud->m_BestText}) {
+            text->m_Material = GlyphMaterial();
+            text->m_SeparatorWidth = 2;
             text->m_DigitSprites = Digits(Game::SpriteTextB::kSpriteCount);
             text->m_SeparatorSprite = this->SolidSprite(VorlaEngine::Color32(0, 0, 255, 255), 2, 2);
             text->m_Alignment = 1;
             text->SetDigitCount(8);
         }
         m_Hud->m_LivesText = Child<Game::SpriteText>("Lives", display);
+        m_Hud->m_LivesText->m_Material = GlyphMaterial();
         m_Hud->m_LivesText->m_DigitSprites = Digits(Game::SpriteText::kSpriteCount);
+        m_Hud->m_LivesText->m_Alignment = Game::SpriteText::kAlignRight;
         m_Hud->m_LivesText->SetDigitCount(1);
 
         m_Hud->m_PowerGauge = Child<HudGauge>("Power", display);
