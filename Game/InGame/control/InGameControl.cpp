@@ -12,6 +12,7 @@
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/projectiles/BulletPool.h"
 #include "Game/InGame/system/InGameSystem.h"
+#include "Game/InGame/system/ScoreCounter.h"
 #include "Game/app/GameManager.h"
 #include "Game/framework/actors/ObjectPool.h"
 #include "Game/framework/core/FrameworkServices.h"
@@ -370,6 +371,9 @@ void InGameControl::ResetStage()
     GameManager::GetStatics().StartMillisecond = seed;
     VorlaEngine::Random::InitState(seed);
     GameManager::ResetTimeScale();
+    // The stage's best, then a fresh score and lives.
+    if (Ref<ScoreCounter> score = InGameSystem::GetStatics().score)
+        score->LoadBest();
     clearingBullets = false;
     clearTimer = 0;
     const GameConfig::Statics& config = GameConfig::GetStatics();
