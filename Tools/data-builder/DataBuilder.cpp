@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Game/InGame/control/InGameControl.h"
 #include "Game/framework/scenes/SceneLoader.h"
 #include "Platform/tarnic/TarnicMetadata.h"
 #include "Runtime/foundation/math/Vector3.h"
@@ -101,6 +102,9 @@ void Configure(Object& object, const DataBuilderOptions& options, const BootReso
         // The in-game camera rig's tags, by the numbers the in-game scene's objects carry.
         for (uint16_t i = 0; i < kInGameRigTagCount; ++i)
             tags.RegisterTag(static_cast<uint16_t>(kInGameRigFirstTagNumber + i), kInGameRigTags[i]);
+        // The game's sorting layers over "Default": play, then the status bar's over-everything.
+        tags.AddSortingLayer("Play", static_cast<uint32_t>(Game::InGame::InGameControl::kStatusBarPlayLayer));
+        tags.AddSortingLayer("Overlay", static_cast<uint32_t>(Game::InGame::InGameControl::kStatusBarOverLayer));
     }
     if (resources != nullptr && object.GetClassID() == ResourceManager::kClassID) {
         for (const BootResource& resource : resources->listed)

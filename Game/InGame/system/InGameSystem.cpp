@@ -75,6 +75,13 @@ template <class P> bool PoolReady(const Ref<P>& pool)
     return pool && pool->m_ActiveList;
 }
 
+// The head-up display found in the scene; a scene without one keeps a bare stand-in that
+// only takes the mode bits and the portrait calls.
+bool HudReady(const Ref<InGameHud>& hud)
+{
+    return VorlaEngine::Object::op_Implicit(hud);
+}
+
 } // namespace
 
 InGameSystem::Statics& InGameSystem::GetStatics()
@@ -179,7 +186,8 @@ void InGameSystem::UpdateWorld(float dt, float realDt)
     // they keep animating in slow motion and pause.
     if (PoolReady(s.displayPool))
         s.displayPool->TickAll(realDt);
-    // The head-up display's update comes with its issue.
+    if (HudReady(s.hud))
+        s.hud->Update(dt, realDt);
     if (s.dialogue)
         s.dialogue->Update(dt, realDt);
 }
@@ -238,8 +246,9 @@ TarnicCoroutine InGameSystem::Setup()
     GameManager::SetFixedStep(true);
     s.score = TarnicNew<ScoreCounter>();
     s.stageEnvironment = TarnicNew<StageEnvironment>();
-    // The head-up display becomes the component found under this object with its issue.
-    s.hud = TarnicNew<InGameHud>();
+    s.hud = GetComponentInChildren<InGameHud>(true);
+    if (!HudReady(s.hud))
+        s.hud = TarnicNew<InGameHud>();
     s.dialogue = TarnicNew<DialoguePlayer>();
     co_yield nullptr;
 
@@ -247,6 +256,8 @@ TarnicCoroutine InGameSystem::Setup()
     // the dialogue player with this scene's scripts.
     m_SetupStep = 1;
     s.control->SetupCameras();
+    if (HudReady(s.hud))
+        s.hud->Init();
     s.dialogue->Init(m_DialoguesMode0, m_DialoguesMode1);
     co_yield nullptr;
 
@@ -310,7 +321,8 @@ void InGameSystem::OnDestroy()
         s.effectPool->DeactivateAll();
     if (PoolReady(s.displayPool))
         s.displayPool->DeactivateAll();
-    // The head-up display's refresh comes with its issue.
+    if (HudReady(s.hud))
+        s.hud->Refresh();
     if (s.enemyPool && s.enemyPool->m_Rows && m_Stage >= 1 && m_Stage <= DirectionTable::kStageCount)
         s.enemyPool->DestroyRows(DirectionTable::GetStatics().stageEnemyEntries[m_Stage - 1]);
     if (s.control)

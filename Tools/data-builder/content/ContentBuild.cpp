@@ -93,6 +93,30 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
     art->pixels.resize(static_cast<size_t>(art->texels) * static_cast<size_t>(art->texels) * 4);
     for (size_t i = 0; i < art->pixels.size(); ++i)
         art->pixels[i] = rgba[i % 4];
+    // An optional pattern, top row first: "#" takes the colour, "." is clear.
+    if (!description.contains("rows"))
+        return true;
+    const json& rows = description["rows"];
+    const size_t side = static_cast<size_t>(art->texels);
+    if (!rows.is_array() || rows.size() != side) {
+        *fault = {"/rows", "expected " + std::to_string(side) + " rows, one a texel row"};
+        return false;
+    }
+    for (size_t r = 0; r < side; ++r) {
+        const std::string row = rows[r].is_string() ? rows[r].get<std::string>() : std::string();
+        if (row.size() != side || row.find_first_not_of("#.") != std::string::npos) {
+            *fault = {"/rows/" + std::to_string(r), "expected " + std::to_string(side) + " of \"#\" and \".\""};
+            return false;
+        }
+        // Image rows are stored bottom first.
+        const size_t y = side - 1 - r;
+        for (size_t x = 0; x < side; ++x) {
+            if (row[x] == '.') {
+                for (size_t c = 0; c < 4; ++c)
+                    art->pixels[(y * side + x) * 4 + c] = 0;
+            }
+        }
+    }
     return true;
 }
 

@@ -465,6 +465,17 @@ TEST_F(ContentTest, BadContentStopsTheBuilderWithTheFilePathAndReasonAndLeavesNo
          CameraWith(2, "id", 2),
          {},
          "Content/scenes/probe.json: /objects/2/id: duplicate local id 2"},
+        // The scene itself again, with a patterned sprite's art.
+        {"a pattern of too few rows",
+         json::array(),
+         {{"scenes/probe.json", R"({"objects": [], "art": ["art/glyph.json"]})"},
+          {"art/glyph.json", R"({"generator": "flat-sprite", "texels": 2, "rows": ["#."]})"}},
+         "Content/art/glyph.json: /rows: expected 2 rows, one a texel row"},
+        {"a pattern row of other marks",
+         json::array(),
+         {{"scenes/probe.json", R"({"objects": [], "art": ["art/glyph.json"]})"},
+          {"art/glyph.json", R"({"generator": "flat-sprite", "texels": 2, "rows": ["#.", "#x"]})"}},
+         "Content/art/glyph.json: /rows/1: expected 2 of \"#\" and \".\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -201,6 +201,22 @@ TEST_F(TagManagerTest, WrittenManagerReadsBackUnchanged)
     }
 }
 
+TEST_F(TagManagerTest, AddedSortingLayersDrawAfterDefaultInOrderAndAreStored)
+{
+    TagManager* manager = NewTagManager();
+    EXPECT_TRUE(manager->AddSortingLayer("Play", 0x6AD0AF09u));
+    EXPECT_TRUE(manager->AddSortingLayer("Overlay", 0xCFEF4BCBu));
+    EXPECT_FALSE(manager->AddSortingLayer("Again", 0x6AD0AF09u)) << "an id once";
+    EXPECT_FALSE(manager->AddSortingLayer("Zero", 0)) << "0 is Default's";
+    Object* loaded = WriteAndReload(manager, true);
+    ASSERT_NE(loaded, nullptr);
+    TagManager& m = *static_cast<TagManager*>(loaded);
+    ASSERT_EQ(m.GetSortingLayers().size(), 3u);
+    EXPECT_STREQ(m.GetSortingLayers()[2].name.c_str(), "Overlay");
+    EXPECT_EQ(m.GetSortingLayerValueFromUniqueID(0x6AD0AF09u), 1);
+    EXPECT_EQ(m.GetSortingLayerValueFromUniqueID(0xCFEF4BCBu), 2);
+}
+
 TEST_F(TagManagerTest, FirstStoredFormRegistersOnlyUserLayers)
 {
     StoredTagsVersion1 stored;
