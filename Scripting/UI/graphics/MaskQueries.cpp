@@ -94,13 +94,14 @@ bool MaskQueries::IsSelfOrBelow(Ref<Transform> father, Ref<Transform> child)
 }
 
 namespace {
-// Whether a canvas on the chain that is not at or below `mask` has its own sorting, walking
-// from the outermost.
-bool SortedCanvasAbove(Ref<ComponentList<Canvas>> canvases, Ref<Transform> mask)
+// Whether a canvas of the chain between `mask` and the chain's start has its own sorting,
+// walking from the outermost. Canvases on or above the mask's object hold the mask and what it
+// clips alike, so they do not separate the two.
+bool SortedCanvasBetween(Ref<ComponentList<Canvas>> canvases, Ref<Transform> mask)
 {
     for (int32_t j = canvases->get_Count() - 1; j >= 0; --j) {
         Ref<Canvas> canvas = canvases->get_Item(j);
-        if (MaskQueries::IsSelfOrBelow(mask, canvas->get_transform()))
+        if (MaskQueries::IsSelfOrBelow(canvas->get_transform(), mask))
             continue;
         if (canvas->get_overrideSorting())
             return true;
@@ -122,7 +123,7 @@ Ref<RectMask2D> MaskQueries::FindClipParent(Ref<IRectClippable> clippable)
         if (Object::op_Equality(mask->get_gameObject(), own) || !mask->get_isActiveAndEnabled())
             continue;
         own->GetComponentsInParent<Canvas>(false, canvases);
-        if (!SortedCanvasAbove(canvases, mask->get_transform()))
+        if (!SortedCanvasBetween(canvases, mask->get_transform()))
             parent = mask;
         break;
     }
@@ -144,7 +145,7 @@ void MaskQueries::CollectClipChain(Ref<RectMask2D> clipper,
         Ref<RectMask2D> mask = chain->get_Item(i);
         if (!mask->IsActive())
             continue;
-        if (!SortedCanvasAbove(canvases, mask->get_transform()))
+        if (!SortedCanvasBetween(canvases, mask->get_transform()))
             masks->Add(mask);
     }
     ListPool<Ref<RectMask2D>>::Release(chain);

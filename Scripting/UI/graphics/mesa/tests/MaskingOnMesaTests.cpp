@@ -29,6 +29,7 @@
 #include "Scripting/VorlaEngine/rendering/Material.h"
 #include "Scripting/VorlaEngine/rendering/Mesh.h"
 #include "Scripting/VorlaEngine/rendering/Texture2D.h"
+#include "Scripting/VorlaEngine/ui/CanvasRenderer.h"
 
 namespace {
 
@@ -216,9 +217,25 @@ TEST_F(MaskingOnMesa, AMaskAndARectMaskLightPixelsOnlyInsideTheirRectangle)
         EXPECT_GT(inside, 45 * 45) << "the mask's whole rectangle is lit";
         DestroyObjectImmediate(maskObject);
     }
+    // Two rect masks that only touch leave no rectangle: their graphic is culled.
+    ::GameObject* left = MakeObject("Left", 20, 50);
+    m_Roots.push_back(left->GetInstanceID());
+    AddScript<RectMask2D>(left);
+    ::GameObject* right = MakeObject("Right", 20, 50, left);
+    Rect(right)->set_anchoredPosition(VorlaEngine::Vector2(20, 0));
+    AddScript<RectMask2D>(right);
+    Ref<MaskableGraphic> hidden = MakeGraphic("Hidden", 200, 50, right);
+    int inside = 0, outside = 0;
+    // The renderer is culled once drawn and moved.
+    DrawFrames();
+    Rect(Native(hidden))->set_anchoredPosition(VorlaEngine::Vector2(1, 0));
+    CountLit(DrawFrames(), kSize / 2, kSize / 2, inside, outside);
+    EXPECT_EQ(0, inside + outside);
+    EXPECT_TRUE(hidden->get_canvasRenderer()->get_cull());
+    DestroyObjectImmediate(left);
+
     // Without a mask the same graphic lights the screen's whole width.
     MakeGraphic("Wide", 200, 50);
-    int inside = 0, outside = 0;
     CountLit(DrawFrames(), 25, 25, inside, outside);
     EXPECT_GT(outside, 0);
 }
