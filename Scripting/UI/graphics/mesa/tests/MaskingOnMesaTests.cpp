@@ -190,8 +190,6 @@ protected:
 
 } // namespace
 
-// The pixel test runs first: a later test of this program that draws the canvas reads back
-// an unlit screen (the canvas drawing keeps state of the first test's device).
 TEST_F(MaskingOnMesa, AMaskAndARectMaskLightPixelsOnlyInsideTheirRectangle)
 {
     const struct
