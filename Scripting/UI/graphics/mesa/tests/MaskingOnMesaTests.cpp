@@ -155,13 +155,12 @@ protected:
                        clip};
     }
 
-    // The screen's colour and depth are cleared, not its stencil: each mask's pop material
-    // zeroes what the mask wrote.
+    // Two player-loop frames over a black screen with a clear stencil; the second's read-back.
     std::vector<uint8_t> DrawFrames()
     {
         std::vector<uint8_t> pixels;
         for (int frame = 0; frame < 2; ++frame) {
-            m_Mesa.m_Device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
+            m_Mesa.m_Device->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
             Frame();
             pixels = m_Mesa.ReadAll(kSize, kSize);
         }
