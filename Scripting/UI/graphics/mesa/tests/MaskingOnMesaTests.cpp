@@ -2,7 +2,7 @@
 // graphics under an overlay canvas (its origin the screen's centre, one unit a pixel) draw
 // with the built-in UI shader; each frame's will-render event derives the masks' materials
 // and clips, and the canvas draws. The materials handed over are read back from the engine,
-// the frames as pixels.
+// the frames as pixels. A new text's font comes from the default resources written there too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +25,7 @@
 #include "Scripting/UI/graphics/MaskableGraphic.h"
 #include "Scripting/UI/graphics/RectMask2D.h"
 #include "Scripting/UI/graphics/StencilMaterialCache.h"
+#include "Scripting/UI/graphics/Text.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
 #include "Scripting/VorlaEngine/rendering/Mesh.h"
@@ -316,4 +317,16 @@ TEST_F(MaskingOnMesa, AnEighthNestedMaskLogsAndDoesNotMask)
     EXPECT_TRUE(log.Contains("nest deeper than 8 levels"));
     EXPECT_EQ((Stencil{255, 2, 3, 127, 255, 15, true}), Read(masks[7]->m_StencilMaterial)) << "the last with a bit";
     EXPECT_FALSE(masks[8]->m_StencilMaterial);
+}
+
+// A newly added text takes the built-in font of the default resources.
+TEST_F(MaskingOnMesa, ANewTextResetsToTheBuiltinFont)
+{
+    ::GameObject* object = MakeObject("Text", 100, 30);
+    Ref<VorlaEngine::UI::Text> text = AddScript<VorlaEngine::UI::Text>(object);
+    ASSERT_FALSE(VorlaEngine::Object::op_Implicit(text->get_font()));
+    text->Reset();
+    ASSERT_TRUE(VorlaEngine::Object::op_Implicit(text->get_font()));
+    EXPECT_TRUE(text->get_font()->get_dynamic());
+    EXPECT_EQ(16, text->get_font()->get_fontSize());
 }
