@@ -159,8 +159,7 @@ int32_t DynamicMesh::AddCurveSegment(Vector3 normal)
         t += dt;
         const Vector3 b = CatmullRom(t);
         const Vector3 dir = RibbonUnit(b - a, d12);
-        const Vector3 n =
-            Vector3::Slerp(lastNormal, normal, static_cast<float>(i + 1) / static_cast<float>(count));
+        const Vector3 n = Vector3::Slerp(lastNormal, normal, static_cast<float>(i + 1) / static_cast<float>(count));
         const Vector3 side = Vector3::Cross(n, dir) * halfWidth;
         if (pointCount == maxPoints)
             DropOldest(1);

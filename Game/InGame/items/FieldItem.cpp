@@ -189,8 +189,7 @@ bool FieldItem::PlayerNear(int32_t slot, float radius)
 {
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
     Vector3 at;
-    return players && players->TryGetPlayerPosition(slot, at, true) &&
-           MathUtil::Distance(at, m_LocalPosition) < radius;
+    return players && players->TryGetPlayerPosition(slot, at, true) && MathUtil::Distance(at, m_LocalPosition) < radius;
 }
 
 void FieldItem::ShowGlow(bool on)

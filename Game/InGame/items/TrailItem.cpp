@@ -114,8 +114,7 @@ bool TrailItem::OnUpdate(int32_t, float dt)
         Ref<InGameControl> control = InGameSystem::GetStatics().control;
         const float cameraX = control ? control->viewOffset.x : 0.0f;
         const Vector3 screen = position * 10.0f;
-        offScreen =
-            Mathf::Abs(screen.y) > kScreenHalfHeight || Mathf::Abs(screen.x - cameraX) > kScreenHalfWidth;
+        offScreen = Mathf::Abs(screen.y) > kScreenHalfHeight || Mathf::Abs(screen.x - cameraX) > kScreenHalfWidth;
     }
     const bool inField = Mathf::Abs(position.x) <= bounds.x && Mathf::Abs(position.z) <= bounds.y;
     trail->BuildCurve(dt, position, up);

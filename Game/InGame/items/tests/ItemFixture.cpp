@@ -48,8 +48,7 @@ void ItemFixture::SetUp()
     Pickups().clear();
     Item::SetCollector(&RecordPickup);
     const std::string path = m_Folder / "items.assets";
-    ASSERT_TRUE(WriteItemPoolFile(
-        path, {{FieldItem::StaticClass(), 6}, {nullptr, 0}, {TrailItem::StaticClass(), 6}}));
+    ASSERT_TRUE(WriteItemPoolFile(path, {{FieldItem::StaticClass(), 6}, {nullptr, 0}, {TrailItem::StaticClass(), 6}}));
     m_Paths.push_back(path);
     Ref<Game::DataAsset> definition = ReadItemPoolFile(path, 10);
     ASSERT_TRUE(definition);

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "Game/InGame/items/tests/ItemPoolFile.h"
 #include "Game/InGame/items/FieldItem.h"
 #include "Game/InGame/items/Item.h"
 #include "Game/InGame/items/ItemPool.h"
 #include "Game/InGame/items/ItemResources.h"
 #include "Game/InGame/items/TrailItem.h"
+#include "Game/InGame/items/tests/ItemPoolFile.h"
 #include "Game/InGame/player/Player.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/system/InGameSystem.h"

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "Game/InGame/items/tests/ItemFixture.h"
 #include "Game/InGame/items/DynamicMesh.h"
+#include "Game/InGame/items/tests/ItemFixture.h"
 #include "Scripting/VorlaEngine/rendering/Mesh.h"
 
 namespace {
@@ -173,7 +173,8 @@ TEST_F(Items, OppositeTargetTurnsAboutUpOrDownByTheTurnRate)
         EXPECT_NEAR(1, VorlaEngine::Vector3::Magnitude(direction), 1e-5f);
         EXPECT_EQ(0, direction.y);
         // Turned by 1080 x dt = 18 degrees, speeding towards the turning speed.
-        const float turned = std::acos(std::max(-1.0f, std::min(1.0f, VorlaEngine::Vector3::Dot(direction, c.direction))));
+        const float turned =
+            std::acos(std::max(-1.0f, std::min(1.0f, VorlaEngine::Vector3::Dot(direction, c.direction))));
         EXPECT_NEAR(18, turned * 57.29578f, 1e-2f);
         EXPECT_EQ(Item::kTurning, item->phase);
     }
