@@ -23,6 +23,7 @@
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Scripting/VorlaEngine/application/Application.h"
+#include "Scripting/VorlaEngine/rendering/Sprite.h"
 
 namespace ItemTests {
 
@@ -47,7 +48,40 @@ inline void RecordPickup(Ref<Game::InGame::Player>, int32_t kind, int32_t row, i
 
 constexpr float kStep = 1.0f / 60;
 
-class ItemFixture : public LoadedLevelTest
+// The in-game frame of the hub: every service with the play and real frame times.
+class WorldDriver final : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(WorldDriver, VorlaEngine::ScriptBehaviour)
+
+public:
+    void Update()
+    {
+        if (Game::InGame::InGameSystem::GetStatics().itemPool)
+            Game::InGame::InGameSystem::UpdateWorld(VorlaEngine::Time::get_deltaTime(),
+                                                    VorlaEngine::Time::get_unscaledDeltaTime());
+    }
+};
+
+inline Ref<Game::InGame::ItemSetting> Setting(std::initializer_list<int32_t> values, int32_t frames)
+{
+    Ref<Game::InGame::ItemSetting> setting = TarnicNew<Game::InGame::ItemSetting>();
+    setting->itemParams = Array<Ref<Game::InGame::ItemParam>>::New(static_cast<int32_t>(values.size()));
+    int32_t i = 0;
+    for (int32_t v : values) {
+        Ref<Game::InGame::ItemParam> param = TarnicNew<Game::InGame::ItemParam>();
+        param->value = v;
+        param->sprites = Array<Ref<VorlaEngine::Sprite>>::New(frames);
+        setting->itemParams[i++] = param;
+    }
+    return setting;
+}
+
+template <class T> Ref<T> InstanceOf(::ScriptBehaviour* behaviour)
+{
+    return behaviour != nullptr ? dynamic_cast<T*>(static_cast<TarnicObject*>(behaviour->GetInstance())) : nullptr;
+}
+
+template <class Base> class ItemFixtureOf : public Base
 {
 protected:
     using Item = Game::InGame::Item;
@@ -55,15 +89,63 @@ protected:
     using TrailItem = Game::InGame::TrailItem;
     using Vector3 = VorlaEngine::Vector3;
 
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override
+    {
+        Base::SetUp();
+        Pickups().clear();
+        Item::SetCollector(&RecordPickup);
+        const std::string path = this->m_Folder / "items.assets";
+        ASSERT_TRUE(
+            WriteItemPoolFile(path, {{FieldItem::StaticClass(), 6}, {nullptr, 0}, {TrailItem::StaticClass(), 6}}));
+        this->m_Paths.push_back(path);
+        Ref<Game::DataAsset> definition = ReadItemPoolFile(path, 10);
+        ASSERT_TRUE(definition);
+        ASSERT_EQ(3, definition->GetLength());
+
+        // The stage scene's resources: rows 0 and 1 of the field items, row 0 of the trail items.
+        m_Resources = InstanceOf<Game::InGame::ItemResources>(this->Add(Game::InGame::ItemResources::StaticClass()));
+        ASSERT_TRUE(m_Resources);
+        m_Resources->settings[0] = Setting({100, 500}, 4);
+        m_Resources->settings[1] = Setting({100, 500}, 4);
+        m_Resources->settings[2] = Setting({1}, 0);
+        ASSERT_EQ(m_Resources.Get(), Game::InGame::ItemResources::GetStatics().Instance.Get());
+
+        m_Pool = TarnicNew<Game::InGame::ItemPool>();
+        m_Pool->Create(Game::InGame::InGameSystem::kItemKind, definition);
+        m_Pool->Prewarm(2147483647);
+        Statics().itemPool = m_Pool;
+
+        m_Players = TarnicNew<Game::InGame::PlayerManager>();
+        Statics().playerManager = m_Players;
+        m_Player = InstanceOf<Game::InGame::Player>(this->Add(Game::InGame::Player::StaticClass()));
+        ASSERT_TRUE(m_Player);
+        m_Players->m_SlotActive[0] = true;
+        m_Players->m_CurrentPlayers[0] = m_Player;
+        PlacePlayer(0, -200);
+
+        ASSERT_EQ(1u, this->LoadLevel({WorldDriver::StaticClass()}, true).size());
+    }
+
+    void TearDown() override
+    {
+        if (m_Pool)
+            m_Pool->Destroy();
+        Statics() = Game::InGame::InGameSystem::Statics{};
+        Item::SetCollector(nullptr);
+        m_Pool = nullptr;
+        m_Players = nullptr;
+        m_Player = nullptr;
+        m_Resources = nullptr;
+        this->DestroyLevelManagers();
+        Base::TearDown();
+    }
 
     static Game::InGame::InGameSystem::Statics& Statics() { return Game::InGame::InGameSystem::GetStatics(); }
     // One frame of the player loop at the fixed step.
     void Step(int frames = 1)
     {
         for (int i = 0; i < frames; ++i)
-            Frame(kStep);
+            this->Frame(kStep);
     }
     Ref<FieldItem> SpawnField(float x, float z)
     {
@@ -84,5 +166,7 @@ protected:
     Ref<Game::InGame::Player> m_Player;
     Ref<Game::InGame::ItemResources> m_Resources;
 };
+
+using ItemFixture = ItemFixtureOf<LoadedLevelTest>;
 
 } // namespace ItemTests

@@ -20,7 +20,7 @@ class ScorePopups : public ItemTests::ItemFixture
 protected:
     void SetUp() override
     {
-        ItemFixture::SetUp();
+        ItemTests::ItemFixture::SetUp();
         const std::string path = m_Folder / "displays.assets";
         ASSERT_TRUE(ItemTests::WriteItemPoolFile(path, {{ScorePopup::StaticClass(), 4}}));
         m_Paths.push_back(path);
@@ -40,7 +40,7 @@ protected:
     {
         m_Displays->Destroy();
         m_Displays = nullptr;
-        ItemFixture::TearDown();
+        ItemTests::ItemFixture::TearDown();
     }
     Ref<ScorePopup> Spawn(int32_t points, Vector3 at = Vector3(0, 0, -30))
     {
