@@ -181,7 +181,12 @@ void FieldItem::Attract(int32_t slot)
     targetSlot = slot;
     Ref<InGameControl> control = InGameSystem::GetStatics().control;
     ShowGlow(!(control && control->effectsOff));
-    const float current = MathUtil::NormalizeXZ(velocity);
+    // An item at rest has no direction of its own: it starts down the field.
+    const float current = MathUtil::LengthXZ(velocity);
+    if (current > VorlaEngine::Vector3::kNormalizeThreshold)
+        MathUtil::NormalizeXZ(velocity);
+    else
+        velocity = Item::GetStatics().Back;
     SetupHoming(current, kHomingAligned, kHomingTurning, kHomingRate);
 }
 

@@ -43,8 +43,9 @@ void TrailItem::OnInit()
 
 void TrailItem::OnRelease()
 {
+    // At once: the pool releases its items when play shuts down, with no frame after.
     if (VorlaEngine::Object::op_Implicit(trailMesh))
-        VorlaEngine::Object::Destroy(trailMesh);
+        VorlaEngine::Object::DestroyImmediate(trailMesh);
     trailMesh = nullptr;
 }
 

@@ -276,8 +276,10 @@ TEST_F(Items, PoolSumsOnlyTrailValuesAndAttractsEveryItemOfAVisiblePlayer)
     m_Pool->DeactivateAll();
     Ref<FieldItem> a = SpawnField(0, 10);
     Ref<FieldItem> b = SpawnField(5, 20);
+    Ref<FieldItem> still = SpawnField(-5, 0);
     a->Setup(0, Vector3(0, 0, 1));
     b->Setup(1, Vector3(0, 0, 1));
+    still->Setup(0, Vector3(0, 0, 0));
     m_Player->flags = Game::InGame::Player::kHidden;
     m_Pool->AttractAll();
     EXPECT_EQ(-1, a->targetSlot) << "a hidden player attracts nothing";
@@ -287,6 +289,10 @@ TEST_F(Items, PoolSumsOnlyTrailValuesAndAttractsEveryItemOfAVisiblePlayer)
     EXPECT_EQ(0, a->targetSlot);
     EXPECT_EQ(0, b->targetSlot);
     EXPECT_FALSE(a->rising);
+    EXPECT_EQ(0, still->targetSlot) << "an item at rest homes too";
+    Step(3);
+    EXPECT_TRUE(Finite(still->m_LocalPosition));
+    EXPECT_TRUE(Finite(still->velocity));
 }
 
 TEST_F(Items, ItemsMadeBeforeTheStageTakeTheStageRowsAtSetUp)
