@@ -1,5 +1,5 @@
 // The items as play runs them: the hub's item pool made from a stored definition (row 0
-// field items, row 2 trail items), the stage's item resources published by their Awake, a
+// field items, row 1 ground items, row 2 trail items), the stage's item resources published by their Awake, a
 // craft in the player manager's slot 0 (placed by hand: the manager has no active count, so
 // the hub's frame does not move it), and the hub's frame driven by a behaviour in the
 // player loop at the fixed step. Pick-ups are recorded through the item collector.
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Game/InGame/items/FieldItem.h"
+#include "Game/InGame/items/GroundItem.h"
 #include "Game/InGame/items/Item.h"
 #include "Game/InGame/items/ItemPool.h"
 #include "Game/InGame/items/ItemResources.h"
@@ -95,10 +96,11 @@ protected:
         Pickups().clear();
         Item::SetCollector(&RecordPickup);
         const std::string path = this->m_Folder / "items.assets";
-        ASSERT_TRUE(
-            WriteItemPoolFile(path, {{FieldItem::StaticClass(), 6}, {nullptr, 0}, {TrailItem::StaticClass(), 6}}));
+        ASSERT_TRUE(WriteItemPoolFile(path, {{FieldItem::StaticClass(), 6},
+                                             {Game::InGame::GroundItem::StaticClass(), 4},
+                                             {TrailItem::StaticClass(), 6}}));
         this->m_Paths.push_back(path);
-        Ref<Game::DataAsset> definition = ReadItemPoolFile(path, 10);
+        Ref<Game::DataAsset> definition = ReadItemPoolFile(path, 14);
         ASSERT_TRUE(definition);
         ASSERT_EQ(3, definition->GetLength());
 
@@ -152,6 +154,12 @@ protected:
         Ref<Game::Actor> actor;
         EXPECT_TRUE(m_Pool->Spawn(0, actor, x, 0, z));
         return TarnicCast<FieldItem>(actor.Get());
+    }
+    Ref<Game::InGame::GroundItem> SpawnGround(float x, float z)
+    {
+        Ref<Game::Actor> actor;
+        EXPECT_TRUE(m_Pool->Spawn(1, actor, x, 0, z));
+        return TarnicCast<Game::InGame::GroundItem>(actor.Get());
     }
     Ref<TrailItem> SpawnTrail(float x, float z)
     {

@@ -295,6 +295,34 @@ TEST_F(Items, PoolSumsOnlyTrailValuesAndAttractsEveryItemOfAVisiblePlayer)
     EXPECT_TRUE(Finite(still->velocity));
 }
 
+TEST_F(Items, GroundItemLiesUntilThePlayerComesNearThenJumpsIntoTheFieldAndGivesItsFullValue)
+{
+    using Game::InGame::GroundItem;
+    Ref<GroundItem> item = SpawnGround(0, 20);
+    item->Setup(1);
+    EXPECT_EQ(500, item->value);
+    EXPECT_EQ(GroundItem::kWorldLayer, item->GetLayer());
+    Step(5);
+    EXPECT_EQ(-1, item->targetSlot) << "the player is far";
+    EXPECT_EQ(Vector3(0, 0, 20), item->m_LocalPosition) << "it lies still";
+
+    PlacePlayer(10, 0);
+    Step();
+    ASSERT_EQ(0, item->targetSlot);
+    EXPECT_EQ(GroundItem::kFieldLayer, item->GetLayer());
+    EXPECT_FLOAT_EQ(0.1f, item->GetLocalScale().x);
+    int frames = 0;
+    while (item->IsActive() && frames < 120) {
+        Step();
+        ++frames;
+        EXPECT_TRUE(Finite(item->m_LocalPosition));
+    }
+    EXPECT_FALSE(item->IsActive());
+    ASSERT_EQ(1u, Pickups().size());
+    EXPECT_EQ((Pickup{1, 1, 500}), Pickups()[0]) << "no multiplier on the ground";
+    EXPECT_EQ(nullptr, item->get_transform()->get_parent().Get());
+}
+
 TEST_F(Items, ItemsMadeBeforeTheStageTakeTheStageRowsAtSetUp)
 {
     // The pool makes its items at boot, before any stage scene's resources exist.
