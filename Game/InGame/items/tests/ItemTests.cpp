@@ -3,9 +3,12 @@
 
 #include <cmath>
 
+#include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/items/DynamicMesh.h"
 #include "Game/InGame/items/tests/ItemFixture.h"
+#include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/rendering/Mesh.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
 namespace {
 
@@ -321,6 +324,26 @@ TEST_F(Items, GroundItemLiesUntilThePlayerComesNearThenJumpsIntoTheFieldAndGives
     ASSERT_EQ(1u, Pickups().size());
     EXPECT_EQ((Pickup{1, 1, 500}), Pickups()[0]) << "no multiplier on the ground";
     EXPECT_EQ(nullptr, item->get_transform()->get_parent().Get());
+}
+
+TEST_F(Items, AttractedItemsGlowUnlessTheControllerTurnedEffectsOff)
+{
+    Statics().control = TarnicNew<Game::InGame::InGameControl>();
+    for (bool off : {false, true}) {
+        Statics().control->effectsOff = off;
+        Ref<FieldItem> item = SpawnField(0, 0);
+        Ref<VorlaEngine::GameObject> glow = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Glow"));
+        m_Roots.push_back(glow->GetInstanceID());
+        item->glowRenderer = glow->AddComponent<VorlaEngine::SpriteRenderer>();
+        item->OnActivate(0);
+        EXPECT_FALSE(item->glowRenderer->get_enabled()) << "hidden at activation";
+        item->Setup(1, Vector3(0, 0, -1));
+        PlacePlayer(0, -10);
+        item->Attract(0);
+        EXPECT_EQ(!off, item->glowRenderer->get_enabled()) << off;
+        item->glowRenderer = nullptr;
+        m_Pool->DeactivateAll();
+    }
 }
 
 TEST_F(Items, ItemsMadeBeforeTheStageTakeTheStageRowsAtSetUp)
