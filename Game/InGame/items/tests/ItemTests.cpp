@@ -360,6 +360,13 @@ TEST_F(Items, ItemsMadeBeforeTheStageTakeTheStageRowsAtSetUp)
     later->Setup(1, Vector3(0, 0, 1));
     EXPECT_EQ(500, later->value);
     EXPECT_EQ(4, later->frameCount);
+    // A second stage's resources while these are published go at once.
+    Add(Game::InGame::ItemResources::StaticClass());
+    EXPECT_EQ(m_Resources.Get(), Game::InGame::ItemResources::GetStatics().Instance.Get());
+    ::GameObject* holder = dynamic_cast<::GameObject*>(Object::IDToPointer(m_Roots.back()));
+    ASSERT_NE(nullptr, holder);
+    for (size_t i = 0; i < holder->GetComponentCount(); ++i)
+        EXPECT_NE(::ScriptBehaviour::kClassID, holder->GetComponentAtIndex(i)->GetClassID());
     // Rows outside the table are empty items, not faults.
     later->Setup(7, Vector3(0, 0, 1));
     EXPECT_EQ(0, later->value);
