@@ -6,8 +6,11 @@
 #include "Game/InGame/effects/DisplayPool.h"
 #include "Game/InGame/items/ScorePopup.h"
 #include "Game/InGame/items/tests/ItemFixture.h"
+#include "Game/InGame/system/InGameSettings.h"
+#include "Game/InGame/system/ScoreCounter.h"
 #include "Game/framework/sprites/SpriteText.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/objects/ManagedAsset.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
 namespace {
@@ -136,6 +139,33 @@ TEST_F(ScorePopups, LaterPopupsDrawAboveEarlierOnes)
     Step();
     EXPECT_EQ(1, first->plate->get_sortingOrder());
     EXPECT_EQ(3, second->plate->get_sortingOrder());
+}
+
+TEST_F(ScorePopups, ACraftPickingUpAFieldItemScoresItsPointsAndShowsThemInAPopup)
+{
+    // The hub's collector: the pick-up goes to the craft's item handling.
+    Item::SetCollector([](Ref<Game::InGame::Player> craft, int32_t kind, int32_t row, int32_t value) {
+        craft->AddItem(kind, row, value);
+    });
+    m_Player->Actor::Init(Game::ObjectId::FromRaw(Game::ObjectId::MakeKind(3)));
+    Statics().settings = VorlaEngine::ManagedAsset::CreateInstance<Game::InGame::InGameSettings>();
+    Statics().score = TarnicNew<Game::InGame::ScoreCounter>();
+    PlacePlayer(0, -10);
+    Ref<FieldItem> item = SpawnField(0, 0);
+    item->Setup(1, Vector3(0, 0, -1));
+    int frames = 0;
+    while (item->IsActive() && frames < 120) {
+        Step();
+        ++frames;
+    }
+    ASSERT_FALSE(item->IsActive());
+    EXPECT_EQ(500, Statics().score->get_Score()) << "row 1 of the stage's field items";
+    Ref<Game::Actor> shown;
+    ASSERT_TRUE(m_Displays->TryFindActive(0, shown));
+    Ref<ScorePopup> popup = TarnicCast<ScorePopup>(shown.Get());
+    EXPECT_FLOAT_EQ(500, popup->finalValue);
+    Step(30);
+    EXPECT_EQ(500, popup->digits->GetValue());
 }
 
 } // namespace
