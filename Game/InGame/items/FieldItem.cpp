@@ -208,6 +208,7 @@ void FieldItem::ShowGlow(bool on)
 using Game::InGame::FieldItem;
 
 TARNIC_DEFINE_CLASS(Game::InGame::FieldItem, "Game.InGame", "FieldItem", [](TarnicClassBuilder& b) {
+    TARNIC_IMPLEMENTS(b, FieldItem, Game::InGame::IItemStart);
     typedef FieldItem::Statics S;
     b.Statics<S>();
     TARNIC_STATIC_FIELD(b, S, glowScales);

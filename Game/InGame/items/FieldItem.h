@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Game/InGame/items/Item.h"
+#include "Game/InGame/system/ItemStart.h"
 #include "Scripting/VorlaEngine/math/Vector2.h"
 
 namespace VorlaEngine {
@@ -18,7 +19,7 @@ namespace Game::InGame {
 
 class ItemParam;
 
-class FieldItem final : public Item
+class FieldItem final : public Item, public virtual IItemStart
 {
     TARNIC_CLASS_WITH_CTORS(FieldItem, Item)
 
@@ -50,8 +51,11 @@ class FieldItem final : public Item
     void OnDeactivate() override {}
     bool OnUpdate(int32_t listIndex, float dt) override;
 
-    void Setup(int32_t itemRow, VorlaEngine::Vector3 launch);
+    void Setup(int32_t itemRow, VorlaEngine::Vector3 launch) override;
     void StartPop();
+    // The droppers' start: the score item's pop, and homing to a player.
+    void Start() override { StartPop(); }
+    void StartForPlayer(int32_t playerIndex) override { Attract(playerIndex); }
     void Attract(int32_t slot) override;
 
     // Prefab fields.

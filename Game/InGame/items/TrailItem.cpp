@@ -127,6 +127,7 @@ bool TrailItem::OnUpdate(int32_t, float dt)
 using Game::InGame::TrailItem;
 
 TARNIC_DEFINE_CLASS(Game::InGame::TrailItem, "Game.InGame", "TrailItem", [](TarnicClassBuilder& b) {
+    TARNIC_IMPLEMENTS(b, TrailItem, Game::InGame::IItemStart);
     b.Field("trailPoints", &TrailItem::trailPoints);
     b.Field("trailSplitAngle", &TrailItem::trailSplitAngle);
     b.Field("trailColor", &TrailItem::trailColor);

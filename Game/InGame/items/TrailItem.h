@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Game/InGame/items/Item.h"
+#include "Game/InGame/system/ItemStart.h"
 #include "Scripting/VorlaEngine/math/Color.h"
 #include "Scripting/VorlaEngine/math/Vector2.h"
 
@@ -22,7 +23,7 @@ namespace Game::InGame {
 class DynamicMesh;
 class ItemParam;
 
-class TrailItem final : public Item
+class TrailItem final : public Item, public virtual IItemStart
 {
     TARNIC_CLASS_WITH_CTORS(TrailItem, Item)
 
@@ -47,8 +48,11 @@ class TrailItem final : public Item
     void OnDeactivate() override;
     bool OnUpdate(int32_t listIndex, float dt) override;
 
-    void Setup(int32_t itemRow, VorlaEngine::Vector3 heading);
+    void Setup(int32_t itemRow, VorlaEngine::Vector3 heading) override;
     void Launch(int32_t slot);
+    // The droppers' start: a set-up trail item is live already; sent to a player it launches.
+    void Start() override {}
+    void StartForPlayer(int32_t playerIndex) override { Launch(playerIndex); }
 
     // Prefab fields.
     int32_t trailPoints;

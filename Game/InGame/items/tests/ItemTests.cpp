@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/enemies/base/PartsEnemy.h"
 #include "Game/InGame/items/DynamicMesh.h"
 #include "Game/InGame/items/tests/ItemFixture.h"
+#include "Game/InGame/system/InGameSettings.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/objects/ManagedAsset.h"
 #include "Scripting/VorlaEngine/rendering/Mesh.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
@@ -344,6 +347,37 @@ TEST_F(Items, AttractedItemsGlowUnlessTheControllerTurnedEffectsOff)
         item->glowRenderer = nullptr;
         m_Pool->DeactivateAll();
     }
+}
+
+TEST_F(Items, EnergyAnEnemyDropsFansOutStreamsToTheCraftAndTheScoreItemPops)
+{
+    Statics().settings = VorlaEngine::ManagedAsset::CreateInstance<Game::InGame::InGameSettings>();
+    PlacePlayer(0, -40);
+    // Spread: three trail items from the point, 15 degrees apart, each launched to the craft.
+    Game::InGame::PartsEnemy::DropEnergyItems(0, 3, true, 0, 0, 20);
+    ASSERT_EQ(3, m_Pool->ActiveCountInRow(2));
+    std::vector<Vector3> headings;
+    for (int32_t i = 0; i < 6; ++i) {
+        Ref<TrailItem> trail = TarnicCast<TrailItem>(m_Pool->GetRowInstances(2)[i].Get());
+        if (trail->IsActive()) {
+            EXPECT_FLOAT_EQ(350, trail->speed) << "launched";
+            headings.push_back(trail->direction);
+        }
+    }
+    ASSERT_EQ(3u, headings.size());
+    EXPECT_NEAR(15, std::acos(std::min(1.0f, Vector3::Dot(headings[0], headings[1]))) * 57.29578f, 1e-2f);
+    EXPECT_NEAR(15, std::acos(std::min(1.0f, Vector3::Dot(headings[1], headings[2]))) * 57.29578f, 1e-2f);
+    Step(60);
+    EXPECT_EQ(0, m_Pool->ActiveCountInRow(2));
+    EXPECT_EQ((std::vector<Pickup>{{2, 0, 1}, {2, 0, 1}, {2, 0, 1}}), Pickups());
+
+    // The score item a hit on a part drops: set up, then started, it pops.
+    Ref<FieldItem> score = SpawnField(0, 20);
+    Game::InGame::IItemStart* start = score.Get();
+    start->Setup(1, Vector3(0, 0, 1));
+    start->Start();
+    EXPECT_EQ(1, score->popState);
+    EXPECT_EQ(500, score->value);
 }
 
 TEST_F(Items, ItemsMadeBeforeTheStageTakeTheStageRowsAtSetUp)
