@@ -9,6 +9,7 @@
 #include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/enemies/base/EnemyPool.h"
 #include "Game/InGame/hud/InGameHud.h"
+#include "Game/InGame/items/Item.h"
 #include "Game/InGame/items/ItemPool.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/projectiles/BulletPool.h"
@@ -82,6 +83,12 @@ bool HudReady(const Ref<InGameHud>& hud)
     return VorlaEngine::Object::op_Implicit(hud);
 }
 
+// An item's pick-up goes to the craft that collected it.
+void CollectOnCraft(Ref<Player> craft, int32_t kind, int32_t row, int32_t value)
+{
+    craft->AddItem(kind, row, value);
+}
+
 } // namespace
 
 InGameSystem::Statics& InGameSystem::GetStatics()
@@ -124,6 +131,7 @@ void InGameSystem::Initialize()
     s.effectPool = TarnicNew<EffectPool>();
     s.displayPool = TarnicNew<DisplayPool>();
     s.playerManager->LoadCrafts(save);
+    Item::SetCollector(&CollectOnCraft);
     FillPool(s.enemyPool, kEnemyKind, kEnemyPoolResource, 0);
     FillPool(s.projectilePool, kProjectileKind, kProjectilePoolResource, kNoCountLimit);
     FillPool(s.itemPool, kItemKind, kItemPoolResource, kNoCountLimit);
@@ -138,6 +146,7 @@ void InGameSystem::Shutdown()
     if (!s.initialized)
         return;
     s.playerManager->UnloadCrafts();
+    Item::SetCollector(nullptr);
     s.enemyPool->Destroy();
     s.projectilePool->Destroy();
     s.itemPool->Destroy();

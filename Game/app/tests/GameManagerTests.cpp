@@ -14,6 +14,7 @@
 #include "Classes/AppLifecycle.h"
 #include "Classes/input/tests/InputFixture.h"
 #include "Game/InGame/hud/StatusBar.h"
+#include "Game/InGame/items/Item.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/Sample/SampleRoot.h"
 #include "Game/app/BootState.h"
@@ -522,9 +523,11 @@ TEST_F(RootManager, TerminateSavesLeavesAndShutsTheInGameSystem)
     const std::string path = tarnic_string_to_utf8(GameManager::GetSaveData()->GetFilePath().Get());
     Game::InGame::InGameSystem::Initialize();
     ASSERT_TRUE(Game::InGame::InGameSystem::IsInitialized());
+    EXPECT_NE(nullptr, Game::InGame::Item::GetCollector()) << "pick-ups go to the craft";
     m_Manager->Terminate();
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(Game::InGame::InGameSystem::IsInitialized());
+    EXPECT_EQ(nullptr, Game::InGame::Item::GetCollector());
 }
 
 TEST_F(RootManager, TheStatusBarKeepsTheDeviceStatusAndFollowsTheClock)
