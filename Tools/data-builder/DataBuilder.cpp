@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Game/InGame/effects/EffectLayers.h"
 #include "Game/framework/scenes/SceneLoader.h"
 #include "Platform/tarnic/TarnicMetadata.h"
 #include "Runtime/foundation/math/Vector3.h"
@@ -101,6 +102,10 @@ void Configure(Object& object, const DataBuilderOptions& options, const BootReso
         // The in-game camera rig's tags, by the numbers the in-game scene's objects carry.
         for (uint16_t i = 0; i < kInGameRigTagCount; ++i)
             tags.RegisterTag(static_cast<uint16_t>(kInGameRigFirstTagNumber + i), kInGameRigTags[i]);
+        // The play's two drawing spaces, the screen overlay above the field.
+        using Game::InGame::EffectLayers;
+        tags.AddSortingLayer(EffectLayers::kFieldSortingLayerName, EffectLayers::kFieldSortingLayer);
+        tags.AddSortingLayer(EffectLayers::kScreenSortingLayerName, EffectLayers::kScreenSortingLayer);
     }
     if (resources != nullptr && object.GetClassID() == ResourceManager::kClassID) {
         for (const BootResource& resource : resources->listed)

@@ -148,6 +148,18 @@ bool TagManager::IsSortingLayerIDValid(uint32_t uniqueID) const
     return false;
 }
 
+void TagManager::AddSortingLayer(const char* name, uint32_t uniqueID)
+{
+    if (uniqueID == 0 || IsSortingLayerIDValid(uniqueID)) {
+        ErrorFormat("Sorting layer '%s': the id %u is 0 or already used", name, uniqueID);
+        return;
+    }
+    SortingLayerEntry entry;
+    entry.name = name;
+    entry.uniqueID = uniqueID;
+    m_SortingLayers.push_back(entry);
+}
+
 void TagManager::RegisterStoredLayer(int32_t layer, const EngineString& name)
 {
     if (layer >= kFirstUserLayer && layer < kLayerCount)

@@ -68,6 +68,9 @@ public:
     // 0 for id 0 and unknown ids, else the position relative to "Default".
     int32_t GetSortingLayerValueFromUniqueID(uint32_t uniqueID) const;
     bool IsSortingLayerIDValid(uint32_t uniqueID) const;
+    // Appends a sorting layer (drawn above the ones before it); an id of 0 or one already
+    // present is logged and changes nothing.
+    void AddSortingLayer(const char* name, uint32_t uniqueID);
     const dynamic_array<SortingLayerEntry>& GetSortingLayers() const { return m_SortingLayers; }
 
 private:
