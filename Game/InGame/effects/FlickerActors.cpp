@@ -82,6 +82,10 @@ void FlickerSprite::StartFade()
 
 void AnimatedSpriteEffect::OnInit()
 {
+    // A stored reference to another script component reads as null when that component's
+    // script instance is made after this one's: the flip-book below is the same one.
+    if (!flipbook)
+        flipbook = GetComponentInChildren<SpriteFlipbook>(true);
     flipbook->Init();
     spriteRenderer = flipbook->GetRenderer();
     spriteRenderer->set_color(Color(1, 1, 1, 1));
