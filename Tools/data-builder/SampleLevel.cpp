@@ -90,9 +90,9 @@ const char kFadeSpriteProgram[] = VORLA_SPRITE_VERTEX_STAGE
 // band from the inner fraction x of the radius out to its edge, soft on both sides, in
 // "_Color"; while z is 0 the band's inner half glows towards white.
 const char kRingShaderName[] = "Vorla/Ring";
-const char kRingShaderText[] = "Shader \"Vorla/Ring\" {\n" VORLA_SPRITE_PROPERTIES
-                               "    _VorlaRingParams (\"Ring\", Vector) = (1, 1, 0, 0.5)\n"
-                               "    _Color (\"Tint\", Color) = (1, 1, 1, 1)\n" VORLA_SPRITE_PASS;
+const char kRingShaderText[] =
+    "Shader \"Vorla/Ring\" {\n" VORLA_SPRITE_PROPERTIES "    _VorlaRingParams (\"Ring\", Vector) = (1, 1, 0, 0.5)\n"
+    "    _Color (\"Tint\", Color) = (1, 1, 1, 1)\n" VORLA_SPRITE_PASS;
 const char kRingProgram[] = "#version 300 es\n"
                             "uniform highp vec4 _VorlaRingParams;\n"
                             "#ifdef VERTEX\n"
@@ -243,8 +243,10 @@ bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::
     assets.ring = art.ring;
     assets.shader->SetName(art.ring ? kRingShaderName : art.fade ? kFadeSpriteShaderName : kSampleSpriteShaderName);
     // The text is stored as it is: the player parses it on its device.
-    assets.shader->TextAsset::SetScript(
-        EngineString(art.ring ? kRingShaderText : art.fade ? kFadeSpriteShaderText : kSpriteShaderText), false);
+    assets.shader->TextAsset::SetScript(EngineString(art.ring   ? kRingShaderText
+                                                     : art.fade ? kFadeSpriteShaderText
+                                                                : kSpriteShaderText),
+                                        false);
     assets.material = static_cast<Material*>(material);
     assets.material->SetName(art.name.c_str());
     assets.material->SetShader(assets.shader);
@@ -259,13 +261,10 @@ bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object&
     if (&object != assets.shader)
         return writer.AddObject(localID, object);
     if (assets.ring)
-        return AddShaderWithBlob(writer, localID, *assets.shader,
-                                 BuildBuiltinShaderBlob(BuiltinShaderSource{kRingShaderName,
-                                                                            nullptr,
-                                                                            localID,
-                                                                            kRingShaderText,
-                                                                            {kRingProgram, ""},
-                                                                            kGLSLES3ProgramType}));
+        return AddShaderWithBlob(
+            writer, localID, *assets.shader,
+            BuildBuiltinShaderBlob(BuiltinShaderSource{
+                kRingShaderName, nullptr, localID, kRingShaderText, {kRingProgram, ""}, kGLSLES3ProgramType}));
     BuiltinShaderSource source =
         assets.fade ? BuiltinShaderSource{kFadeSpriteShaderName,
                                           nullptr,

@@ -436,9 +436,11 @@ protected:
         flicker->sprites = Array<Ref<VorlaEngine::Sprite>>::New(4);
         for (int32_t i = 0; i < 4; ++i)
             flicker->sprites[i] = m_Sprites[i];
-        MakePool({wreck, Flipbook(1), Flipbook(2)});
+        MakePool({wreck, Flipbook(1), Flipbook(2), Flipbook(1, false)});
     }
-    Ref<GameObject> Flipbook(int32_t framesPerSprite)
+    // Without linked, the effect's reference to its flip-book is left null, as a stored one
+    // made before the flip-book's script instance reads.
+    Ref<GameObject> Flipbook(int32_t framesPerSprite, bool linked = true)
     {
         Ref<GameObject> prefab = TarnicNew<GameObject>(tarnic_string_new("Flipbook"));
         Ref<GameObject> child = Child(prefab, "Sprite");
@@ -448,7 +450,9 @@ protected:
         book->m_Sprites = Array<Ref<VorlaEngine::Sprite>>::New(6);
         for (int32_t i = 0; i < 6; ++i)
             book->m_Sprites[i] = m_Sprites[i];
-        prefab->AddComponent<AnimatedSpriteEffect>()->flipbook = book;
+        Ref<AnimatedSpriteEffect> effect = prefab->AddComponent<AnimatedSpriteEffect>();
+        if (linked)
+            effect->flipbook = book;
         return prefab;
     }
     // The sprite index of the wreck's current sprite.
@@ -547,6 +551,7 @@ TEST_F(Flicker, TheFlipbookEffectFadesOverItsFramesPlusOneSixtiethsAndEndsWithTh
         // A sprite every framesPerSprite frames, the last one ending the flip-book.
         {1, 6, false},
         {2, 11, true},
+        {3, 6, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);

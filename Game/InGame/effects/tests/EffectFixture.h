@@ -1,7 +1,7 @@
-// A loaded level whose behaviour runs the in-game hub's world update each frame of the
-// player loop at the fixed step, with the effect pool filled from prefabs made here, the
-// particle hooks bound as the boot binds them and an in-game controller holding the
-// background camera (orthographic, centred on the origin).
+// A loaded level (of the given fixture: headless, or on Mesa) whose behaviour runs the in-game hub's world update each
+// frame of the player loop at the fixed step, with the effect pool filled from prefabs made here, the particle hooks
+// bound as the boot binds them and an in-game controller holding the background camera (orthographic, centred on the
+// origin).
 #pragma once
 
 #include <functional>
@@ -50,13 +50,13 @@ public:
 using VorlaEngine::GameObject;
 using VorlaEngine::ParticleSystem;
 
-class EffectLevel : public LoadedLevelTest
+template <class Base> class EffectLevelOf : public Base
 {
 protected:
     void SetUp() override
     {
-        LoadedLevelTest::SetUp();
-        std::vector<::ScriptBehaviour*> loaded = LoadLevel({WorldDriver::StaticClass()}, true);
+        Base::SetUp();
+        std::vector<::ScriptBehaviour*> loaded = this->LoadLevel({WorldDriver::StaticClass()}, true);
         ASSERT_EQ(1u, loaded.size());
         m_Driver = dynamic_cast<WorldDriver*>(static_cast<TarnicObject*>(loaded[0]->GetInstance()));
         ASSERT_TRUE(m_Driver);
@@ -96,7 +96,7 @@ protected:
         m_Control = nullptr;
         m_Camera = nullptr;
         m_Sprites.clear();
-        LoadedLevelTest::TearDown();
+        Base::TearDown();
     }
 
     // The pool of the given prefabs (three instances each), ticked from the next frame on.
@@ -123,7 +123,7 @@ protected:
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            Frame(Game::kTick);
+            this->Frame(Game::kTick);
     }
 
     static Ref<GameObject> Child(Ref<GameObject> parent, const char* name)
@@ -163,5 +163,7 @@ protected:
     Ref<VorlaEngine::Camera> m_Camera;
     std::vector<Ref<VorlaEngine::Sprite>> m_Sprites;
 };
+
+using EffectLevel = EffectLevelOf<LoadedLevelTest>;
 
 } // namespace EffectTests
