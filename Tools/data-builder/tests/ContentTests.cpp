@@ -420,6 +420,11 @@ TEST_F(ContentTest, BadContentStopsTheBuilderWithTheFilePathAndReasonAndLeavesNo
          CameraWith(2, "id", 2),
          {},
          "Content/scenes/probe.json: /objects/2/id: duplicate local id 2"},
+        {"unknown shader of a flat sprite",
+         json::array(),
+         {{"scenes/probe.json", R"({"objects": [], "art": ["art/ring.json"]})"},
+          {"art/ring.json", R"({"generator": "flat-sprite", "shader": "rings"})"}},
+         "Content/art/ring.json: /shader: expected \"sprite\" or \"ring\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
