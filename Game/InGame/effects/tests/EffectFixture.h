@@ -69,6 +69,7 @@ protected:
         if (!tags.IsSortingLayerIDValid(EffectLayers::kScreenSortingLayer))
             tags.AddSortingLayer(EffectLayers::kScreenSortingLayerName, EffectLayers::kScreenSortingLayer);
         Ref<GameObject> cameraObject = TarnicNew<GameObject>(tarnic_string_new("Background"));
+        this->m_Roots.push_back(cameraObject->GetInstanceID());
         m_Camera = cameraObject->AddComponent<VorlaEngine::Camera>();
         m_Camera->set_orthographic(true);
         m_Camera->set_orthographicSize(56.8f);
@@ -79,9 +80,12 @@ protected:
         m_Control->backgroundCamera = m_Camera;
         Game::InGame::InGameSystem::GetStatics().control = m_Control;
         Ref<VorlaEngine::Texture2D> texture = TarnicNew<VorlaEngine::Texture2D>(64, 64);
+        this->m_Roots.push_back(texture->GetInstanceID());
         for (int i = 0; i < 6; ++i)
             m_Sprites.push_back(VorlaEngine::Sprite::Create(texture, VorlaEngine::Rect(0, 0, 32 + 4 * i, 32),
                                                             VorlaEngine::Vector2(0.5f, 0.5f), 10));
+        for (Ref<VorlaEngine::Sprite>& sprite : m_Sprites)
+            this->m_Roots.push_back(sprite->GetInstanceID());
     }
     void TearDown() override
     {
@@ -96,14 +100,19 @@ protected:
         m_Control = nullptr;
         m_Camera = nullptr;
         m_Sprites.clear();
+        // The render and level settings the level's load made.
+        this->DestroyLevelManagers();
         Base::TearDown();
     }
 
-    // The pool of the given prefabs (three instances each), ticked from the next frame on.
+    // The pool of the given prefabs (three instances each, the prefabs destroyed with the
+    // test), ticked from the next frame on.
     void MakePool(const std::vector<Ref<GameObject>>& prefabs)
     {
         Ref<Game::DataAsset> list = VorlaEngine::ManagedAsset::CreateInstance<Game::DataAsset>();
         list->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(static_cast<int32_t>(prefabs.size()));
+        for (const Ref<GameObject>& prefab : prefabs)
+            this->m_Roots.push_back(prefab->GetInstanceID());
         for (size_t i = 0; i < prefabs.size(); ++i)
             list->m_Entries[static_cast<int32_t>(i)] =
                 TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("row"), prefabs[i], 3);

@@ -45,7 +45,6 @@ protected:
         changer->sprites = Array<Ref<VorlaEngine::Sprite>>::New(2);
         for (int32_t i = 0; i < 2; ++i)
             changer->sprites[i] = Loaded<VorlaEngine::Sprite>("flash.assets", kSampleSpriteLocalID);
-        m_Prefab = prefab;
         MakePool({prefab});
         // The screen's camera looks along +z at the flash's plane; the field's down at the ring's.
         m_Front = MakeCamera("Front", Vector3(0, 0, -50), Vector3(0, 0, 0), 8);
@@ -55,10 +54,9 @@ protected:
     {
         m_Pool->Destroy();
         m_Pool = nullptr;
-        for (Ref<GameObject> object : {m_Prefab, m_Front->get_gameObject(), m_Top->get_gameObject()})
+        for (Ref<GameObject> object : {m_Front->get_gameObject(), m_Top->get_gameObject()})
             DestroyObjectImmediate(static_cast<::Object*>(object->GetNativeObjectPtr()));
         m_Front = m_Top = nullptr;
-        m_Prefab = nullptr;
         // The loaded art's shaders hold programs of this device.
         for (const char* file : {"flash.assets", "ring.assets"}) {
             dynamic_array<int32_t> ids(kMemLabelTempAlloc);
@@ -130,7 +128,6 @@ protected:
         return n;
     }
 
-    Ref<GameObject> m_Prefab;
     Ref<VorlaEngine::Camera> m_Front;
     Ref<VorlaEngine::Camera> m_Top;
 };
