@@ -11,13 +11,33 @@
 #include "Game/InGame/effects/ParticleActors.h"
 #include "Game/InGame/effects/SpriteChanger.h"
 #include "Game/InGame/effects/tests/EffectFixture.h"
+#include "Game/InGame/enemies/base/PartsEnemy.h"
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/sprites/SpriteFlipbook.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/rendering/Renderer.h"
 
+namespace EffectTests {
+
+// A parts enemy of no behaviour of its own, to explode.
+class ExplodingEnemy final : public Game::InGame::PartsEnemy
+{
+    TARNIC_CLASS(ExplodingEnemy, Game::InGame::PartsEnemy)
+
+public:
+    void OnInit() override {}
+    void OnRelease() override {}
+    void OnActivate(int32_t) override {}
+    void OnDeactivate() override {}
+    bool OnUpdate(int32_t, float) override { return true; }
+};
+
+} // namespace EffectTests
+
 TARNIC_DEFINE_CLASS(EffectTests::WorldDriver, "GameTests", "WorldDriver",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, EffectTests::WorldDriver, Update); })
+TARNIC_DEFINE_CLASS(EffectTests::ExplodingEnemy, "GameTests", "ExplodingEnemy",
+                    [](TarnicClassBuilder& b) { TarnicAddConstructor<EffectTests::ExplodingEnemy>(b); })
 
 namespace {
 
@@ -42,6 +62,10 @@ protected:
     void SetUp() override
     {
         EffectLevel::SetUp();
+        MakePool({ExplosionPrefab()});
+    }
+    Ref<GameObject> ExplosionPrefab()
+    {
         Ref<GameObject> prefab = TarnicNew<GameObject>(tarnic_string_new("Explosion"));
         Ref<GameObject> flash = Child(prefab, "Flash");
         flash->AddComponent<VorlaEngine::SpriteRenderer>()->set_sortingOrder(30);
@@ -51,7 +75,7 @@ protected:
         changer->sprites = Array<Ref<VorlaEngine::Sprite>>::New(2);
         changer->sprites[0] = m_Sprites[0];
         changer->sprites[1] = m_Sprites[1];
-        MakePool({prefab});
+        return prefab;
     }
     struct Step
     {
@@ -418,6 +442,69 @@ TEST_F(Particles, SeenLiveParticlesKeepABurstAlive)
     SetSeen(burst->renderers[1], false);
     Frames(1);
     EXPECT_FALSE(burst->IsActive());
+}
+
+// ---------------------------------------------------------------------------------------
+// A parts enemy's explosion: the sprite changer and the burst it spawns from the pool
+
+class EnemyExplosions : public Explosions
+{
+protected:
+    void SetUp() override
+    {
+        Explosions::SetUp();
+        // Rows 0-6 explosions, 7 and 8 bursts, as the effect pool's list places them.
+        std::vector<Ref<GameObject>> rows;
+        for (int32_t i = 0; i < 9; ++i)
+            rows.push_back(i < 7 ? ExplosionPrefab() : BurstPrefab());
+        m_Pool->Destroy();
+        MakePool(rows);
+        Ref<GameObject> body = TarnicNew<GameObject>(tarnic_string_new("Enemy"));
+        m_Roots.push_back(body->GetInstanceID());
+        m_Enemy = body->AddComponent<EffectTests::ExplodingEnemy>();
+    }
+    void TearDown() override
+    {
+        m_Enemy = nullptr;
+        Explosions::TearDown();
+    }
+    Ref<GameObject> BurstPrefab()
+    {
+        Ref<GameObject> prefab = TarnicNew<GameObject>(tarnic_string_new("Burst"));
+        for (int32_t i = 0; i < 2; ++i)
+            AddSystem(prefab, EffectLayers::kScreenLayer)->set_emissionRate(0);
+        prefab->AddComponent<ParticleBurst>();
+        return prefab;
+    }
+
+    Ref<EffectTests::ExplodingEnemy> m_Enemy;
+};
+
+TEST_F(EnemyExplosions, TheExplosionSetsItsSpriteChangerAndEmitsItsBurstByTheScreenWave)
+{
+    const struct
+    {
+        bool wave;
+        int32_t first, second;
+    } cases[] = {{true, 15, 8}, {false, 12, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wave);
+        m_Enemy->PlayExplosion(c.wave, true, 1, 0, 2, 2.0f);
+        Ref<Game::Actor> found;
+        ASSERT_TRUE(m_Pool->TryFindActive(0, found));
+        Ref<SpriteChanger> changer = TarnicCast<SpriteChanger>(found.Get());
+        EXPECT_EQ(1, changer->type);
+        EXPECT_FLOAT_EQ(2.0f, changer->size);
+        EXPECT_FLOAT_EQ(10, changer->spriteTransform->get_position().x);
+        EXPECT_FLOAT_EQ(20, changer->spriteTransform->get_position().y);
+        ASSERT_TRUE(m_Pool->TryFindActive(8, found));
+        Ref<ParticleBurst> burst = TarnicCast<ParticleBurst>(found.Get());
+        EXPECT_EQ(c.first, burst->systems[0]->get_particleCount());
+        EXPECT_EQ(c.second, burst->systems[1]->get_particleCount());
+        EXPECT_FLOAT_EQ(200, burst->shapes[0].get_radius());
+        EXPECT_FLOAT_EQ(300, burst->shapes[1].get_radius());
+        m_Pool->DeactivateAll();
+    }
 }
 
 // ---------------------------------------------------------------------------------------
