@@ -105,14 +105,17 @@ protected:
         Base::TearDown();
     }
 
-    // The pool of the given prefabs (three instances each, the prefabs destroyed with the
-    // test), ticked from the next frame on.
+    // The pool of the given prefabs (three instances each, the prefabs inactive as stored
+    // ones are and destroyed with the test), ticked from the next frame on.
     void MakePool(const std::vector<Ref<GameObject>>& prefabs)
     {
         Ref<Game::DataAsset> list = VorlaEngine::ManagedAsset::CreateInstance<Game::DataAsset>();
         list->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(static_cast<int32_t>(prefabs.size()));
-        for (const Ref<GameObject>& prefab : prefabs)
+        // Stored prefabs are inactive: nothing of them plays or draws.
+        for (const Ref<GameObject>& prefab : prefabs) {
+            prefab->SetActive(false);
             this->m_Roots.push_back(prefab->GetInstanceID());
+        }
         for (size_t i = 0; i < prefabs.size(); ++i)
             list->m_Entries[static_cast<int32_t>(i)] =
                 TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("row"), prefabs[i], 3);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/InGame/effects/ParticleActors.h"
 #include "Game/InGame/effects/SpriteChanger.h"
 #include "Game/InGame/effects/tests/EffectFixture.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -45,7 +46,17 @@ protected:
         changer->sprites = Array<Ref<VorlaEngine::Sprite>>::New(2);
         for (int32_t i = 0; i < 2; ++i)
             changer->sprites[i] = Loaded<VorlaEngine::Sprite>("flash.assets", kSampleSpriteLocalID);
-        MakePool({prefab});
+        // Row 1: a particle effect of two systems drawn with the flash's material.
+        Ref<GameObject> effect = TarnicNew<GameObject>(tarnic_string_new("Effect"));
+        for (int32_t i = 0; i < 2; ++i) {
+            Ref<VorlaEngine::ParticleSystem> system = AddSystem(effect, Game::InGame::EffectLayers::kScreenLayer);
+            system->get_gameObject()->GetComponent<VorlaEngine::Renderer>()->set_sharedMaterial(
+                Loaded<VorlaEngine::Material>("flash.assets", kSampleMaterialLocalID));
+            system->set_emissionRate(60);
+            system->set_startSpeed(0);
+        }
+        effect->AddComponent<Game::InGame::ParticleEffect>();
+        MakePool({prefab, effect});
         // The screen's camera looks along +z at the flash's plane; the field's down at the ring's.
         m_Front = MakeCamera("Front", Vector3(0, 0, -50), Vector3(0, 0, 0), 8);
         m_Top = MakeCamera("Top", Vector3(0, 50, 0), Vector3(90, 0, 0), 20);
@@ -170,6 +181,25 @@ TEST_F(ExplosionOnMesa, TheFlashShowsFirstTheRingTurnsRedAtHalfItsLifeAndNothing
     EXPECT_LT(changer->m_Age, 0.4f);
     EXPECT_EQ(0, Lit(FrameThrough(m_Top)));
     EXPECT_EQ(0, Lit(FrameThrough(m_Front)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplosionOnMesa, AParticleEffectLivesWhileACameraSeesItsFirstSystem)
+{
+    m_Front->set_enabled(true);
+    Ref<Game::InGame::ParticleEffect> effect = Spawn<Game::InGame::ParticleEffect>(1);
+    ASSERT_TRUE(effect);
+    Frames(20);
+    ASSERT_TRUE(effect->IsActive());
+    EXPECT_GT(Lit(m_Mesa.ReadAll()), 0);
+    EXPECT_TRUE(effect->renderers[0]->get_isVisible());
+    // Out of the camera's view: returned once a drawn frame found it unseen.
+    effect->SetPosition(500, 0, 0);
+    Frames(3);
+    EXPECT_FALSE(effect->IsActive());
 }
 
 } // namespace
