@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -314,21 +315,31 @@ struct ContentBuild::State
             return false;
         }
         *instanceID = entries[found->second].object->GetInstanceID();
-        entry.references.push_back(*instanceID);
+        // Both fill passes resolve the same references: each is kept once.
+        if (std::find(entry.references.begin(), entry.references.end(), *instanceID) == entry.references.end())
+            entry.references.push_back(*instanceID);
         return true;
     }
 
+    // Every object's own fields first (script components get their script instances), then
+    // all fields: a script's field may name a script component listed after it.
     bool Fill()
     {
-        for (Entry& entry : entries) {
-            if (entry.fields.is_null())
-                continue;
-            ContentFault fault;
-            const ReferenceResolver resolve = [&](const json& value, int32_t* id, std::string* reason) {
-                return Resolve(entry, value, id, reason);
-            };
-            if (!FillObjectFromJson(*entry.object, entry.fields, entry.path, {"class", "id"}, resolve, &fault))
-                return Fail(entry.file, fault.path, fault.reason);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (Entry& entry : entries) {
+                if (entry.fields.is_null())
+                    continue;
+                ContentFault fault;
+                const ReferenceResolver resolve = [&](const json& value, int32_t* id, std::string* reason) {
+                    return Resolve(entry, value, id, reason);
+                };
+                const bool filled = pass == 0 ? FillOwnFieldsFromJson(*entry.object, entry.fields, entry.path,
+                                                                      {"class", "id"}, resolve, &fault)
+                                              : FillAllFieldsFromJson(*entry.object, entry.fields, entry.path,
+                                                                      {"class", "id"}, resolve, &fault);
+                if (!filled)
+                    return Fail(entry.file, fault.path, fault.reason);
+            }
         }
         return true;
     }
