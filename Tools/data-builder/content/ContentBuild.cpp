@@ -86,6 +86,12 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
                   !fade.is_boolean() ? "expected true or false" : "expected a name"};
         return false;
     }
+    const json shader = description.value("shader", json("sprite"));
+    if (!shader.is_string() || (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring")) {
+        *fault = {"/shader", "expected \"sprite\" or \"ring\""};
+        return false;
+    }
+    art->ring = shader.get<std::string>() == "ring";
     art->texels = static_cast<int>(texels.get<int64_t>());
     art->pixelsPerUnit = static_cast<float>(perUnit.get<double>());
     art->fade = fade.get<bool>();

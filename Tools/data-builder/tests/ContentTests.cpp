@@ -476,6 +476,11 @@ TEST_F(ContentTest, BadContentStopsTheBuilderWithTheFilePathAndReasonAndLeavesNo
          {{"scenes/probe.json", R"({"objects": [], "art": ["art/glyph.json"]})"},
           {"art/glyph.json", R"({"generator": "flat-sprite", "texels": 2, "rows": ["#.", "#x"]})"}},
          "Content/art/glyph.json: /rows/1: expected 2 of \"#\" and \".\""},
+        {"unknown shader of a flat sprite",
+         json::array(),
+         {{"scenes/probe.json", R"({"objects": [], "art": ["art/ring.json"]})"},
+          {"art/ring.json", R"({"generator": "flat-sprite", "shader": "rings"})"}},
+         "Content/art/ring.json: /shader: expected \"sprite\" or \"ring\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

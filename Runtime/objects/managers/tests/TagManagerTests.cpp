@@ -201,20 +201,24 @@ TEST_F(TagManagerTest, WrittenManagerReadsBackUnchanged)
     }
 }
 
-TEST_F(TagManagerTest, AddedSortingLayersDrawAfterDefaultInOrderAndAreStored)
+TEST_F(TagManagerTest, AddedSortingLayersDrawAboveTheEarlierOnesAndAreStored)
 {
     TagManager* manager = NewTagManager();
-    EXPECT_TRUE(manager->AddSortingLayer("Play", 0x6AD0AF09u));
-    EXPECT_TRUE(manager->AddSortingLayer("Overlay", 0xCFEF4BCBu));
-    EXPECT_FALSE(manager->AddSortingLayer("Again", 0x6AD0AF09u)) << "an id once";
-    EXPECT_FALSE(manager->AddSortingLayer("Zero", 0)) << "0 is Default's";
+    EXPECT_TRUE(manager->AddSortingLayer("Field", 998917041));
+    EXPECT_TRUE(manager->AddSortingLayer("Screen", 1519240801));
+    {
+        LogCapture log;
+        EXPECT_FALSE(manager->AddSortingLayer("Again", 998917041)) << "an id once";
+        EXPECT_FALSE(manager->AddSortingLayer("Zero", 0)) << "0 is Default's";
+        EXPECT_EQ(2, log.Count("is 0 or already used"));
+    }
     Object* loaded = WriteAndReload(manager, true);
     ASSERT_NE(loaded, nullptr);
     TagManager& m = *static_cast<TagManager*>(loaded);
-    ASSERT_EQ(m.GetSortingLayers().size(), 3u);
-    EXPECT_STREQ(m.GetSortingLayers()[2].name.c_str(), "Overlay");
-    EXPECT_EQ(m.GetSortingLayerValueFromUniqueID(0x6AD0AF09u), 1);
-    EXPECT_EQ(m.GetSortingLayerValueFromUniqueID(0xCFEF4BCBu), 2);
+    ASSERT_EQ(3u, m.GetSortingLayers().size());
+    EXPECT_STREQ("Field", m.GetSortingLayers()[1].name.c_str());
+    EXPECT_EQ(1, m.GetSortingLayerValueFromUniqueID(998917041));
+    EXPECT_EQ(2, m.GetSortingLayerValueFromUniqueID(1519240801));
 }
 
 TEST_F(TagManagerTest, FirstStoredFormRegistersOnlyUserLayers)
