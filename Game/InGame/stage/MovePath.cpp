@@ -1,0 +1,220 @@
+#include "Game/InGame/stage/MovePath.h"
+
+#include <cmath>
+
+#include "Game/framework/data/SerializableAttribute.h"
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Scripting/VorlaEngine/math/Mathf.h"
+
+namespace Game::InGame {
+
+using VorlaEngine::Quaternion;
+using VorlaEngine::Vector3;
+
+MovePath::MovePath()
+{
+    subdivisions = kDefaultSubdivisions;
+}
+
+float MovePath::Reached(int32_t index, float t)
+{
+    // Scene data may carry no tag array: a missing one gives no tag rather than an error.
+    Ref<System::Object> tag = pointTags ? pointTags[index] : Ref<System::Object>();
+    return pointReached->Invoke(this, tag, index, t);
+}
+
+void MovePath::Advance(Cursor& cursor, float t)
+{
+    int32_t seg = cursor.segment;
+    int32_t sub = cursor.subIndex;
+    float last = cursor.lastT;
+    const bool callbacks = callbacksEnabled && pointReached;
+    if (seg < 0) {
+        seg = 0;
+        sub = 0;
+        if (callbacks)
+            t = Reached(0, t);
+    }
+
+    // Segment walk: forward enters every point whose key is reached, backward leaves every
+    // point whose key lies beyond t (point 0 is never left).
+    if (points[seg].key < t) {
+        while (seg < pointCount - 1 && points[seg + 1].key <= t) {
+            ++seg;
+            sub = 0;
+            last = 0.0f;
+            if (callbacks)
+                t = Reached(seg, t);
+        }
+    } else if (seg >= 1) {
+        while (seg >= 1 && points[seg].key > t) {
+            --seg;
+            sub = subdivisions;
+            last = 1.0f;
+        }
+    }
+
+    // At the last point the mover holds there, facing along the last sample; the cursor's
+    // walk state is left as it was.
+    const int32_t stride = subdivisions + 1;
+    if (seg == pointCount - 1) {
+        cursor.position = points[seg].position;
+        cursor.direction = sampleDirections[stride * seg - 1];
+        cursor.rotation = sampleRotations[stride * seg - 1];
+        return;
+    }
+
+    const int32_t next = seg + 1;
+    const PathPoint& from = points[seg];
+    const PathPoint& to = points[next];
+    const float keyFrom = from.key;
+    const float local = (t - keyFrom) / (to.key - keyFrom);
+    const int32_t base = seg * stride;
+
+    const Vector3 chord = Vector3::Normalize(to.position - from.position);
+    const Vector3 tangent = from.rotation * Vector3(1, 0, 0);
+    const float cosine = Vector3::Dot(chord, tangent);
+    const float angle = std::acos(cosine < -1.0f ? -1.0f : (cosine > 1.0f ? 1.0f : cosine)) * 57.29578f;
+
+    int32_t i;
+    if (angle < kStraightAngle) {
+        i = base + static_cast<int32_t>(local * static_cast<float>(subdivisions));
+        const int32_t lastInterval = sampleParams->GetLength() - 2;
+        if (i > lastInterval)
+            i = lastInterval;
+        sub = 0;
+    } else if (last < t) {
+        if (sub >= subdivisions) {
+            i = base;
+        } else {
+            i = base + subdivisions - 1;
+            int32_t found = subdivisions;
+            for (int32_t k = sub < 0 ? 0 : sub; k < subdivisions; ++k) {
+                if (sampleParams[base + k] <= local && local <= sampleParams[base + k + 1]) {
+                    i = base + k;
+                    found = k;
+                    break;
+                }
+            }
+            sub = found;
+        }
+    } else if (sub < 0) {
+        i = base;
+    } else {
+        i = base;
+        int32_t found = -1;
+        for (int32_t k = sub; k >= 0; --k) {
+            if (sampleParams[base + k] <= local && local <= sampleParams[base + k + 1]) {
+                i = base + k;
+                found = k;
+                break;
+            }
+        }
+        sub = found;
+    }
+
+    const float p0 = sampleParams[i];
+    const float u = (local - p0) / (sampleParams[i + 1] - p0);
+    const Vector3 a = samplePositions[i];
+    cursor.position = a + (samplePositions[i + 1] - a) * u;
+    cursor.direction = Vector3::SlerpUnclamped(sampleDirections[i], sampleDirections[i + 1], u);
+    cursor.rotation = Quaternion::SlerpUnclamped(sampleRotations[i], sampleRotations[i + 1], u);
+    cursor.segment = seg;
+    cursor.subIndex = sub;
+    cursor.lastT = t;
+}
+
+Vector3 MovePath::get_StartPoint()
+{
+    return points[0].position;
+}
+
+Vector3 MovePath::get_EndPoint()
+{
+    return points[pointCount - 1].position;
+}
+
+Vector3 MovePath::get_StartDirection()
+{
+    return sampleDirections[0];
+}
+
+Quaternion MovePath::get_StartRotation()
+{
+    return sampleRotations[0];
+}
+
+Vector3 MovePath::GetPositionAt(float t)
+{
+    return GetCursorAt(t).position;
+}
+
+MovePath::Cursor MovePath::GetCursorAt(float t)
+{
+    Cursor cursor(-1, 0, 0.0f);
+    Advance(cursor, t);
+    return cursor;
+}
+
+float MovePath::GetPointKey(int32_t i)
+{
+    return points[i].key;
+}
+
+Vector3 MovePath::GetPointPosition(int32_t i)
+{
+    return points[i].position;
+}
+
+float MovePath::GetPointDistance(int32_t i)
+{
+    return length * points[i].key;
+}
+
+} // namespace Game::InGame
+
+using Game::InGame::MovePath;
+using Game::InGame::PathPoint;
+
+TARNIC_DEFINE_STRUCT(Game::InGame::PathPoint, "Game.InGame", "PathPoint", [](TarnicClassBuilder& b) {
+    // Scene data: the stages store their paths.
+    b.TypeAttributes(Game::kSerializableTypeAttribute);
+    TARNIC_STRUCT_FIELD(b, PathPoint, position);
+    TARNIC_STRUCT_FIELD(b, PathPoint, extra);
+    TARNIC_STRUCT_FIELD(b, PathPoint, rotation);
+    TARNIC_STRUCT_FIELD(b, PathPoint, key);
+})
+TARNIC_DEFINE_STRUCT(Game::InGame::MovePath::Cursor, "Game.InGame", "MovePath/Cursor", [](TarnicClassBuilder& b) {
+    TARNIC_STRUCT_FIELD(b, MovePath::Cursor, position);
+    TARNIC_STRUCT_FIELD(b, MovePath::Cursor, direction);
+    TARNIC_STRUCT_FIELD(b, MovePath::Cursor, rotation);
+    TARNIC_STRUCT_FIELD(b, MovePath::Cursor, segment);
+    TARNIC_STRUCT_FIELD(b, MovePath::Cursor, subIndex);
+    TARNIC_STRUCT_FIELD(b, MovePath::Cursor, lastT);
+})
+TARNIC_DEFINE_DELEGATE(Game::InGame::MovePath::PointReached, "Game.InGame", "MovePath/PointReached")
+TARNIC_DEFINE_CLASS(Game::InGame::MovePath, "Game.InGame", "MovePath", [](TarnicClassBuilder& b) {
+    b.Field("points", &MovePath::points);
+    b.Field("pointTags", &MovePath::pointTags, kTarnicFieldPublic | kTarnicFieldNotSerialized);
+    b.Field("pointReached", &MovePath::pointReached, kTarnicFieldPublic | kTarnicFieldNotSerialized);
+    b.Field("subdivisions", &MovePath::subdivisions);
+    b.Field("callbacksEnabled", &MovePath::callbacksEnabled);
+    b.Field("length", &MovePath::length);
+    b.Field("pointCount", &MovePath::pointCount);
+    b.Field("sampleParams", &MovePath::sampleParams);
+    b.Field("samplePositions", &MovePath::samplePositions);
+    b.Field("sampleDirections", &MovePath::sampleDirections);
+    b.Field("sampleRotations", &MovePath::sampleRotations);
+    TarnicAddConstructor<MovePath>(b);
+    TARNIC_METHOD(b, MovePath, get_StartPoint);
+    TARNIC_METHOD(b, MovePath, get_EndPoint);
+    TARNIC_METHOD(b, MovePath, get_StartDirection);
+    TARNIC_METHOD(b, MovePath, get_StartRotation);
+    TARNIC_METHOD(b, MovePath, GetPositionAt);
+    TARNIC_METHOD(b, MovePath, get_PointCount);
+    TARNIC_METHOD(b, MovePath, get_Length);
+    TARNIC_METHOD(b, MovePath, GetPointKey);
+    TARNIC_METHOD(b, MovePath, GetPointPosition);
+    TARNIC_METHOD(b, MovePath, GetPointDistance);
+})
