@@ -11,9 +11,8 @@
 #include "Game/InGame/stage/FloatTweens.h"
 #include "Game/InGame/stage/MovePath.h"
 #include "Game/InGame/stage/tests/PathFixture.h"
+#include "Game/InGame/stage/tests/StageTestSupport.h"
 #include "Game/framework/math/Easing.h"
-#include "Platform/tarnic/TarnicClassQueries.h"
-#include "Platform/tarnic/TarnicException.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 
 namespace {
@@ -21,20 +20,11 @@ namespace {
 using Game::InGame::DeltaTween;
 using Game::InGame::MovePath;
 using Game::InGame::TimedTween;
+using StageTests::ExceptionOf;
 using StageTests::MakeTables;
 using StageTests::PathTables;
 using VorlaEngine::Quaternion;
 using VorlaEngine::Vector3;
-
-std::string ExceptionOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const TarnicExceptionWrapper& wrapper) {
-        return tarnic_class_get_full_name(wrapper.GetException()->GetClass());
-    }
-    return std::string();
-}
 
 // Every point callback: (index, t) in order; the handler returns gHold when set, else t.
 struct Call
