@@ -17,6 +17,37 @@ MovePath::MovePath()
     subdivisions = kDefaultSubdivisions;
 }
 
+namespace {
+
+// The angle between chord and tangent in degrees, as the straight test measures it.
+float ChordAngle(float cosine)
+{
+    return std::acos(cosine < -1.0f ? -1.0f : (cosine > 1.0f ? 1.0f : cosine)) * 57.29578f;
+}
+
+} // namespace
+
+float MovePath::StraightCosine()
+{
+    // The smallest cosine whose angle is below kStraightAngle, found once over the floats
+    // (the angle falls as the cosine grows): the per-frame test then needs no arc cosine
+    // and decides exactly as the angle would. NaN (coincident points) fails it as well.
+    static const float threshold = [] {
+        float low = 0.99f; // an angle of about 8 degrees: not straight
+        float high = 1.0f; // angle 0: straight
+        while (std::nextafter(low, high) < high) {
+            const float mid = low + (high - low) * 0.5f;
+            const float probe = (mid > low && mid < high) ? mid : std::nextafter(low, high);
+            if (ChordAngle(probe) < kStraightAngle)
+                high = probe;
+            else
+                low = probe;
+        }
+        return high;
+    }();
+    return threshold;
+}
+
 float MovePath::Reached(int32_t index, float t)
 {
     // Scene data may carry no tag array: a missing one gives no tag rather than an error.
@@ -75,10 +106,9 @@ void MovePath::Advance(Cursor& cursor, float t)
     const Vector3 chord = Vector3::Normalize(to.position - from.position);
     const Vector3 tangent = from.rotation * Vector3(1, 0, 0);
     const float cosine = Vector3::Dot(chord, tangent);
-    const float angle = std::acos(cosine < -1.0f ? -1.0f : (cosine > 1.0f ? 1.0f : cosine)) * 57.29578f;
 
     int32_t i;
-    if (angle < kStraightAngle) {
+    if (cosine >= StraightCosine()) {
         i = base + static_cast<int32_t>(local * static_cast<float>(subdivisions));
         const int32_t lastInterval = sampleParams->GetLength() - 2;
         if (i > lastInterval)

@@ -102,6 +102,9 @@ public:
     Ref<Array<Vector3>> sampleDirections;
     Ref<Array<Quaternion>> sampleRotations;
 
+    // The straight test on the cosine between chord and tangent.
+    static float StraightCosine();
+
 private:
     float Reached(int32_t index, float t);
 };

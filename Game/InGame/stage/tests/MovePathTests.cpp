@@ -313,3 +313,25 @@ TEST(FloatTweens, DeltaTweenByFrameTime)
     EXPECT_FLOAT_EQ(0.25f, overflow);
     EXPECT_FALSE(none.running);
 }
+
+TEST(MovePathStraightTest, TheCosineThresholdDecidesAsTheAngleDoes)
+{
+    // Around the threshold and across the range: straight exactly when the angle in
+    // degrees (arc cosine of the clamped cosine) is below 0.1.
+    const float threshold = MovePath::StraightCosine();
+    std::vector<float> probes = {-1.0f, 0.0f, 0.5f, 0.9999f, 1.0f, 1.0001f};
+    float c = threshold;
+    for (int i = 0; i < 8; ++i)
+        c = std::nextafter(c, 0.0f);
+    for (int i = 0; i < 16; ++i) {
+        probes.push_back(c);
+        c = std::nextafter(c, 2.0f);
+    }
+    for (float cosine : probes) {
+        SCOPED_TRACE(cosine);
+        const float clamped = cosine < -1.0f ? -1.0f : (cosine > 1.0f ? 1.0f : cosine);
+        const bool byAngle = std::acos(clamped) * 57.29578f < MovePath::kStraightAngle;
+        EXPECT_EQ(byAngle, cosine >= threshold);
+    }
+    EXPECT_FALSE(std::nanf("") >= threshold) << "coincident points count as curved";
+}
