@@ -88,14 +88,18 @@ Ref<ISceneRoot> GameManager::GetSceneRoot()
     return M().m_Scenes->GetCurrentRoot();
 }
 
+// The status bar goes with the process's last scene: a scene torn down after it (the
+// in-game one at quit) leaves it as it is.
 void GameManager::SetStatusBarLayer(int32_t layerId)
 {
-    M().m_StatusBar->SetSortingLayer(layerId);
+    if (VorlaEngine::Object::op_Implicit(M().m_StatusBar))
+        M().m_StatusBar->SetSortingLayer(layerId);
 }
 
 void GameManager::SetStatusBarParent(Ref<VorlaEngine::Transform> parent)
 {
-    M().m_StatusBar->SetParent(parent);
+    if (VorlaEngine::Object::op_Implicit(M().m_StatusBar))
+        M().m_StatusBar->SetParent(parent);
 }
 
 void GameManager::Pause(bool withSound)

@@ -17,6 +17,16 @@ void ReportUnusablePoolRow(int32_t kind, int32_t row, int32_t count)
         args));
 }
 
+void ReportMissingPoolRow(int32_t kind, int32_t row, int32_t rowCount)
+{
+    Ref<Array<Ref<System::Object>>> args = Array<Ref<System::Object>>::New(3);
+    args[0] = TarnicBox(kind);
+    args[1] = TarnicBox(row);
+    args[2] = TarnicBox(rowCount);
+    VorlaEngine::Debug::LogError(System::String::Format(
+        tarnic_string_new("Object pool {0}: no row {1} to spawn from (its definition has {2})"), args));
+}
+
 } // namespace Game
 
 TARNIC_DEFINE_GENERIC_DEFINITION(Game::ItemMatchDefinition::StaticClass, "Game", "ItemMatch`1",

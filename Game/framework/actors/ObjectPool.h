@@ -36,6 +36,8 @@ constexpr int32_t kPoolMaxRowCount = 65536;
 
 // Reports a definition row the pool cannot use (a count outside 0..65536, a row beyond 255).
 void ReportUnusablePoolRow(int32_t kind, int32_t row, int32_t count);
+// Reports a spawn from a row the pool's definition does not have.
+void ReportMissingPoolRow(int32_t kind, int32_t row, int32_t rowCount);
 
 // Game.ObjectPool`1/Row: one prefab's bookkeeping. Its objects are on the free stack
 // (created, inactive), in the active list (taken), lost (destroyed by someone else: they keep
@@ -302,6 +304,11 @@ public:
     bool TryTake(int32_t row, Ref<T>& item)
     {
         item = nullptr;
+        // A row the definition lacks (content naming a prefab it does not list) spawns nothing.
+        if (row < 0 || row >= m_RowCount || !m_Rows) {
+            ReportMissingPoolRow(m_Kind, row, m_RowCount);
+            return false;
+        }
         Row& r = m_Rows[row];
         // A returned object destroyed since (with its carrier, say) is dropped, not reused.
         while (r.FreeTop >= 0 && r.FreeStack[r.FreeTop]->CheckGone()) {

@@ -85,11 +85,14 @@ void SceneLoader::Update(float deltaTime, float unscaledDeltaTime)
         if (m_LoadingRoot)
             m_LoadingRoot->Update(deltaTime, unscaledDeltaTime);
         // A root whose Enter gave null raises the null-reference error here, every frame.
-        if (m_EntryCoroutine->MoveNext())
+        if (m_EntryCoroutine->MoveNext() && m_State == kEntering)
             return;
         m_EntryCoroutine = nullptr;
         DropLoadingRoot();
-        m_State = kRunning;
+        // An entry that asked for another scene (a stage's start handing over to play) left
+        // the change it started in its state: this root never runs.
+        if (m_State == kEntering)
+            m_State = kRunning;
         return;
     case kRunning:
         m_CurrentRoot->Update(deltaTime, unscaledDeltaTime);

@@ -182,6 +182,11 @@ TEST_F(ActorPools, RowsSpawnReturnAndResolveIds)
     for (int32_t r : {1, 2, 3, 5})
         EXPECT_FALSE(pool->SpawnAt(r, 0, 0, 0)) << r;
     EXPECT_EQ(3, pool->ActiveCountInRow(0));
+    // A row the definition lacks spawns nothing and says so (content naming a missing prefab).
+    for (int32_t r : {-1, 6, 300})
+        EXPECT_FALSE(pool->SpawnAt(r, 0, 0, 0)) << r;
+    EXPECT_TRUE(log.Contains("Object pool 4: no row 6 to spawn from (its definition has 6)"));
+    EXPECT_EQ(3, pool->GetActiveCount());
 
     // Returned A then B come back B then A, with new serials.
     const ObjectId savedA = made[0]->m_Id;

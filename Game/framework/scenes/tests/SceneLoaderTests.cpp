@@ -42,6 +42,8 @@ struct Call
 };
 std::vector<Call> gCalls;
 int gFrame = 0;
+// The loader under test, for roots that change scene from their entry.
+SceneLoader* gLoader = nullptr;
 
 void Record(int scene, const char* what, float deltaTime = 0.0f, float unscaledDeltaTime = 0.0f)
 {
@@ -74,6 +76,8 @@ class RecordingRoot : public VorlaEngine::ScriptBehaviour, public virtual Game::
             co_yield nullptr;
         }
         Record(m_Scene, "entered");
+        if (m_LoadOnEnter >= 0 && gLoader)
+            gLoader->LoadScene(m_LoadOnEnter);
     }
     void Update(float deltaTime, float unscaledDeltaTime) override
     {
@@ -88,7 +92,8 @@ class RecordingRoot : public VorlaEngine::ScriptBehaviour, public virtual Game::
     int32_t m_Scene;
     int32_t m_EnterSteps;
     bool m_Persist;
-    bool m_NullEnter; // a faulty root whose Enter gives no coroutine
+    bool m_NullEnter;      // a faulty root whose Enter gives no coroutine
+    int32_t m_LoadOnEnter; // a scene its entry changes to at its end, as a stage's start does
 };
 
 // Steps the loader from the engine's Update and LateUpdate; a scene change asked for in
@@ -128,6 +133,7 @@ TARNIC_DEFINE_CLASS(SceneLoaderTests::RecordingRoot, "SceneLoaderTests", "Record
     b.Field("enterSteps", &RecordingRoot::m_EnterSteps);
     b.Field("persist", &RecordingRoot::m_Persist);
     b.Field("nullEnter", &RecordingRoot::m_NullEnter);
+    b.Field("loadOnEnter", &RecordingRoot::m_LoadOnEnter);
 })
 TARNIC_DEFINE_CLASS(SceneLoaderTests::LoaderDriver, "SceneLoaderTests", "LoaderDriver", [](TarnicClassBuilder& b) {
     b.Field("loader", &LoaderDriver::m_Loader, kTarnicFieldPrivate);
@@ -150,6 +156,7 @@ struct SceneSpec
     int32_t enterSteps = 0;
     bool persist = false;
     bool nullEnter = false;
+    int32_t loadOnEnter = -1;
 };
 typedef std::array<SceneSpec, kSceneCount> Scenes;
 
@@ -185,6 +192,7 @@ protected:
         for (int i = 0; i < 50 && GetPreloadManager().GetQueueSize() > 0; ++i)
             Step();
         // The load operations of the scripts' loads go with their handles' finalizers.
+        gLoader = nullptr;
         m_Driver = nullptr;
         tarnic_gc_collect();
         tarnic_gc_wait_for_pending_finalizers();
@@ -224,6 +232,7 @@ protected:
                 root->m_EnterSteps = spec.enterSteps;
                 root->m_Persist = spec.persist;
                 root->m_NullEnter = spec.nullEnter;
+                root->m_LoadOnEnter = spec.loadOnEnter;
                 if (spec.root)
                     root->get_gameObject()->set_tag(tarnic_string_new(SceneLoader::kSceneRootTag));
             };
@@ -269,6 +278,7 @@ protected:
         ASSERT_TRUE(m_Driver);
         m_Driver->m_Request = -1;
         m_Driver->m_Loader = TarnicNew<SceneLoader>(kLoadingScene);
+        gLoader = m_Driver->m_Loader.Get();
         EXPECT_EQ(scene, Loader().GetSceneIndex());
         EXPECT_EQ(SceneLoader::kLoading, Loader().GetState());
         ASSERT_TRUE(StepUntil([&] { return Loader().GetState() == SceneLoader::kRunning; }));
@@ -545,6 +555,32 @@ TEST_F(SceneLoading, AnEnterWithoutCoroutineIsNoStepForTheLoadingRootAndStopsThe
         raised += message.find("NullReferenceException") != std::string::npos ? 1 : 0;
     EXPECT_EQ(3, raised);
     EXPECT_EQ(-1, FirstFrame(5, "update"));
+}
+
+// A root whose entry changes scene (a stage's start scene handing over to play): the change
+// it asked for runs through the loading scene to the new root, which is entered and then
+// runs alone; the root that asked is neither updated nor kept as the current one.
+TEST_F(SceneLoading, AnEntryThatChangesSceneHandsOverToTheNewRoot)
+{
+    Scenes scenes;
+    scenes[2].enterSteps = 1;
+    scenes[2].loadOnEnter = 5;
+    scenes[3] = {true, 1, true};
+    scenes[5].enterSteps = 1;
+    WriteScenes(scenes);
+    StartIn(2);
+    EXPECT_EQ(5, ActiveBuildIndex());
+    EXPECT_EQ(5, Loader().GetSceneIndex());
+    EXPECT_EQ(2, Loader().GetPreviousSceneIndex());
+    EXPECT_TRUE(Has(FirstFrame(2, "entered"), 2, "leave")) << "the asking root leaves as the change starts";
+    EXPECT_EQ(-1, FirstFrame(2, "update"));
+    EXPECT_LT(FirstFrame(2, "entered"), FirstFrame(3, "enter"));
+    EXPECT_LT(FirstFrame(3, "enter"), FirstFrame(5, "enter"));
+    ASSERT_NE(-1, FirstFrame(5, "entered"));
+    EXPECT_FALSE(Loader().m_LoadingRoot);
+    const int frame = Step();
+    EXPECT_TRUE(Has(frame, 5, "update"));
+    EXPECT_FALSE(Has(frame, 2, "update"));
 }
 
 } // namespace
