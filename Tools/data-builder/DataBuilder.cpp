@@ -101,6 +101,7 @@ void Configure(Object& object, const DataBuilderOptions& options, const BootReso
         // The in-game camera rig's tags, by the numbers the in-game scene's objects carry.
         for (uint16_t i = 0; i < kInGameRigTagCount; ++i)
             tags.RegisterTag(static_cast<uint16_t>(kInGameRigFirstTagNumber + i), kInGameRigTags[i]);
+        tags.RegisterTag(kStageSceneryTagNumber, kStageSceneryTag);
     }
     if (resources != nullptr && object.GetClassID() == ResourceManager::kClassID) {
         for (const BootResource& resource : resources->listed)

@@ -52,7 +52,8 @@ struct SampleSharedAssets
     Sprite* sprite = nullptr;
     Material* material = nullptr;
     Shader* shader = nullptr;
-    bool fade = false; // the fading sprite shader instead of the sample's
+    bool fade = false;     // the fading sprite shader instead of the sample's
+    bool flatMesh = false; // mesh art (SceneryArt.h): its own objects and shader
     ~SampleSharedAssets();
 };
 bool MakeSampleSharedAssets(SampleSharedAssets& assets, std::string* error);
