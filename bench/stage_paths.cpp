@@ -5,28 +5,17 @@
 // most 1.3x.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Game/InGame/stage/MovePath.h"
-#include "Platform/tarnic/TarnicGC.h"
-#include "Platform/tarnic/TarnicMetadata.h"
-#include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
-#include "Runtime/objects/managers/ManagerContext.h"
-#include "Runtime/player/EngineInitialization.h"
-#include "Runtime/scripting/ScriptingBridge.h"
-#include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
-#include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
-#include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "bench/Interleaved.h"
+#include "bench/ManagedBench.h"
 
 namespace {
 
@@ -38,31 +27,6 @@ using VorlaEngine::Vector3;
 constexpr int kPoints = 64;
 constexpr int kSubdivisions = 4;
 constexpr int kCursors = 100;
-
-bool Setup()
-{
-    static const bool done = [] {
-        ExecuteInitCallbacks();
-        InitializeEngine();
-        namespace fs = std::filesystem;
-        const fs::path data = fs::temp_directory_path() / ("vorla-bench-paths-" + std::to_string(getpid()));
-        fs::create_directories(data / "Managed" / "Metadata");
-        std::string error;
-        const bool written =
-            tarnic_metadata_write_file((data / "Managed" / "Metadata" / "global-metadata.dat").c_str(), &error);
-        const bool started = written && ManagedRuntimeInitDomain(data.c_str(), &RegisterAllInternalCalls);
-        fs::remove_all(data);
-        if (!started)
-            return false;
-        InstallScriptingBridge();
-        auto* manager = static_cast<ScriptAssemblyManager*>(
-            CreateObjectByClassID(ScriptAssemblyManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        SetManagerInContext(ManagerContext::kScriptAssemblyManager, manager);
-        manager->AwakeAfterLoad(0);
-        return true;
-    }();
-    return done;
-}
 
 // A wave through the points: every segment curved, samples at uneven parameters.
 Vector3 Curve(float s)
@@ -128,7 +92,7 @@ __attribute__((noinline)) void FlatInterpolate(FlatMover* movers, int count, con
 
 void CursorsAgainstAFlatInterpolation(benchmark::State& state)
 {
-    if (!Setup()) {
+    if (!BenchManaged::StartDomain("vorla-bench-paths")) {
         state.SkipWithError("the managed domain did not start");
         return;
     }

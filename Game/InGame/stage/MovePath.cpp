@@ -1,6 +1,8 @@
 #include "Game/InGame/stage/MovePath.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "Game/framework/data/SerializableAttribute.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -18,6 +20,20 @@ MovePath::MovePath()
 }
 
 namespace {
+
+// An array index from 64-bit index arithmetic: one outside the 32-bit range becomes -1, which
+// the bounds-checked arrays refuse with the index error.
+int32_t Index(int64_t i)
+{
+    return i >= 0 && i <= INT32_MAX ? static_cast<int32_t>(i) : -1;
+}
+
+// Truncation toward zero as the platform's float-to-int conversion does it: NaN and values
+// outside the 32-bit range give the smallest integer (equal keys make L infinite).
+int64_t Truncate(float x)
+{
+    return x >= -2147483648.0f && x < 2147483648.0f ? static_cast<int64_t>(static_cast<int32_t>(x)) : INT32_MIN;
+}
 
 // The angle between chord and tangent in degrees, as the straight test measures it.
 float ChordAngle(float cosine)
@@ -71,7 +87,7 @@ void MovePath::Advance(Cursor& cursor, float t)
     // Segment walk: forward enters every point whose key is reached, backward leaves every
     // point whose key lies beyond t (point 0 is never left).
     if (points[seg].key < t) {
-        while (seg < pointCount - 1 && points[seg + 1].key <= t) {
+        while (seg < static_cast<int64_t>(pointCount) - 1 && points[seg + 1].key <= t) {
             ++seg;
             sub = 0;
             last = 0.0f;
@@ -87,12 +103,13 @@ void MovePath::Advance(Cursor& cursor, float t)
     }
 
     // At the last point the mover holds there, facing along the last sample; the cursor's
-    // walk state is left as it was.
-    const int32_t stride = subdivisions + 1;
-    if (seg == pointCount - 1) {
+    // walk state is left as it was. Index arithmetic runs in 64 bits: a damaged count or
+    // subdivision number gives an index outside the arrays, never an overflow.
+    const int64_t stride = static_cast<int64_t>(subdivisions) + 1;
+    if (seg == static_cast<int64_t>(pointCount) - 1) {
         cursor.position = points[seg].position;
-        cursor.direction = sampleDirections[stride * seg - 1];
-        cursor.rotation = sampleRotations[stride * seg - 1];
+        cursor.direction = sampleDirections[Index(stride * seg - 1)];
+        cursor.rotation = sampleRotations[Index(stride * seg - 1)];
         return;
     }
 
@@ -101,16 +118,16 @@ void MovePath::Advance(Cursor& cursor, float t)
     const PathPoint& to = points[next];
     const float keyFrom = from.key;
     const float local = (t - keyFrom) / (to.key - keyFrom);
-    const int32_t base = seg * stride;
+    const int64_t base = seg * stride;
 
     const Vector3 chord = Vector3::Normalize(to.position - from.position);
     const Vector3 tangent = from.rotation * Vector3(1, 0, 0);
     const float cosine = Vector3::Dot(chord, tangent);
 
-    int32_t i;
+    int64_t i;
     if (cosine >= StraightCosine()) {
-        i = base + static_cast<int32_t>(local * static_cast<float>(subdivisions));
-        const int32_t lastInterval = sampleParams->GetLength() - 2;
+        i = base + Truncate(local * static_cast<float>(subdivisions));
+        const int64_t lastInterval = static_cast<int64_t>(sampleParams->GetLength()) - 2;
         if (i > lastInterval)
             i = lastInterval;
         sub = 0;
@@ -121,7 +138,7 @@ void MovePath::Advance(Cursor& cursor, float t)
             i = base + subdivisions - 1;
             int32_t found = subdivisions;
             for (int32_t k = sub < 0 ? 0 : sub; k < subdivisions; ++k) {
-                if (sampleParams[base + k] <= local && local <= sampleParams[base + k + 1]) {
+                if (sampleParams[Index(base + k)] <= local && local <= sampleParams[Index(base + k + 1)]) {
                     i = base + k;
                     found = k;
                     break;
@@ -135,7 +152,7 @@ void MovePath::Advance(Cursor& cursor, float t)
         i = base;
         int32_t found = -1;
         for (int32_t k = sub; k >= 0; --k) {
-            if (sampleParams[base + k] <= local && local <= sampleParams[base + k + 1]) {
+            if (sampleParams[Index(base + k)] <= local && local <= sampleParams[Index(base + k + 1)]) {
                 i = base + k;
                 found = k;
                 break;
@@ -144,12 +161,14 @@ void MovePath::Advance(Cursor& cursor, float t)
         sub = found;
     }
 
-    const float p0 = sampleParams[i];
-    const float u = (local - p0) / (sampleParams[i + 1] - p0);
-    const Vector3 a = samplePositions[i];
-    cursor.position = a + (samplePositions[i + 1] - a) * u;
-    cursor.direction = Vector3::SlerpUnclamped(sampleDirections[i], sampleDirections[i + 1], u);
-    cursor.rotation = Quaternion::SlerpUnclamped(sampleRotations[i], sampleRotations[i + 1], u);
+    const int32_t at = Index(i);
+    const int32_t after = Index(i + 1);
+    const float p0 = sampleParams[at];
+    const float u = (local - p0) / (sampleParams[after] - p0);
+    const Vector3 a = samplePositions[at];
+    cursor.position = a + (samplePositions[after] - a) * u;
+    cursor.direction = Vector3::SlerpUnclamped(sampleDirections[at], sampleDirections[after], u);
+    cursor.rotation = Quaternion::SlerpUnclamped(sampleRotations[at], sampleRotations[after], u);
     cursor.segment = seg;
     cursor.subIndex = sub;
     cursor.lastT = t;

@@ -12,12 +12,10 @@
 #include "Game/InGame/stage/MovePath.h"
 #include "Game/InGame/stage/tests/PathFixture.h"
 #include "Game/testing/GameFuzzing.h"
-#include "Runtime/objects/gameobject/Destruction.h"
+#include "Game/testing/StoredBehaviourFile.h"
 #include "Runtime/objects/references/PPtrToObject.h"
-#include "Runtime/scripting/ScriptAsset.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/serialization/files/SerializedFileWriter.h"
 
 namespace {
 
@@ -26,26 +24,13 @@ using StageTests::PathTables;
 
 bool WritePath(const std::string& path, const PathTables& tables, int32_t subdivisions)
 {
-    ::Object* script = CreateScriptAssetForClass(MovePath::StaticClass());
-    ::ScriptBehaviour* behaviour = static_cast<::ScriptBehaviour*>(
-        CreateObjectByClassID(::ScriptBehaviour::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-    behaviour->Reset();
-    behaviour->SetScript(script->GetInstanceID());
-    bool written = false;
-    if (MovePath* movePath = dynamic_cast<MovePath*>(static_cast<TarnicObject*>(behaviour->GetInstance()))) {
-        StageTests::FillPath(*movePath, tables);
-        movePath->subdivisions = subdivisions;
-        movePath->callbacksEnabled = true;
-        SerializedFileWriter writer(false, false);
-        writer.MapInstanceID(script->GetInstanceID(), 0, 1);
-        writer.MapInstanceID(behaviour->GetInstanceID(), 0, 2);
-        written = writer.AddObject(1, *script, LocalSerializedObjectIdentifier{-1, 0});
-        written = writer.AddObject(2, *behaviour, LocalSerializedObjectIdentifier{0, 1}) && written;
-        written = writer.WriteToFile(path.c_str()) && written;
-    }
-    DestroyObjectImmediate(behaviour);
-    DestroyObjectImmediate(script);
-    return written;
+    return WriteStoredBehaviourFile(path, MovePath::StaticClass(), [&](TarnicObject& instance) {
+        if (MovePath* movePath = dynamic_cast<MovePath*>(&instance)) {
+            StageTests::FillPath(*movePath, tables);
+            movePath->subdivisions = subdivisions;
+            movePath->callbacksEnabled = true;
+        }
+    });
 }
 
 void WriteSeeds(const std::string& folder)

@@ -3,6 +3,7 @@
 // along the loaded path; tweens are plain values driven by a clock and by frame times.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -252,6 +253,11 @@ TEST_F(MovePaths, DamagedTablesRaiseTheIndexError)
         {"short sample tables", [](MovePath& p) { p.sampleParams = Array<float>::New(6); }, 0.3f},
         {"no direction at the end", [](MovePath& p) { p.sampleDirections = Array<Vector3>::New(3); }, 1.0f},
         {"more subdivisions than samples", [](MovePath& p) { p.subdivisions = 40; }, 0.3f},
+        // 64-bit index arithmetic: no overflow, an index outside the tables.
+        {"the largest subdivision number", [](MovePath& p) { p.subdivisions = INT32_MAX; }, 0.3f},
+        {"the largest subdivision number at the end", [](MovePath& p) { p.subdivisions = INT32_MAX; }, 1.0f},
+        // L = 0 / 0 on a straight segment truncates to the smallest integer.
+        {"equal keys on a straight segment", [](MovePath& p) { p.points[1].key = 0; }, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
