@@ -21,6 +21,16 @@ MovePath::MovePath()
 
 namespace {
 
+// A bounds-tested read with the test inline: the common case costs a compare, and a null
+// array or an index outside it takes the array's own checked path, which raises the error.
+template <class T> inline T& Checked(const Ref<Array<T>>& a, int32_t i)
+{
+    Array<T>* p = a.Get();
+    if (p != nullptr && static_cast<uint32_t>(i) < static_cast<uint32_t>(p->GetLength()))
+        return p->Data()[i];
+    return a[i];
+}
+
 // An array index from 64-bit index arithmetic: one outside the 32-bit range becomes -1, which
 // the bounds-checked arrays refuse with the index error.
 int32_t Index(int64_t i)
@@ -86,8 +96,8 @@ void MovePath::Advance(Cursor& cursor, float t)
 
     // Segment walk: forward enters every point whose key is reached, backward leaves every
     // point whose key lies beyond t (point 0 is never left).
-    if (points[seg].key < t) {
-        while (seg < static_cast<int64_t>(pointCount) - 1 && points[seg + 1].key <= t) {
+    if (Checked(points, seg).key < t) {
+        while (seg < static_cast<int64_t>(pointCount) - 1 && Checked(points, seg + 1).key <= t) {
             ++seg;
             sub = 0;
             last = 0.0f;
@@ -95,7 +105,7 @@ void MovePath::Advance(Cursor& cursor, float t)
                 t = Reached(seg, t);
         }
     } else if (seg >= 1) {
-        while (seg >= 1 && points[seg].key > t) {
+        while (seg >= 1 && Checked(points, seg).key > t) {
             --seg;
             sub = subdivisions;
             last = 1.0f;
@@ -107,15 +117,15 @@ void MovePath::Advance(Cursor& cursor, float t)
     // subdivision number gives an index outside the arrays, never an overflow.
     const int64_t stride = static_cast<int64_t>(subdivisions) + 1;
     if (seg == static_cast<int64_t>(pointCount) - 1) {
-        cursor.position = points[seg].position;
-        cursor.direction = sampleDirections[Index(stride * seg - 1)];
-        cursor.rotation = sampleRotations[Index(stride * seg - 1)];
+        cursor.position = Checked(points, seg).position;
+        cursor.direction = Checked(sampleDirections, Index(stride * seg - 1));
+        cursor.rotation = Checked(sampleRotations, Index(stride * seg - 1));
         return;
     }
 
     const int32_t next = seg + 1;
-    const PathPoint& from = points[seg];
-    const PathPoint& to = points[next];
+    const PathPoint& from = Checked(points, seg);
+    const PathPoint& to = Checked(points, next);
     const float keyFrom = from.key;
     const float local = (t - keyFrom) / (to.key - keyFrom);
     const int64_t base = seg * stride;
@@ -138,7 +148,8 @@ void MovePath::Advance(Cursor& cursor, float t)
             i = base + subdivisions - 1;
             int32_t found = subdivisions;
             for (int32_t k = sub < 0 ? 0 : sub; k < subdivisions; ++k) {
-                if (sampleParams[Index(base + k)] <= local && local <= sampleParams[Index(base + k + 1)]) {
+                if (Checked(sampleParams, Index(base + k)) <= local &&
+                    local <= Checked(sampleParams, Index(base + k + 1))) {
                     i = base + k;
                     found = k;
                     break;
@@ -152,7 +163,8 @@ void MovePath::Advance(Cursor& cursor, float t)
         i = base;
         int32_t found = -1;
         for (int32_t k = sub; k >= 0; --k) {
-            if (sampleParams[Index(base + k)] <= local && local <= sampleParams[Index(base + k + 1)]) {
+            if (Checked(sampleParams, Index(base + k)) <= local &&
+                local <= Checked(sampleParams, Index(base + k + 1))) {
                 i = base + k;
                 found = k;
                 break;
@@ -163,12 +175,12 @@ void MovePath::Advance(Cursor& cursor, float t)
 
     const int32_t at = Index(i);
     const int32_t after = Index(i + 1);
-    const float p0 = sampleParams[at];
-    const float u = (local - p0) / (sampleParams[after] - p0);
-    const Vector3 a = samplePositions[at];
-    cursor.position = a + (samplePositions[after] - a) * u;
-    cursor.direction = Vector3::SlerpUnclamped(sampleDirections[at], sampleDirections[after], u);
-    cursor.rotation = Quaternion::SlerpUnclamped(sampleRotations[at], sampleRotations[after], u);
+    const float p0 = Checked(sampleParams, at);
+    const float u = (local - p0) / (Checked(sampleParams, after) - p0);
+    const Vector3 a = Checked(samplePositions, at);
+    cursor.position = a + (Checked(samplePositions, after) - a) * u;
+    cursor.direction = Vector3::SlerpUnclamped(Checked(sampleDirections, at), Checked(sampleDirections, after), u);
+    cursor.rotation = Quaternion::SlerpUnclamped(Checked(sampleRotations, at), Checked(sampleRotations, after), u);
     cursor.segment = seg;
     cursor.subIndex = sub;
     cursor.lastT = t;
