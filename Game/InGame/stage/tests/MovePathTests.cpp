@@ -57,6 +57,12 @@ protected:
         gHold = -1;
         gSecondCalls = 0;
     }
+    void TearDown() override
+    {
+        // The loaded levels' render and lightmap settings go with them.
+        DestroyLevelManagers();
+        LoadedLevelTest::TearDown();
+    }
     // A level whose one script is a path filled from the tables, loaded back.
     Ref<MovePath> LoadPath(const PathTables& tables)
     {
