@@ -38,6 +38,7 @@
 #include "Runtime/player/PlayerPause.h"
 #include "Runtime/player/PlayerQuit.h"
 #include "Runtime/player/capture/ScreenCapture.h"
+#include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/settings/FrameRate.h"
 
@@ -453,8 +454,14 @@ void ShellPlayerLoop()
         RequestScreenCaptureToPath(ShellGetCapturePath());
     // A counted run (-frames) advances its clock by the nominal step every frame, not by
     // the measured time: its frames, and a captured one, repeat on every run.
-    if (TimeManager* time = limit > 0 ? GetTimeManagerPtr() : nullptr)
+    if (TimeManager* time = limit > 0 ? GetTimeManagerPtr() : nullptr) {
+        time->SetLockedClock(true);
         time->DidChangePauseState();
+    }
+    // Its loads complete in the frame after they are asked for, not when the loading
+    // thread happens to finish them.
+    if (limit > 0)
+        GetPreloadManager().SetFrameLocked(true);
     PlayerLoop();
     ++s_Frames;
     if (capture && !LastScreenCaptureSucceeded()) {

@@ -10,6 +10,7 @@
 #include "Runtime/scripting/ScriptingInvocation.h"
 #include "Runtime/scripting/ScriptingManager.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Runtime/scripting/managed/ManagedReferenceWalk.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
 namespace {
@@ -173,5 +174,6 @@ void InstallScriptingBridge()
     hooks.activeSceneChanged = &ActiveSceneChanged;
     SetScriptingHooks(hooks);
     InstallScriptBehaviourHooks();
+    InstallManagedReferenceWalk();
     InstallScriptingThreadAttachFunctions();
 }

@@ -277,7 +277,12 @@ bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOpti
     stageStart.index = 1;
     stageStart.file = "scenes/stage-start.json";
     stageStart.overrides = "{\"4\": {\"stage\": " + std::to_string(options.startStage) + "}}";
-    if (!content.Load(options.contentFolder, error, options.startStage > 0 ? &stageStart : nullptr))
+    ContentBuild::SceneSwap uiSample;
+    uiSample.index = 0;
+    uiSample.file = "scenes/ui-sample.json";
+    const ContentBuild::SceneSwap* swap =
+        options.uiSample ? &uiSample : (options.startStage > 0 ? &stageStart : nullptr);
+    if (!content.Load(options.contentFolder, error, swap))
         return false;
     BootResources resources;
     content.ListResources(resources);

@@ -40,6 +40,8 @@ struct DataBuilderOptions
     // Above 0: build index 1 is the stage start (Content/scenes/stage-start.json), which goes
     // straight to the in-game scene with this stage in a fresh save.
     int startStage = 0;
+    // Build index 0 is the UI sample (Content/scenes/ui-sample.json) in place of the boot.
+    bool uiSample = false;
     // The built-in font "Arial.ttf" written with its data damaged (its header overwritten).
     bool damagedFont = false;
 };

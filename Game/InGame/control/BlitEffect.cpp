@@ -16,6 +16,13 @@ void BlitEffect::OnRenderImage(Ref<VorlaEngine::RenderTexture> source, Ref<Vorla
 void ScreenBlitter::Render()
 {
     Ref<InGame::InGameControl> control = InGame::InGameSystem::GetStatics().control;
+    if (!control || !control->renderTexture)
+        return;
+    // Without a material of its own the texture is copied as it is.
+    if (!VorlaEngine::Object::op_Implicit(m_Material)) {
+        VorlaEngine::Graphics::Blit(control->renderTexture, nullptr);
+        return;
+    }
     VorlaEngine::Graphics::Blit(control->renderTexture, nullptr, m_Material, 0);
 }
 
@@ -37,4 +44,5 @@ TARNIC_DEFINE_CLASS(Game::ScreenBlitter, "Game", "ScreenBlitter", [](TarnicClass
     TarnicAddConstructor<Game::ScreenBlitter>(b);
     TARNIC_METHOD(b, Game::ScreenBlitter, Render);
     TARNIC_METHOD(b, Game::ScreenBlitter, Disable);
+    TARNIC_METHOD(b, Game::ScreenBlitter, OnPostRender);
 })

@@ -22,6 +22,8 @@ class ScreenBlitter : public VorlaEngine::ScriptBehaviour
 
     void Render();
     void Disable();
+    // The composite camera's post-render message: the render texture goes to the screen then.
+    void OnPostRender() { Render(); }
 
     Ref<VorlaEngine::Material> m_Material;
 };

@@ -5,9 +5,11 @@
 #include "Game/InGame/collision/HitBoxSet.h"
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/effects/SpriteShadow.h"
+#include "Game/InGame/player/PlayerBarrier.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/player/ShotEmitter.h"
 #include "Game/InGame/system/DirectionTable.h"
+#include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/math/MathUtil.h"
@@ -53,6 +55,9 @@ Player::Player()
     fireMode = 1;
     arrowTurnSpeed = 360;
     arrowLimit = 60;
+    auraDamage = 1;
+    pickupSoundReady = true;
+    auraPulsePeriod = kAuraPulsePeriod;
 }
 
 void Player::OnInit()
@@ -68,9 +73,18 @@ void Player::OnInit()
     fireHandlers[1] = TarnicNewDelegate<FireHandler, &Player::FireGuns>(this);
     stateHandler = stateHandlers[0];
 
+    auraPulsePeriod = kAuraPulsePeriod;
+    auraDamage = DirectionTable::GetStatics().pairB[m_Id.GetSubKind() == 1 ? 1 : 0];
+    barrier = GetComponentInChildren<PlayerBarrier>(true);
+    if (barrier)
+        barrier->Init();
     fader = GetComponentInChildren<SpriteFader>(true);
     if (fader)
         fader->Init();
+    if (burnerLeft && !burnerLeftItem)
+        burnerLeftItem = Ref<VorlaEngine::Component>(burnerLeft);
+    if (burnerRight && !burnerRightItem)
+        burnerRightItem = Ref<VorlaEngine::Component>(burnerRight);
     shotEmitters = bodyNode ? bodyNode->GetComponentsInChildren<ShotEmitter>(true) : Array<Ref<ShotEmitter>>::New(0);
     emitterCount = shotEmitters->GetLength();
     for (int32_t i = 0; i < emitterCount; ++i)
@@ -94,8 +108,9 @@ void Player::OnInit()
     if (!spriteRenderer)
         spriteRenderer = mainSprite;
     // The hit callback is the combat file's; the aura set has none.
+    hitHandler = TarnicNewDelegate<Collider::HitHandler, &Player::OnCollision>(this);
     if (hitBoxes)
-        hitBoxes->Setup(0, Ref<ICollisionOwner>(this), nullptr);
+        hitBoxes->Setup(0, Ref<ICollisionOwner>(this), hitHandler);
     if (auraBoxes)
         auraBoxes->Setup(1, Ref<ICollisionOwner>(this), nullptr);
 }
@@ -108,6 +123,11 @@ void Player::OnActivate(int32_t)
     gameCamera = control ? control->fieldCamera : nullptr;
     hitPoints = 1;
     contactDamage = 0;
+    readyPending = false;
+    if (Ref<InGameSettings> settings = InGameSystem::GetStatics().settings) {
+        arrowTurnSpeed = settings->settingG;
+        arrowLimit = settings->settingH;
+    }
     arrowAngle = 0;
     bombDirection = Vector3(0, 0, 1);
     if (shipType == 1 && bombArrow)
@@ -117,6 +137,8 @@ void Player::OnActivate(int32_t)
     flags = 0;
     StopFiring();
     EnterState(1);
+    if (barrier)
+        barrier->Hide();
     if (fader)
         fader->Hide();
     for (int32_t i = 0; i < partCount; ++i)
@@ -129,8 +151,13 @@ void Player::OnActivate(int32_t)
     moved = false;
     anchorVelocity = Vector3(0, 0, 0);
     level = 0;
+    announcedLevel = 0;
+    auraPulse = 0;
+    auraPulseTimer = 0;
     viewportPos = ViewportOfWorld(m_CachedTransform->get_position());
     bombState = 0;
+    guardBomb = false;
+    bombActor = nullptr;
     for (int32_t i = 0; i < emitterCount; ++i)
         shotEmitters[i]->Show();
     for (int32_t i = 0; i < gunCount; ++i)
@@ -141,6 +168,7 @@ void Player::OnActivate(int32_t)
     }
     if (spriteRenderer)
         spriteRenderer->set_color(VorlaEngine::Color(1, 1, 1, 1));
+    popupCooldown = 0;
 }
 
 void Player::OnDeactivate()
@@ -155,6 +183,8 @@ void Player::OnDeactivate()
         hitBoxes->DisableAll();
     if (auraBoxes)
         auraBoxes->DisableAll();
+    if (barrier)
+        barrier->Hide();
     if (fader)
         fader->Hide();
     gameCamera = nullptr;
@@ -167,6 +197,7 @@ bool Player::OnUpdate(int32_t, float dt)
         return false;
     if (!gameCamera)
         return true;
+    pickupSoundReady = true;
     const Vector3 world = gameCamera->ViewportToWorldPoint(viewportPos);
     UpdateBombLaunch();
     const Vector3 position = m_CachedTransform->get_position();
@@ -212,12 +243,19 @@ bool Player::OnUpdate(int32_t, float dt)
         hitBoxes->UpdatePositions(dt, screen);
     if (auraBoxes)
         auraBoxes->UpdatePositions(dt, screen);
+    if (barrier)
+        barrier->Update(dt, screen.x, screen.y, screen.z);
     if (fader)
         fader->Update(dt);
+    // The energy ring's Update(dt) runs here once the ring class exists.
+    UpdateAura(dt);
     if (Ref<FireHandler> fire = fireHandlers[fireMode == 1 ? 1 : 0])
         fire->Invoke(dt);
     for (int32_t i = 0; i < gunCount; ++i)
         guns[i]->Update(dt);
+    UpdateLevelVoice();
+    if (popupCooldown > 1e-5f)
+        popupCooldown -= dt;
     return true;
 }
 
@@ -560,73 +598,6 @@ void Player::SetRoll(float angle)
         parts[i]->SetRoll(angle);
 }
 
-// ---- combat seams: energy, firing, bombs, hits and the barrier take these over ----
-
-void Player::StartFiring()
-{
-    if (firing)
-        return;
-    firing = true;
-    for (int32_t i = 0; i < gunCount; ++i)
-        guns[i]->SetFiring(1);
-}
-
-void Player::StopFiring()
-{
-    firing = false;
-    for (int32_t i = 0; i < emitterCount; ++i)
-        shotEmitters[i]->Stop();
-    for (int32_t i = 0; i < gunCount; ++i)
-        guns[i]->SetFiring(0);
-}
-
-void Player::SetFiring(bool on)
-{
-    firingEnabled = on;
-    if (!on)
-        StopFiring();
-}
-
-void Player::ResetEnergy()
-{
-    energy = 0;
-}
-
-void Player::SetEnergy(int32_t value)
-{
-    energy = value;
-}
-
-bool Player::TryBomb(bool)
-{
-    ++bombRequests;
-    return false;
-}
-
-void Player::UpdateBombLaunch() {}
-
-void Player::UpdateCombatTimers(float) {}
-
-void Player::UpdateBombFollowUp(float) {}
-
-bool Player::IsBombLaunching()
-{
-    return false;
-}
-
-void Player::FireGuns(float dt)
-{
-    for (int32_t i = 0; i < emitterCount; ++i)
-        shotEmitters[i]->Fire(dt);
-}
-
-void Player::NotifyListeners()
-{
-    ++notifications;
-}
-
-void Player::NotifyListenersDetach() {}
-
 } // namespace Game::InGame
 
 using Game::InGame::Player;
@@ -700,6 +671,24 @@ TARNIC_DEFINE_CLASS(Game::InGame::Player, "Game.InGame", "Player", [](TarnicClas
     b.Field("contactDamage", &Player::contactDamage);
     b.Field("bombRequests", &Player::bombRequests);
     b.Field("notifications", &Player::notifications);
+    b.Field("ringTransform", &Player::ringTransform);
+    b.Field("burnerLeftItem", &Player::burnerLeftItem);
+    b.Field("burnerRightItem", &Player::burnerRightItem);
+    b.Field("auraDamage", &Player::auraDamage);
+    b.Field("barrier", &Player::barrier);
+    b.Field("popupCooldown", &Player::popupCooldown);
+    b.Field("firePauseTimer", &Player::firePauseTimer);
+    b.Field("invincibleTimer", &Player::invincibleTimer);
+    b.Field("pickupSoundReady", &Player::pickupSoundReady);
+    b.Field("auraPulse", &Player::auraPulse);
+    b.Field("auraPulseTimer", &Player::auraPulseTimer);
+    b.Field("auraPulsePeriod", &Player::auraPulsePeriod);
+    b.Field("announcedLevel", &Player::announcedLevel);
+    b.Field("guardBomb", &Player::guardBomb);
+    b.Field("bombActor", &Player::bombActor);
+    b.Field("readyPending", &Player::readyPending);
+    b.Field("bossVoice", &Player::bossVoice);
+    b.Field("hitHandler", &Player::hitHandler);
     TarnicAddConstructor<Player>(b);
     TARNIC_METHOD(b, Player, HasFlag);
     TARNIC_METHOD(b, Player, get_FingerId);
@@ -722,6 +711,12 @@ TARNIC_DEFINE_CLASS(Game::InGame::Player, "Game.InGame", "Player", [](TarnicClas
     TARNIC_METHOD(b, Player, UpdateBomb);
     TARNIC_METHOD(b, Player, UpdateBoostDash);
     TARNIC_METHOD(b, Player, FireGuns);
+    TARNIC_METHOD(b, Player, AddItem);
+    TARNIC_METHOD(b, Player, AddItemFromTable);
+    TARNIC_METHOD(b, Player, GetEnergyRoom);
+    TARNIC_METHOD(b, Player, SetEnergy);
+    TARNIC_METHOD(b, Player, SetBoost);
+    TARNIC_METHOD(b, Player, OnCollision);
 })
 
 TARNIC_DEFINE_INTERFACE(Game::InGame::IPlayerPart, "Game.InGame", "IPlayerPart", [](TarnicClassBuilder& b) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "Game/InGame/collision/Collider.h"
 #include "Game/InGame/collision/ICollisionOwner.h"
 #include "Game/InGame/player/IPlayerPart.h"
 #include "Game/framework/actors/Actor.h"
@@ -38,6 +39,8 @@ class SpriteShadow;
 
 namespace Game::InGame {
 
+class EffectActor;
+class PlayerBarrier;
 class ShotEmitter;
 
 class Player : public Actor, public virtual ICollisionOwner
@@ -70,6 +73,61 @@ public:
     // Local moves: backward after a bomb of level 2 or more, forward at the start of boost.
     static constexpr float kBombRecoilZ = -4;
     static constexpr float kBoostDashZ = 25;
+
+    // Combat constants (PlayerCombat.cpp).
+    static constexpr int32_t kDestroyed = 32;
+    static constexpr int32_t kFirePaused = 64;
+    static constexpr float kAuraPulsePeriod = 0.033334f;
+    static constexpr float kBombInvincibleTime = 0.050001f;
+    static constexpr float kPopupCooldown = 0.033334f;
+    static constexpr int32_t kShotKindLimit = 24; // player shots in play below which kind 1 fires
+    // Cues of sheet 0.
+    static constexpr int32_t kMaxLevelCue = 99;
+    static constexpr int32_t kLevelUpCue = 98;
+    static constexpr int32_t kReadyCue = 267;
+    static constexpr int32_t kBossLevelVoice = 134;
+    static constexpr int32_t kBossBombVoice = 145;
+    static constexpr int32_t kMissCue = 251;
+    static constexpr int32_t kDestroyedCue = 265;
+    // Pool rows used by the craft.
+    static constexpr int32_t kLevelLabelEffect = 20;
+    static constexpr int32_t kExplosionEffect = 6;
+    static constexpr int32_t kBombEndEffect = 27;
+    static constexpr int32_t kPlayerBombRow = 3;
+    static constexpr int32_t kEnergyItemRow = 2;
+    static constexpr int32_t kScorePopupRow = 0;
+    // A hit by an enemy part carrying this flag may be absorbed by the guard bomb; an owner
+    // with the other one never hurts the craft.
+    static constexpr int32_t kGuardableHit = 0x1000000;
+    static constexpr int32_t kHarmless = 0x400000;
+
+    // Voice and sound cue tables by ship type (cue ids of the game's cue catalogue).
+    static constexpr int32_t kHitVoices[2][2][2] = {{{121, 122}, {119, 120}}, {{159, 160}, {157, 158}}};
+    static constexpr int32_t kReadyVoices[2][2] = {{124, 125}, {161, 162}};
+    static constexpr int32_t kDeathVoices[2] = {123, 163};
+    static constexpr int32_t kBombVoices[2] = {126, 164};
+    static constexpr int32_t kBombVoiceRandom[2][7] = {{127, 128, 129, 130, 131, 132, 133},
+                                                       {165, 166, 167, 168, 169, 170, 171}};
+    static constexpr int32_t kLevelUpVoices[2][5] = {{135, 136, 137, 138, 139}, {172, 173, 174, 175, 176}};
+    static constexpr int32_t kLevelUpSe[5] = {268, 269, 270, 271, 272};
+    // The item value table's stand-in: energy or points by item kind (row) and index
+    // (column). The items' own table replaces it when the item classes come.
+    static constexpr int32_t kItemValueRows = 3;
+    static constexpr int32_t kItemValueColumns = 2;
+    static constexpr int32_t kItemValues[3][2] = {{10, 100}, {1000, 5000}, {10, 10}};
+    static int32_t ItemValue(int32_t kind, int32_t index);
+
+    // The sound path of the combat code: effects on a numbered channel of sheet 0, voices
+    // through the hub's in-play gate, and the busy queries of both. Tests replace them.
+    struct SoundPort
+    {
+        bool (*playOnChannel)(int32_t cue, int32_t channel);
+        bool (*isSePlaying)(int32_t channel);
+        bool (*playVoice)(int32_t cue, int32_t channel);
+        bool (*isVoicePlaying)(int32_t channel);
+    };
+    static SoundPort& Sounds();
+    static void ResetSounds();
 
     Player();
 
@@ -128,14 +186,31 @@ public:
     // Combat (PlayerCombat.cpp).
     void StartFiring();
     void StopFiring();
+    void PauseFiring();
     void SetFiring(bool on);
     void ResetEnergy();
     void SetEnergy(int32_t value);
-    bool TryBomb(bool forced);
+    // Kinds 0 and 1 add score, kind 2 energy; others are ignored.
+    void AddItem(int32_t kind, int32_t index, int32_t value);
+    // AddItem with the item value table's value (nothing outside the table). Virtual, as
+    // GetEnergyRoom: the enemies' tests stand a craft of their own in.
+    virtual void AddItemFromTable(int32_t kind, int32_t index);
+    // Energy still missing to the maximum less the energy items in play, never below 0.
+    virtual int32_t GetEnergyRoom();
+    int32_t get_Level() const { return level; }
+    int32_t get_Energy() const { return energy; }
+    bool TryBomb(bool guard);
     void UpdateBombLaunch();
     void UpdateCombatTimers(float dt);
     void UpdateBombFollowUp(float dt);
     bool IsBombLaunching();
+    void StartInvincible(bool afterMiss);
+    void OnHit(bool guardAllowed);
+    // The craft's hit boxes' callback: mine is the craft's collider.
+    void OnCollision(Ref<Collider> mine, Ref<Collider> other);
+    bool SetBoost(bool on);
+    void UpdateLevelVoice();
+    void UpdateAura(float dt);
     void FireGuns(float dt);
     void NotifyListeners();
     void NotifyListenersDetach();
@@ -213,8 +288,27 @@ public:
     int32_t flags;
     int32_t hitPoints;
     int32_t contactDamage;
-    int32_t bombRequests; // bomb gestures received (until the combat file answers them)
+    int32_t bombRequests; // bomb requests received, answered or not
     int32_t notifications;
+    // Combat state (PlayerCombat.cpp).
+    Ref<VorlaEngine::Transform> ringTransform; // parent of the level labels and bomb-end effect
+    Ref<VorlaEngine::Component> burnerLeftItem;
+    Ref<VorlaEngine::Component> burnerRightItem;
+    int32_t auraDamage;
+    Ref<PlayerBarrier> barrier;
+    float popupCooldown;
+    float firePauseTimer;
+    float invincibleTimer;
+    bool pickupSoundReady;
+    int32_t auraPulse;
+    float auraPulseTimer;
+    float auraPulsePeriod;
+    int32_t announcedLevel;
+    bool guardBomb;
+    Ref<EffectActor> bombActor;
+    bool readyPending;
+    bool bossVoice;
+    Ref<Collider::HitHandler> hitHandler;
 };
 
 } // namespace Game::InGame

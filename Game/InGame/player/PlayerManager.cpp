@@ -336,6 +336,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::PlayerManager, "Game.InGame", "PlayerManager",
     b.Field("SpecialTapTimer", &PlayerManager::m_SpecialTapTimer);
     b.Field("ControlEnabled", &PlayerManager::m_ControlEnabled);
     b.Field("FireEnabled", &PlayerManager::m_FireEnabled);
+    b.Field("Boosting", &PlayerManager::m_Boosting);
     b.Field("ActiveCount", &PlayerManager::m_ActiveCount);
     b.Field("CameraOffset", &PlayerManager::m_CameraOffset);
     b.Field("TouchBuffer", &PlayerManager::m_TouchBuffer);

@@ -68,6 +68,7 @@ class PlayerManager final : public System::Object
     float m_SpecialTapTimer;
     bool m_ControlEnabled;
     bool m_FireEnabled;
+    bool m_Boosting; // a craft is in boost mode
     int32_t m_ActiveCount;
     float m_CameraOffset;
     Ref<Array<VorlaEngine::Touch>> m_TouchBuffer;

@@ -7,6 +7,7 @@
 #include "Game/InGame/dialogue/DialoguePlayer.h"
 #include "Game/InGame/effects/DisplayPool.h"
 #include "Game/InGame/effects/EffectPool.h"
+#include "Game/InGame/enemies/base/EnemyPool.h"
 #include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/items/ItemPool.h"
 #include "Game/InGame/player/PlayerManager.h"
@@ -110,7 +111,7 @@ void InGameSystem::Initialize()
     s.collisionSystem = TarnicNew<CollisionSystem>();
     s.collisionSystem->Setup();
     s.playerManager = TarnicNew<PlayerManager>();
-    s.enemyPool = TarnicNew<ObjectPool<Actor>>();
+    s.enemyPool = TarnicNew<EnemyPool>();
     s.projectilePool = TarnicNew<BulletPool>();
     s.itemPool = TarnicNew<ItemPool>();
     s.effectPool = TarnicNew<EffectPool>();
@@ -121,8 +122,7 @@ void InGameSystem::Initialize()
     FillPool(s.itemPool, kItemKind, kItemPoolResource, kNoCountLimit);
     FillPool(s.effectPool, kEffectKind, kEffectPoolResource, kNoCountLimit);
     FillPool(s.displayPool, kDisplayKind, kDisplayPoolResource, kNoCountLimit);
-    if (s.enemyPool->m_Rows)
-        s.enemyPool->PrewarmRows(DirectionTable::GetStatics().preloadedEnemyEntries, kNoCountLimit);
+    s.enemyPool->PreloadCommon();
 }
 
 void InGameSystem::Shutdown()
@@ -265,8 +265,7 @@ TarnicCoroutine InGameSystem::Setup()
     // Step 3: the stage's enemies while uploads may take long slices.
     m_SetupStep = 3;
     VorlaEngine::QualitySettings::set_asyncUploadTimeSlice(kSetupUploadSlice);
-    if (s.enemyPool->m_Rows)
-        s.enemyPool->PrewarmRows(DirectionTable::GetStatics().stageEnemyEntries[m_Stage - 1], kNoCountLimit);
+    s.enemyPool->PreloadStage();
     s.dialogue->Load();
     m_FrameCounter = 0;
     co_yield nullptr;

@@ -29,6 +29,7 @@ class DialoguePlayer;
 class DialogueScript;
 class DisplayPool;
 class EffectPool;
+class EnemyPool;
 class InGameControl;
 class InGameHud;
 class InGameSettings;
@@ -74,14 +75,13 @@ class InGameSystem final : public VorlaEngine::ScriptBehaviour, public virtual G
         Ref<CollisionSystem> collisionSystem;   // slot 4
         Ref<PlayerManager> playerManager;       // slot 5
         Ref<StageEnvironment> stageEnvironment; // slot 6
-        // Slot 7 takes the enemy pool class when it lands.
-        Ref<ObjectPool<Actor>> enemyPool; // slot 7
-        Ref<BulletPool> projectilePool;   // slot 8: kind 1, every bullet and shot
-        Ref<ItemPool> itemPool;           // slot 9
-        Ref<EffectPool> effectPool;       // slot 10
-        Ref<DisplayPool> displayPool;     // slot 11: its row 6 polls touches while time stands still
-        Ref<InGameHud> hud;               // slot 12
-        Ref<DialoguePlayer> dialogue;     // slot 13
+        Ref<EnemyPool> enemyPool;               // slot 7: kind 4, every pooled enemy
+        Ref<BulletPool> projectilePool;         // slot 8: kind 1, every bullet and shot
+        Ref<ItemPool> itemPool;                 // slot 9
+        Ref<EffectPool> effectPool;             // slot 10
+        Ref<DisplayPool> displayPool;           // slot 11: its row 6 polls touches while time stands still
+        Ref<InGameHud> hud;                     // slot 12
+        Ref<DialoguePlayer> dialogue;           // slot 13
     };
     static Statics& GetStatics();
 

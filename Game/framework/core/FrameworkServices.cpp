@@ -64,6 +64,12 @@ bool FrameworkServices::PlaySound(int32_t slot, int32_t cueId)
     return sound && sound->Play(slot, cueId);
 }
 
+bool FrameworkServices::IsSoundPlaying(int32_t channel)
+{
+    Ref<SoundService> sound = Sound();
+    return sound && sound->IsSePlaying(channel);
+}
+
 bool FrameworkServices::PlaySoundOnChannel(int32_t slot, int32_t cueId, int32_t channel)
 {
     Ref<SoundService> sound = Sound();

@@ -36,6 +36,8 @@ class FrameworkServices final : public System::Object
     static bool PlaySound(int32_t slot, int32_t cueId);
     static bool PlaySoundOnChannel(int32_t slot, int32_t cueId, int32_t channel);
     static bool PlayVoice(int32_t slot, int32_t cueId, int32_t channel);
+    // Whether a sound effect plays on the numbered channel.
+    static bool IsSoundPlaying(int32_t channel);
     // Channel -1 stops every voice.
     static bool StopVoice(int32_t channel);
     // Channel -1 asks for any voice.

@@ -91,6 +91,7 @@ void TimeManager::ResetTime(bool playing)
     frameCount = 0;
     secondFrameCount = 0;
     clockOrigin = clockAtReset = GetRealClockSeconds();
+    lockedElapsed = 0.0;
     unscaledTime = 0.0;
     unscaledDeltaTime = 0.0;
     levelLoadOffset = 0.0;
@@ -101,7 +102,9 @@ void TimeManager::Update()
     ++frameCount;
     ++secondFrameCount;
 
-    const double now = GetRealClockSeconds();
+    if (lockedClock)
+        lockedElapsed += kNominalDelta;
+    const double now = ClockSeconds();
     const double unscaled = now - clockAtReset;
     unscaledDeltaTime = unscaled - unscaledTime;
     unscaledTime = unscaled;
@@ -177,7 +180,22 @@ void TimeManager::SetTimeScale(float scale)
 
 double TimeManager::GetRealtimeSinceStartup() const
 {
-    return GetRealClockSeconds() - clockAtReset;
+    return ClockSeconds() - clockAtReset;
+}
+
+double TimeManager::ClockSeconds() const
+{
+    return lockedClock ? clockAtReset + lockedElapsed : GetRealClockSeconds();
+}
+
+void TimeManager::SetLockedClock(bool locked)
+{
+    if (locked == lockedClock)
+        return;
+    // The clock goes on from the last reading the frames saw (0 before the first frame), by
+    // the nominal step from now on.
+    lockedElapsed = unscaledTime;
+    lockedClock = locked;
 }
 
 void TimeManager::DidLoadLevel()

@@ -38,6 +38,11 @@ public:
     void SetTimeScale(float scale);
     float GetTimeScale() const { return m_TimeScale; }
     double GetRealtimeSinceStartup() const;
+    // A counted run's clock: every real-time reading (the unscaled times and the time since
+    // start-up) advances by the nominal 0.02 s per frame instead of the machine's clock,
+    // so that what waits for real time waits the same frames on every run.
+    void SetLockedClock(bool locked);
+    bool IsClockLocked() const { return lockedClock; }
 
     void ResetTime(bool playing);
     // After a scene load has replaced the level.
@@ -76,7 +81,11 @@ private:
     bool firstFixedStep;    // the next fixed step runs without advancing the fixed clock
     int frameCount;
     int secondFrameCount;
-    double clockOrigin; // real clock reading of frame time 0
+    // The machine's clock, or the locked one.
+    double ClockSeconds() const;
+    bool lockedClock = false;
+    double lockedElapsed = 0.0; // the locked clock's seconds since the reset
+    double clockOrigin;         // real clock reading of frame time 0
     double clockAtReset;
     double levelLoadOffset; // minus the frame time of the last level load
     double unscaledTime;

@@ -186,6 +186,20 @@ void PreloadManager::UpdatePreloading()
         }
         Complete(operation);
     }
+    if (m_FrameLocked) {
+        // The operations queued so far, oldest first, up to one its script holds back.
+        for (size_t count = GetQueueSize(); count > 0; --count) {
+            PreloadManagerOperation* operation = PeekOldest();
+            if (operation == nullptr || !operation->GetAllowSceneActivation())
+                return;
+            while (operation->GetState() != kPreloadOperationBackgroundDone)
+                m_BackgroundDone.WaitForSignal();
+            while (!operation->IntegrateMainThread(kUnlimitedTimeBudgetMs)) {
+            }
+            Complete(operation);
+        }
+        return;
+    }
     PreloadManagerOperation* operation = PeekOldest();
     if (operation == nullptr)
         return;

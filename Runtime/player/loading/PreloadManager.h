@@ -42,6 +42,12 @@ public:
 
     size_t GetQueueSize();
 
+    // A counted run (a fixed number of frames at the nominal step) repeats frame for frame:
+    // each frame then waits for and integrates whole every operation queued before it, in
+    // order, instead of taking what the loading thread has finished by then. Main thread.
+    void SetFrameLocked(bool locked) { m_FrameLocked = locked; }
+    bool IsFrameLocked() const { return m_FrameLocked; }
+
     // Main thread, at quit, before the objects and the persistent manager go: the
     // background part under way finishes and is integrated (its objects then die with the
     // others instead of leaking half-loaded), the operations not started are released
@@ -68,6 +74,7 @@ private:
     bool m_ThreadStarted;
     bool m_Quit;
     bool m_Completing; // an operation left the queue and is being completed
+    bool m_FrameLocked = false;
     Thread m_Thread;
     Semaphore m_WakeThread;     // an operation was queued or left the queue, or quit
     Semaphore m_BackgroundDone; // a background part finished

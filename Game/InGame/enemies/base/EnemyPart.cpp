@@ -470,6 +470,7 @@ void EnemyPart::Destroy(bool force, float scoreRate)
         score->AddScore(points);
     if (points > 0)
         PartsEnemy::StepKillGauge();
+    owner.PlayPartDestroyEffect(this);
     owner.OnPartDestroyed(this);
 }
 

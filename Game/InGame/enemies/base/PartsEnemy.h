@@ -14,6 +14,7 @@
 
 #include "Game/framework/actors/Actor.h"
 #include "Platform/tarnic/TarnicArray.h"
+#include "Scripting/VorlaEngine/math/Quaternion.h"
 #include "Scripting/VorlaEngine/math/Vector3.h"
 
 namespace VorlaEngine {
@@ -37,9 +38,14 @@ public:
     static constexpr int32_t kAllFarOffScreen = 0x8;
     static constexpr int32_t kDestroyed = 0x20;
     static constexpr int32_t kBoss = 0x100;
+    static constexpr int32_t kNoHitReward = 0x200;
     static constexpr int32_t kKeepOnScreen = 0x400;
+    static constexpr int32_t kNoGroup2Item = 0x800;
     static constexpr int32_t kWorldPositions = 0x2000;
+    static constexpr int32_t kTouched = 0x4000;
+    static constexpr int32_t kShotHit = 0x8000;
     static constexpr int32_t kHitKinds = 0x4000 | 0x8000 | 0x10000;
+    static constexpr int32_t kBelowScreen = 0x200000;
     static constexpr int32_t kWorldPositionsBoss = 0x80000;
     static constexpr int32_t kAnyBusy = 0x100000;
     static constexpr int32_t kHeavyExplosion = 0x400000;
@@ -49,10 +55,23 @@ public:
     // The view layer of enemies that live in the field view.
     static constexpr int32_t kFieldLayer = 11;
     static constexpr int32_t kPartKind = 4;
+    static constexpr int32_t kContactDamage = 99999999;
+    // The off-field limits of a field enemy that has never been on screen, and the screen
+    // height below which kBelowScreen is set.
+    static constexpr float kGoneX = 657.0f;
+    static constexpr float kGoneY = 1168.0f;
+    static constexpr float kBelowScreenY = -113.59999f;
+    // Item-pool sub-kinds of the hit rewards and the effect-pool sub-kind of a large part.
+    static constexpr int32_t kEnergyItemKind = 0;
+    static constexpr int32_t kSpreadItemKind = 2;
+    static constexpr int32_t kLargePartEffect = 6;
 
     struct Statics
     {
         Ref<Array<int32_t>> RandomCues;
+        VorlaEngine::Vector3 SmallLaunch;   // launch vector of a small energy item
+        VorlaEngine::Vector3 LargeLaunch;   // and of a large one
+        VorlaEngine::Quaternion SpreadTurn; // fan step of spread energy items
     };
     static Statics& GetStatics();
     static void StaticConstructor();
@@ -63,14 +82,47 @@ public:
     virtual void OnDamaged(int32_t attacker, int32_t damage);
     virtual void OnDestroyed(int32_t attacker);
     virtual void OnPartDestroyed(Ref<EnemyPart> part);
-    // Judges a hit on one of the parts; true lets the part take the damage. Every hit counts
-    // until the hit judging takes this over.
+    // Judges a hit on one of the parts by the other collider's group (0 the craft's body, 1
+    // and 6 shots, 2 bombs): score, energy items, the gauge and the enemy's own damage; true
+    // lets the part take the damage.
     virtual bool OnPartHit(Ref<Collider> other, int32_t damage, bool close, float factor);
-    // Whether the enemy has left the screen for good; UpdateParts retires it then. Never, until
-    // the off-screen test takes this over.
+    // Whether the enemy has left the field for good; UpdateParts retires it then. Large and
+    // kept enemies never leave; also sets kBelowScreen.
     virtual bool IsOffScreen();
-    // The enemy's current angle on the screen plane, which sprite parts turn their boxes by.
+    // The enemy's current angle on the screen plane (minus its transform's y turn), which
+    // sprite parts turn their boxes by.
     virtual float GetScreenAngle();
+
+    // Every damageable part loses all its hit points at once; their sum, scaled, is the
+    // enemy's damage (playerIndex -1: no one is credited).
+    void DestroyAllParts(int32_t playerIndex);
+    // The destruction effect of one part: for a large enemy an explosion, the screen effect
+    // and the bullet clear; else the size class's effect. Nothing once the enemy is destroyed.
+    void PlayPartDestroyEffect(Ref<EnemyPart> part);
+    void SpawnExplosion(float size);
+    // Energy for a player: at once while the craft has room, else an item falling at the point.
+    static void DropEnergyItem(int32_t playerIndex, bool large, float x, float y, float z);
+    // Up to count energy items, no more than the craft has room for: given at once, or spread
+    // in a fan of 15-degree steps flying from the point to the craft.
+    static void DropEnergyItems(int32_t playerIndex, int32_t count, bool spread, float x, float y, float z);
+    // The hit-flash colour on every part that takes no damage.
+    void FlashParts();
+    void SetPartsState(int32_t mask);
+    void ClearPartsState(int32_t mask);
+    void ReleaseParts();
+    void AttachToRoot(bool worldPositionStays);
+    void SetParent(Ref<VorlaEngine::Transform> parent, bool worldPositionStays);
+    bool IsScreenSpace() const { return StageParented || !InWorldView; }
+    VorlaEngine::Vector3 GetScreenPosition();
+    int32_t get_HitPoints() const { return HitPoints; }
+    Ref<EnemyPart> get_CorePart() const { return CorePart; }
+    Ref<System::Object> get_Extra() const { return Extra; }
+    void set_Extra(Ref<System::Object> value) { Extra = value; }
+    void SetFlagTo(int32_t mask, bool on) { on ? SetFlag(mask) : ClearFlag(mask); }
+    void ClearFlags() { StateFlags = 0; }
+    int32_t GetFlags(int32_t mask) const { return StateFlags & mask; }
+    // The collision-owner answer of the enemy itself.
+    int32_t get_ContactDamage() const { return kContactDamage; }
 
     void SetupParts();
     void Reset();
@@ -107,9 +159,10 @@ public:
     int32_t QuarterHitPoints;
     int32_t StateFlags;
     ObjectId LifeId;
+    Ref<System::Object> Extra;
 
-    // The HUD gauge step of a kill (the parts call it too). Nothing until the HUD's gauge is
-    // there to step.
+    // The HUD gauge step of a kill and of every few hits (the parts call it too). Nothing until
+    // the HUD's gauge is there to step.
     static void StepKillGauge();
 
 private:

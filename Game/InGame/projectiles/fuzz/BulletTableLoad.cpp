@@ -12,14 +12,12 @@
 #include "Game/InGame/projectiles/Bullet.h"
 #include "Game/InGame/projectiles/BulletTable.h"
 #include "Game/testing/GameFuzzing.h"
+#include "Game/testing/ScriptObjectFile.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
-#include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/scripting/ScriptAsset.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
-#include "Runtime/serialization/PersistentManager.h"
-#include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
 
 namespace {
@@ -38,13 +36,7 @@ struct TableSpec
 
 bool WriteTable(const std::string& path, const TableSpec& spec)
 {
-    ::Object* script = CreateScriptAssetForClass(BulletTable::StaticClass());
-    ::ScriptBehaviour* behaviour = static_cast<::ScriptBehaviour*>(
-        CreateObjectByClassID(::ScriptBehaviour::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-    behaviour->Reset();
-    behaviour->SetScript(script->GetInstanceID());
-    bool written = false;
-    if (BulletTable* table = dynamic_cast<BulletTable*>(static_cast<TarnicObject*>(behaviour->GetInstance()))) {
+    return GameTests::WriteScriptObjectFile<BulletTable>(path, [&](BulletTable& table) {
         for (int32_t i = 0; i < spec.rows; ++i) {
             Ref<BulletTable::DefinitionEntry> entry = TarnicNew<BulletTable::DefinitionEntry>();
             entry->definition = TarnicNew<BulletDef>();
@@ -53,23 +45,14 @@ bool WriteTable(const std::string& path, const TableSpec& spec)
             entry->definition->radius = 4 + i % 10;
             if (i != spec.spritelessRow)
                 entry->sprites = Array<Ref<VorlaEngine::Sprite>>::New(1 + i % 3);
-            table->definitionEntries->Add(entry);
+            table.definitionEntries->Add(entry);
         }
         for (int32_t i = 0; i < spec.vanish; ++i) {
             Ref<BulletTable::VanishEntry> entry = TarnicNew<BulletTable::VanishEntry>();
             entry->sprites = Array<Ref<VorlaEngine::Sprite>>::New(i == spec.emptyVanish ? 0 : 4);
-            table->vanishEntries->Add(entry);
+            table.vanishEntries->Add(entry);
         }
-        SerializedFileWriter writer(false, false);
-        writer.MapInstanceID(script->GetInstanceID(), 0, 1);
-        writer.MapInstanceID(behaviour->GetInstanceID(), 0, 2);
-        written = writer.AddObject(1, *script, LocalSerializedObjectIdentifier{-1, 0});
-        written = writer.AddObject(2, *behaviour, LocalSerializedObjectIdentifier{0, 1}) && written;
-        written = writer.WriteToFile(path.c_str()) && written;
-    }
-    DestroyObjectImmediate(behaviour);
-    DestroyObjectImmediate(script);
-    return written;
+    });
 }
 
 void WriteSeeds(const std::string& folder)
@@ -119,13 +102,7 @@ void FireEveryRow()
 // Reads the table's script object and its behaviour, awakes the table and fires every row.
 void Play(const std::string& path)
 {
-    for (int64_t local = 1; local <= 2; ++local) {
-        ::ScriptBehaviour* read = dynamic_cast<::ScriptBehaviour*>(
-            PPtrToObject(GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), local)));
-        if (BulletTable* table =
-                read != nullptr ? dynamic_cast<BulletTable*>(static_cast<TarnicObject*>(read->GetInstance())) : nullptr)
-            table->Awake();
-    }
+    GameTests::ReadScriptObjectFile<BulletTable>(path, [](BulletTable& table) { table.Awake(); });
     FireEveryRow();
     BulletTable::GetStatics().instance = nullptr;
 }

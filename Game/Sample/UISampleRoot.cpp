@@ -1,0 +1,37 @@
+#include "Game/Sample/UISampleRoot.h"
+
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/UI/events/EventSystem.h"
+#include "Scripting/VorlaEngine/debug/Debug.h"
+#include "Scripting/VorlaEngine/objects/GameObject.h"
+
+namespace Game::Sample {
+
+void UISampleRoot::Start()
+{
+    Ref<VorlaEngine::EventSystems::EventSystem> system = VorlaEngine::EventSystems::EventSystem::get_current();
+    if (!VorlaEngine::Object::op_Implicit(system)) {
+        VorlaEngine::Debug::LogError(tarnic_string_new("UISample: no event system"));
+        return;
+    }
+    system->SetSelectedGameObject(sampleText);
+}
+
+void UISampleRoot::OnSelected(Ref<VorlaEngine::EventSystems::SystemEventData> eventData)
+{
+    Ref<VorlaEngine::GameObject> selected = eventData->get_selectedObject();
+    Ref<System::String> name = VorlaEngine::Object::op_Implicit(selected)
+                                   ? selected->get_name()
+                                   : Ref<System::String>(tarnic_string_new("null"));
+    VorlaEngine::Debug::Log(System::String::Concat(tarnic_string_new("UISample: selected "), name));
+}
+
+} // namespace Game::Sample
+
+using Game::Sample::UISampleRoot;
+
+TARNIC_DEFINE_CLASS(UISampleRoot, "Game.Sample", "UISampleRoot", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, UISampleRoot, sampleText);
+    TARNIC_METHOD(b, UISampleRoot, Start);
+    TARNIC_METHOD(b, UISampleRoot, OnSelected);
+})

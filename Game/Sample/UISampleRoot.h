@@ -1,0 +1,27 @@
+// Game.Sample.UISampleRoot: the UI sample's root script. In Start it selects the sample text
+// through the current event system; the text's event trigger calls OnSelected back, which
+// logs "UISample: selected <name>".
+#pragma once
+
+#include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
+
+namespace VorlaEngine {
+class GameObject;
+}
+namespace VorlaEngine::EventSystems {
+class SystemEventData;
+}
+
+namespace Game::Sample {
+
+class UISampleRoot final : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(UISampleRoot, VorlaEngine::ScriptBehaviour)
+
+    void Start();
+    void OnSelected(Ref<VorlaEngine::EventSystems::SystemEventData> eventData);
+
+    Ref<VorlaEngine::GameObject> sampleText;
+};
+
+} // namespace Game::Sample
