@@ -322,10 +322,10 @@ protected:
         Ref<GameObject> root = MakeObject("Area");
         parts.area = root->AddComponent<StageArea>();
         Ref<GameObject> piece = MakeObject("Piece", root);
-        piece->get_transform()->set_localPosition(Vector3(0, height, 0));
-        parts.layer = piece->AddComponent<SceneryLayer>();
+        layerObject->get_transform()->set_localPosition(Vector3(0, height, 0));
+        parts.layer = layerObject->AddComponent<SceneryLayer>();
         configure(*parts.layer);
-        parts.renderer = MakeRenderer("Mesh", piece);
+        parts.renderer = MakeRenderer("Mesh", layerObject);
         parts.area->Setup();
         return parts;
     }
