@@ -321,7 +321,7 @@ protected:
         LayerParts parts;
         Ref<GameObject> root = MakeObject("Area");
         parts.area = root->AddComponent<StageArea>();
-        Ref<GameObject> piece = MakeObject("Piece", root);
+        Ref<GameObject> layerObject = MakeObject("Layer Object", root);
         layerObject->get_transform()->set_localPosition(Vector3(0, height, 0));
         parts.layer = layerObject->AddComponent<SceneryLayer>();
         configure(*parts.layer);
