@@ -66,6 +66,7 @@ PointerModuleBase::PointerModuleBase()
 {
     m_PointerData = TarnicNew<PointerTable>();
     m_MouseState = TarnicNew<MouseFrameState>();
+    m_LiftedTouches = TarnicNew<PointerTable>();
 }
 
 bool PointerModuleBase::GetPointerData(int32_t id, Ref<PointerEventData>& data, bool create)
@@ -87,7 +88,15 @@ bool PointerModuleBase::GetPointerData(int32_t id, Ref<PointerEventData>& data, 
 
 void PointerModuleBase::RemovePointerData(Ref<PointerEventData> data)
 {
-    m_PointerData->Remove(data);
+    if (!m_PointerData->Remove(data) || data->get_pointerId() < 0)
+        return;
+    for (int32_t i = 0; i < m_LiftedTouches->get_Count(); ++i) {
+        if (m_LiftedTouches->get_Item(i)->get_pointerId() == data->get_pointerId()) {
+            m_LiftedTouches->set_Item(i, data);
+            return;
+        }
+    }
+    m_LiftedTouches->Add(data);
 }
 
 Ref<PointerEventData> PointerModuleBase::GetTouchPointerEventData(Touch input, bool& pressed, bool& released)
@@ -97,8 +106,17 @@ Ref<PointerEventData> PointerModuleBase::GetTouchPointerEventData(Touch input, b
     data->Reset();
     pressed = created || input.get_phase() == TouchPhase::Began;
     released = input.get_phase() == TouchPhase::Canceled || input.get_phase() == TouchPhase::Ended;
-    if (created)
+    if (created) {
         data->set_position(input.get_position());
+        for (int32_t i = 0; i < m_LiftedTouches->get_Count(); ++i) {
+            Ref<PointerEventData> lifted = m_LiftedTouches->get_Item(i);
+            if (lifted->get_pointerId() != data->get_pointerId())
+                continue;
+            data->set_lastPress(lifted->get_lastPress());
+            data->set_clickTime(lifted->get_clickTime());
+            data->set_clickCount(lifted->get_clickCount());
+        }
+    }
     data->set_delta(pressed ? Vector2(0, 0) : input.get_position() - data->get_position());
     data->set_position(input.get_position());
     data->set_button(PointerButton::Left);
@@ -223,6 +241,7 @@ void PointerModuleBase::ClearSelection()
     for (int32_t i = 0; i < m_PointerData->get_Count(); ++i)
         HandlePointerExitAndEnter(m_PointerData->get_Item(i), nullptr);
     m_PointerData->Clear();
+    m_LiftedTouches->Clear();
     get_eventSystem()->SetSelectedGameObject(nullptr, baseEventData);
 }
 
@@ -274,6 +293,7 @@ TARNIC_DEFINE_CLASS(MouseFrameState, "VorlaEngine.EventSystems", "MouseFrameStat
 TARNIC_DEFINE_CLASS(PointerModuleBase, "VorlaEngine.EventSystems", "PointerModuleBase", [](TarnicClassBuilder& b) {
     b.Field("m_PointerData", &PointerModuleBase::m_PointerData, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Field("m_MouseState", &PointerModuleBase::m_MouseState, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
+    b.Field("m_LiftedTouches", &PointerModuleBase::m_LiftedTouches, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Method<static_cast<Ref<MouseFrameState> (PointerModuleBase::*)()>(&PointerModuleBase::GetMousePointerEventData)>(
         "GetMousePointerEventData");
     b.Method<static_cast<Ref<MouseFrameState> (PointerModuleBase::*)(int32_t)>(

@@ -96,6 +96,8 @@ class PointerModuleBase : public InputModuleBase
 
     // True when the record was made now.
     bool GetPointerData(int32_t id, Ref<PointerEventData>& data, bool create);
+    // A lifted finger's record leaves the table; its click history (last press, click time
+    // and count) waits for the next touch of the same finger, so a double tap counts.
     void RemovePointerData(Ref<PointerEventData> data);
     Ref<PointerEventData> GetTouchPointerEventData(Touch input, bool& pressed, bool& released);
     static void CopyFromTo(Ref<PointerEventData> from, Ref<PointerEventData> to);
@@ -109,6 +111,7 @@ class PointerModuleBase : public InputModuleBase
 
     Ref<PointerTable> m_PointerData;
     Ref<MouseFrameState> m_MouseState;
+    Ref<PointerTable> m_LiftedTouches; // the last released record of each finger id
 };
 
 } // namespace VorlaEngine::EventSystems
