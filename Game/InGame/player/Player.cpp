@@ -1,9 +1,12 @@
 #include "Game/InGame/player/Player.h"
 
+#include "Game/InGame/effects/EffectActor.h"
+
 #include <cmath>
 
 #include "Game/InGame/collision/HitBoxSet.h"
 #include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/effects/EffectActor.h"
 #include "Game/InGame/effects/SpriteShadow.h"
 #include "Game/InGame/player/PlayerBarrier.h"
 #include "Game/InGame/player/PlayerManager.h"

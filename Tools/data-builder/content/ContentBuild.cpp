@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -85,6 +86,12 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
                   !fade.is_boolean() ? "expected true or false" : "expected a name"};
         return false;
     }
+    const json shader = description.value("shader", json("sprite"));
+    if (!shader.is_string() || (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring")) {
+        *fault = {"/shader", "expected \"sprite\" or \"ring\""};
+        return false;
+    }
+    art->ring = shader.get<std::string>() == "ring";
     art->texels = static_cast<int>(texels.get<int64_t>());
     art->pixelsPerUnit = static_cast<float>(perUnit.get<double>());
     art->fade = fade.get<bool>();
@@ -92,6 +99,30 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
     art->pixels.resize(static_cast<size_t>(art->texels) * static_cast<size_t>(art->texels) * 4);
     for (size_t i = 0; i < art->pixels.size(); ++i)
         art->pixels[i] = rgba[i % 4];
+    // An optional pattern, top row first: "#" takes the colour, "." is clear.
+    if (!description.contains("rows"))
+        return true;
+    const json& rows = description["rows"];
+    const size_t side = static_cast<size_t>(art->texels);
+    if (!rows.is_array() || rows.size() != side) {
+        *fault = {"/rows", "expected " + std::to_string(side) + " rows, one a texel row"};
+        return false;
+    }
+    for (size_t r = 0; r < side; ++r) {
+        const std::string row = rows[r].is_string() ? rows[r].get<std::string>() : std::string();
+        if (row.size() != side || row.find_first_not_of("#.") != std::string::npos) {
+            *fault = {"/rows/" + std::to_string(r), "expected " + std::to_string(side) + " of \"#\" and \".\""};
+            return false;
+        }
+        // Image rows are stored bottom first.
+        const size_t y = side - 1 - r;
+        for (size_t x = 0; x < side; ++x) {
+            if (row[x] == '.') {
+                for (size_t c = 0; c < 4; ++c)
+                    art->pixels[(y * side + x) * 4 + c] = 0;
+            }
+        }
+    }
     return true;
 }
 
@@ -308,21 +339,31 @@ struct ContentBuild::State
             return false;
         }
         *instanceID = entries[found->second].object->GetInstanceID();
-        entry.references.push_back(*instanceID);
+        // Both fill passes resolve the same references: each is kept once.
+        if (std::find(entry.references.begin(), entry.references.end(), *instanceID) == entry.references.end())
+            entry.references.push_back(*instanceID);
         return true;
     }
 
+    // Every object's own fields first (script components get their script instances), then
+    // all fields: a script's field may name a script component listed after it.
     bool Fill()
     {
-        for (Entry& entry : entries) {
-            if (entry.fields.is_null())
-                continue;
-            ContentFault fault;
-            const ReferenceResolver resolve = [&](const json& value, int32_t* id, std::string* reason) {
-                return Resolve(entry, value, id, reason);
-            };
-            if (!FillObjectFromJson(*entry.object, entry.fields, entry.path, {"class", "id"}, resolve, &fault))
-                return Fail(entry.file, fault.path, fault.reason);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (Entry& entry : entries) {
+                if (entry.fields.is_null())
+                    continue;
+                ContentFault fault;
+                const ReferenceResolver resolve = [&](const json& value, int32_t* id, std::string* reason) {
+                    return Resolve(entry, value, id, reason);
+                };
+                const bool filled = pass == 0 ? FillOwnFieldsFromJson(*entry.object, entry.fields, entry.path,
+                                                                      {"class", "id"}, resolve, &fault)
+                                              : FillAllFieldsFromJson(*entry.object, entry.fields, entry.path,
+                                                                      {"class", "id"}, resolve, &fault);
+                if (!filled)
+                    return Fail(entry.file, fault.path, fault.reason);
+            }
         }
         return true;
     }
