@@ -13,6 +13,7 @@
 #include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/player/input/InputManager.h"
+#include "Runtime/player/input/KeyCodes.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
 #include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
 #include "Scripting/UI/core/tests/UIFixture.h"
@@ -399,6 +400,40 @@ TEST_F(InputModules, APhysicsRaycasterWithoutACameraHitsNothing)
     EXPECT_EQ(16777215, raycaster->get_depth());
     EXPECT_EQ(-1, raycaster->get_finalEventMask());
     EXPECT_EQ((Events{}), HitsAt(Vector2(375, 667)));
+}
+
+TEST_F(InputModules, TheMousePollReportsEachButtonsChangeOfTheFrame)
+{
+    InputManager& input = *m_Shell.m_Input;
+    struct
+    {
+        bool down, up;
+        ButtonFrameState state;
+    } cases[] = {
+        {true, false, ButtonFrameState::Pressed},
+        {false, true, ButtonFrameState::Released},
+        {true, true, ButtonFrameState::PressedAndReleased},
+        {false, false, ButtonFrameState::NotChanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        input.ResetInputForNextFrame();
+        // The right button changes; the left and middle stay as they were.
+        if (c.down)
+            input.SetKeyState(kKeyMouse0 + 1, true);
+        if (c.up)
+            input.SetKeyState(kKeyMouse0 + 1, false);
+        Ref<MouseFrameState> state = m_Module->GetMousePointerEventData();
+        Ref<ButtonFrameData> right = state->GetButtonState(PointerButton::Right)->eventData;
+        EXPECT_EQ(c.state, right->buttonState);
+        EXPECT_EQ(PointerButton::Right, right->buttonData->get_button());
+        EXPECT_EQ(-2, right->buttonData->get_pointerId());
+        EXPECT_EQ(ButtonFrameState::NotChanged, state->GetButtonState(PointerButton::Left)->eventData->buttonState);
+        EXPECT_EQ(c.down, state->AnyPressesThisFrame());
+        EXPECT_EQ(c.up, state->AnyReleasesThisFrame());
+    }
+    // One tracked entry per button, however often polled.
+    EXPECT_EQ(3, m_Module->m_MouseState->m_TrackedButtons->get_Count());
 }
 
 } // namespace
