@@ -14,6 +14,8 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
+#include "Runtime/physics/PhysicsManager.h"
+#include "Runtime/physics/tests/PhysicsTestClasses.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
 #include "Scripting/UI/core/tests/UIFixture.h"

@@ -3,6 +3,7 @@
 // player loop (1/60 s apart), and the graphic raycaster finds the graphics under them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/camera/Camera.h"
+#include "Runtime/physics/PhysicsManager.h"
+#include "Runtime/physics/tests/PhysicsTestClasses.h"
 #include "Runtime/player/input/InputManager.h"
 #include "Runtime/player/input/KeyCodes.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
@@ -434,6 +437,101 @@ TEST_F(InputModules, TheMousePollReportsEachButtonsChangeOfTheFrame)
     }
     // One tracked entry per button, however often polled.
     EXPECT_EQ(3, m_Module->m_MouseState->m_TrackedButtons->get_Count());
+}
+
+// A camera at the origin looking along +z through the screen's centre, unit boxes ahead of it.
+class PhysicsCasts : public InputModules
+{
+protected:
+    void SetUp() override
+    {
+        InputModules::SetUp();
+        m_Manager = static_cast<PhysicsManager*>(
+            CreateObjectByClassID(PhysicsManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Manager->Reset();
+        SetManagerInContext(ManagerContext::kPhysicsManager, m_Manager);
+        m_Manager->AwakeAfterLoad(0);
+        m_Eye = MakeRect("Eye");
+        m_Camera = static_cast<::Camera*>(AddComponent(*m_Eye, ::Camera::kClassID));
+    }
+    void TearDown() override
+    {
+        InputModules::TearDown();
+        SetManagerInContext(ManagerContext::kPhysicsManager, nullptr);
+        DestroySingleObject(m_Manager);
+    }
+    ::GameObject* Box(const char* name, float z)
+    {
+        ::GameObject* object = MakeRect(name);
+        object->GetTransform()->SetPosition(Vector3f(0, 0, z));
+        auto* box = static_cast<TestBoxCollider*>(AddComponent(*object, TestBoxCollider::kClassID));
+        box->Create(nullptr);
+        return object;
+    }
+    Ref<PointerEventData> Centre()
+    {
+        Ref<PointerEventData> pointer = TarnicNew<PointerEventData>(m_System);
+        pointer->set_position(Vector2(375, 667));
+        return pointer;
+    }
+
+    PhysicsManager* m_Manager = nullptr;
+    ::GameObject* m_Eye = nullptr;
+    ::Camera* m_Camera = nullptr;
+};
+
+TEST_F(PhysicsCasts, PhysicsHitsComeNearestFirstNumberedAfterTheListsHits)
+{
+    Box("Far", 10);
+    Box("Near", 5);
+    Ref<PhysicsRaycaster> raycaster = AddScript<PhysicsRaycaster>(m_Eye);
+    Steps(1);
+    Ref<EventSystem::ResultList> results = TarnicNew<EventSystem::ResultList>();
+    results->Add(RaycastResult()); // a hit another raycaster appended before
+    raycaster->Raycast(Centre(), results);
+    ASSERT_EQ(3, results->get_Count());
+    EXPECT_EQ("Near", NameOf(results->get_Item(1).get_gameObject()));
+    EXPECT_EQ("Far", NameOf(results->get_Item(2).get_gameObject()));
+    // Measured from the ray's start on the near plane (0.3 ahead) to the box's face at 4.5.
+    EXPECT_NEAR(4.2f, results->get_Item(1).distance, 1e-3f);
+    EXPECT_EQ(1.0f, results->get_Item(1).index);
+    EXPECT_EQ(2.0f, results->get_Item(2).index);
+    EXPECT_EQ(raycaster.Get(), results->get_Item(1).module.Get());
+}
+
+TEST_F(PhysicsCasts, ABlockingColliderHidesTheWorldCanvasGraphicsAtOrBehindIt)
+{
+    // A world canvas 10 ahead with a graphic on it and one 0.5 nearer, at the blocker's face.
+    ::GameObject* world = MakeRect("World Canvas");
+    auto* canvas = static_cast<::UI::Canvas*>(AddComponent(*world, ::UI::Canvas::kClassID));
+    canvas->SetRenderMode(::UI::Canvas::kWorldSpace);
+    canvas->SetWorldCamera(m_Camera);
+    Rect(world)->set_sizeDelta(Vector2(4, 4));
+    Rect(world)->set_position(Vector3(0, 0, 10));
+    Ref<VorlaEngine::UI::GraphicRaycaster> raycaster = AddScript<VorlaEngine::UI::GraphicRaycaster>(world);
+    MakeTile("Behind", Vector2(4, 4), Vector2(0, 0), world);
+    ::GameObject* face = MakeTile("At Face", Vector2(4, 4), Vector2(0, 0), world);
+    Rect(face)->set_position(Vector3(0, 0, 7.5f));
+    ::GameObject* blocker = Box("Blocker", 8); // its near face at 7.5
+    Steps(2);
+    struct
+    {
+        VorlaEngine::UI::BlockerKind blocking;
+        Events hits;
+    } cases[] = {
+        {VorlaEngine::UI::BlockerKind::None, {"At Face", "Behind"}},
+        {VorlaEngine::UI::BlockerKind::Objects2D, {"At Face", "Behind"}},
+        {VorlaEngine::UI::BlockerKind::Objects3D, {}},
+        {VorlaEngine::UI::BlockerKind::All, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.blocking));
+        raycaster->set_blockingObjects(c.blocking);
+        Events hits = HitsAt(Vector2(375, 667));
+        std::sort(hits.begin(), hits.end());
+        EXPECT_EQ(c.hits, hits);
+    }
+    (void)blocker;
 }
 
 } // namespace
