@@ -63,22 +63,25 @@ Ref<Canvas> GraphicRaycaster::get_canvas()
 
 int32_t GraphicRaycaster::get_sortOrderPriority()
 {
-    if (get_canvas()->get_renderMode() == kScreenSpaceOverlay)
-        return get_canvas()->get_sortingOrder();
+    Ref<Canvas> canvas = get_canvas();
+    if (Object::op_Implicit(canvas) && canvas->get_renderMode() == kScreenSpaceOverlay)
+        return canvas->get_sortingOrder();
     return RaycasterBase::get_sortOrderPriority();
 }
 
 int32_t GraphicRaycaster::get_renderOrderPriority()
 {
-    if (get_canvas()->get_renderMode() == kScreenSpaceOverlay)
-        return get_canvas()->get_renderOrder();
+    Ref<Canvas> canvas = get_canvas();
+    if (Object::op_Implicit(canvas) && canvas->get_renderMode() == kScreenSpaceOverlay)
+        return canvas->get_renderOrder();
     return RaycasterBase::get_renderOrderPriority();
 }
 
 Ref<Camera> GraphicRaycaster::get_eventCamera()
 {
     Ref<Canvas> canvas = get_canvas();
-    if (canvas->get_renderMode() == kScreenSpaceOverlay ||
+    // Without its canvas (a component missing or destroyed) it has no camera either.
+    if (!Object::op_Implicit(canvas) || canvas->get_renderMode() == kScreenSpaceOverlay ||
         (canvas->get_renderMode() == kScreenSpaceCamera && !Object::op_Implicit(canvas->get_worldCamera())))
         return nullptr;
     Ref<Camera> world = canvas->get_worldCamera();
