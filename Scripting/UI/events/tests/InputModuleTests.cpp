@@ -152,9 +152,9 @@ protected:
         gEvents.clear();
         ::GameObject* canvas = CanvasObject();
         m_Raycaster = AddScript<VorlaEngine::UI::GraphicRaycaster>(canvas);
-        ::GameObject* events = MakeRect("Events");
-        m_System = AddScript<EventSystem>(events);
-        m_Module = AddScript<StandaloneInputModule>(events);
+        m_EventsObject = MakeRect("Events");
+        m_System = AddScript<EventSystem>(m_EventsObject);
+        m_Module = AddScript<StandaloneInputModule>(m_EventsObject);
     }
     void TearDown() override
     {
@@ -220,6 +220,7 @@ protected:
     ShellInputHarness m_Shell;
     long m_Frame = 0;
     Ref<VorlaEngine::UI::GraphicRaycaster> m_Raycaster;
+    ::GameObject* m_EventsObject = nullptr;
     Ref<EventSystem> m_System;
     Ref<StandaloneInputModule> m_Module;
 };
@@ -234,6 +235,24 @@ TEST_F(InputModules, PressAndReleaseOnAGraphicClickTheHandlerAbove)
     gEvents.clear();
     RunScript("3 touch 1 began 187.5 333.5\n4 touch 1 ended 187.5 333.5\n", 4);
     EXPECT_EQ((Events{"A down", "A up", "A click 1"}), gEvents);
+}
+
+TEST_F(InputModules, TheTouchModuleTurnsTapsIntoTheSameEvents)
+{
+    // The touch module alone on the system: the phone has touch, so its fingers are real.
+    m_Module->set_enabled(false);
+    Ref<TouchInputModule> touch = Add<TouchInputModule>(m_EventsObject);
+    ::GameObject* a = MakeTile("A", Vector2(200, 80), Vector2(0, 0));
+    Add<Presser>(a);
+    Steps(2);
+    EXPECT_EQ(touch.Get(), m_System->get_currentInputModule().Get());
+    EXPECT_FALSE(touch->UseFakeInput());
+    gEvents.clear();
+    RunScript("3 touch 1 began 187.5 333.5\n4 touch 1 ended 187.5 333.5\n", 4);
+    EXPECT_EQ((Events{"A down", "A up", "A click 1"}), gEvents);
+    // Deactivation forgets the fingers.
+    touch->DeactivateModule();
+    EXPECT_FALSE(touch->GetLastPointerEventData(0));
 }
 
 // Points are half pixels, y down from the top: pixel (x, y) is point (x / 2, (1334 - y) / 2).
