@@ -119,6 +119,7 @@ void Configure(Object& object, const DataBuilderOptions& options, const BootReso
         tags.AddSortingLayer(EffectLayers::kScreenSortingLayerName, EffectLayers::kScreenSortingLayer);
         tags.AddSortingLayer("Play", static_cast<uint32_t>(Game::InGame::InGameControl::kStatusBarPlayLayer));
         tags.AddSortingLayer("Overlay", static_cast<uint32_t>(Game::InGame::InGameControl::kStatusBarOverLayer));
+        tags.RegisterTag(kStageSceneryTagNumber, kStageSceneryTag);
     }
     if (resources != nullptr && object.GetClassID() == ResourceManager::kClassID) {
         for (const BootResource& resource : resources->listed)

@@ -26,6 +26,7 @@
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/sprites/Sprite.h"
 #include "Tools/data-builder/BuiltinAssets.h"
+#include "Tools/data-builder/SceneryArt.h"
 
 const char kSampleSpriteShaderName[] = "Vorla/Sample Sprite";
 
@@ -265,6 +266,8 @@ bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object&
             writer, localID, *assets.shader,
             BuildBuiltinShaderBlob(BuiltinShaderSource{
                 kRingShaderName, nullptr, localID, kRingShaderText, {kRingProgram, ""}, kGLSLES3ProgramType}));
+    if (assets.flatMesh)
+        return AddFlatMeshShader(writer, localID, *assets.shader);
     BuiltinShaderSource source =
         assets.fade ? BuiltinShaderSource{kFadeSpriteShaderName,
                                           nullptr,

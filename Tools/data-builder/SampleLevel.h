@@ -52,8 +52,9 @@ struct SampleSharedAssets
     Sprite* sprite = nullptr;
     Material* material = nullptr;
     Shader* shader = nullptr;
-    bool fade = false; // the fading sprite shader instead of the sample's
-    bool ring = false; // the explosion ring's shader instead
+    bool fade = false;     // the fading sprite shader instead of the sample's
+    bool ring = false;     // the explosion ring's shader instead
+    bool flatMesh = false; // mesh art (SceneryArt.h): its own objects and shader
     ~SampleSharedAssets();
 };
 bool MakeSampleSharedAssets(SampleSharedAssets& assets, std::string* error);

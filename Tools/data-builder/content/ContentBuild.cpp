@@ -16,6 +16,8 @@
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Tools/data-builder/BootGame.h"
 #include "Tools/data-builder/SampleLevel.h"
+#include "Tools/data-builder/SceneryArt.h"
+#include "Tools/data-builder/content/PathSampler.h"
 #include "Tools/data-builder/content/StoredFields.h"
 #include "Tools/data-builder/content/TableWriters.h"
 
@@ -24,6 +26,8 @@ using nlohmann::json;
 namespace {
 
 const char kManifest[] = "data.json";
+// The content-only key of a scene object whose movement path the build samples.
+const char kAuthoredPath[] = "authoredPath";
 
 // One object of the build: where its text is, and where it is written.
 struct Entry
@@ -123,6 +127,42 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
             }
         }
     }
+    return true;
+}
+
+// "flat-mesh": a box or a plane facing up, {"shape": "box" | "plane", "size": [x, y, z]
+// (positive; a plane takes x and z), "color": [r, g, b, a] (0-1)}; its name is the art file's.
+bool ReadMeshArt(const json& description, MeshArt* art, ContentFault* fault)
+{
+    const json shape = description.value("shape", json("box"));
+    if (!shape.is_string() || (shape.get<std::string>() != "box" && shape.get<std::string>() != "plane")) {
+        *fault = {"/shape", "expected \"box\" or \"plane\""};
+        return false;
+    }
+    const json size = description.value("size", json::array({1, 1, 1}));
+    const json color = description.value("color", json::array({1, 1, 1, 1}));
+    for (size_t i = 0; i < 4; ++i) {
+        if (i < 3 && (!size.is_array() || size.size() != 3 || !size[i].is_number() || !(size[i].get<double>() > 0) ||
+                      size[i].get<double>() > 1e6)) {
+            *fault = {"/size", "expected [x, y, z], each above 0"};
+            return false;
+        }
+        if (!color.is_array() || color.size() != 4 || !color[i].is_number() || color[i].get<double>() < 0 ||
+            color[i].get<double>() > 1) {
+            *fault = {"/color", "expected [r, g, b, a], each 0-1"};
+            return false;
+        }
+        if (i < 3)
+            art->size[i] = static_cast<float>(size[i].get<double>());
+        art->color[i] = static_cast<float>(color[i].get<double>());
+    }
+    const json name = description.value("name", json("FlatMesh"));
+    if (!name.is_string()) {
+        *fault = {"/name", "expected a name"};
+        return false;
+    }
+    art->plane = shape.get<std::string>() == "plane";
+    art->name = name.get<std::string>();
     return true;
 }
 
@@ -270,6 +310,13 @@ struct ContentBuild::State
                 for (auto field = change->begin(); field != change->end(); ++field)
                     entry.fields[field.key()] = field.value();
                 used[local] = true;
+            }
+            // An authored movement path becomes the path's stored fields.
+            if (entry.fields.contains(kAuthoredPath)) {
+                ContentFault sampled;
+                if (!SampleAuthoredPath(entry.fields[kAuthoredPath], &entry.fields, &sampled))
+                    return Fail(file, at + "/" + kAuthoredPath + sampled.path, sampled.reason);
+                entry.fields.erase(kAuthoredPath);
             }
             if (byKey.count(entry.key) != 0)
                 return Fail(file, at + "/id", "duplicate local id " + local);
@@ -446,20 +493,24 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
                 break;
             }
             const std::string generator = description->is_object() ? description->value("generator", "") : "";
-            if (generator != "sample-sprite" && generator != "flat-sprite") {
+            if (generator != "sample-sprite" && generator != "flat-sprite" && generator != "flat-mesh") {
                 ok = state.Fail(art[k].get<std::string>(), "/generator", "no art generator of that name");
                 break;
             }
-            // The generator's objects keep their order: 1 texture, 2 sprite, 3 shader, 4 material.
+            // The generator's objects keep their order: 1 texture, 2 sprite, 3 shader, 4 material
+            // (mesh art: 1 mesh, 2 shader, 3 material).
             auto assets = std::make_unique<SampleSharedAssets>();
             std::string reason;
             ContentFault fault;
             SpriteArt flat;
-            if (generator == "flat-sprite" && !ReadFlatSprite(*description, &flat, &fault)) {
+            MeshArt mesh;
+            if ((generator == "flat-sprite" && !ReadFlatSprite(*description, &flat, &fault)) ||
+                (generator == "flat-mesh" && !ReadMeshArt(*description, &mesh, &fault))) {
                 ok = state.Fail(art[k].get<std::string>(), fault.path, fault.reason);
                 break;
             }
             if (!(generator == "flat-sprite" ? MakeSpriteArtAssets(*assets, flat, &reason)
+                  : generator == "flat-mesh" ? MakeMeshArtAssets(*assets, mesh, &reason)
                                              : MakeSampleSharedAssets(*assets, &reason))) {
                 ok = state.Fail(art[k].get<std::string>(), "/", reason);
                 break;
