@@ -1,6 +1,7 @@
 #include "Game/InGame/enemies/guns/GunPortSet.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "Game/InGame/control/InGameControl.h"
@@ -35,6 +36,12 @@ constexpr int32_t kGlideEase = 2;
 constexpr int32_t kGliderPhaseStart = 0;
 constexpr int32_t kGliderGliding = 1;
 constexpr int32_t kGliderHolding = 2;
+
+// v held inside the int range (stored counts may be anything).
+int32_t Saturated(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
 
 bool Finite(const GunPortPattern& p)
 {
@@ -196,7 +203,7 @@ bool GunPortSet::Update(Vector3& origin, Vector3& target, Vector3& baseDirection
         timer += shotInterval;
         speedOffset += speedPerShot;
         stepOffset += stepPerShot;
-        countOffset += countPerShot;
+        countOffset = Saturated(int64_t{countOffset} + countPerShot);
         return active;
     }
     Turn(turnTurretPerVolley, turnPerVolley);
@@ -214,7 +221,7 @@ bool GunPortSet::Update(Vector3& origin, Vector3& target, Vector3& baseDirection
     shotsInVolley = 0;
     speedOffset = speedPerVolley * n;
     stepOffset = stepPerVolley * n;
-    countOffset = countPerVolley * n;
+    countOffset = Saturated(int64_t{countPerVolley} * n);
     return active;
 }
 
@@ -241,7 +248,7 @@ void GunPortSet::Fire(Vector3& origin, Vector3& target, Vector3& baseDirection, 
         float base = baseAngle + angleOffset;
         if (spread > 0)
             base += 2 * spread * static_cast<float>(random->NextDouble()) - spread;
-        const int32_t count = bulletsPerFan + countOffset;
+        const int32_t count = Saturated(int64_t{bulletsPerFan} + countOffset);
         if (count <= 0)
             continue;
         const float step = type == 3 ? 360.0f / count : fanStep + stepOffset;

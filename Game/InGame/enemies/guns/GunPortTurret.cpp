@@ -11,6 +11,7 @@
 #include "Game/framework/math/MathUtil.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Scripting/VorlaEngine/debug/Debug.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
@@ -25,6 +26,16 @@ namespace {
 constexpr float kHalfSector = 11.25f;
 constexpr float kSectorsPerDegree = 0.044444446f;
 constexpr float kTinyStep = 0.00001f;
+
+// trunc(sectors) with the remainder of the division by 16, a negative one wrapped into 0-15
+// (the whole part is taken after the remainder, so a huge value cannot overflow an int).
+int32_t WrapSector(float sectors)
+{
+    if (!std::isfinite(sectors))
+        return 0;
+    int32_t index = static_cast<int32_t>(std::fmod(std::trunc(sectors), 16.0f));
+    return index < 0 ? index + 16 : index;
+}
 
 Vector3 Forward()
 {
@@ -93,6 +104,14 @@ Vector3 GunPortTurret::WithOffset(Vector3 direction)
 void GunPortTurret::Setup(TurretSettings s, GunPortPattern* patterns, int32_t first, int32_t available)
 {
     settings = s;
+    if (!std::isfinite(settings.angleOffset) || !std::isfinite(settings.turnRate)) {
+        VorlaEngine::Debug::LogError(
+            tarnic_string_new("GunPortTurret: a turret setting is not a finite number; it is taken as 0"));
+        if (!std::isfinite(settings.angleOffset))
+            settings.angleOffset = 0;
+        if (!std::isfinite(settings.turnRate))
+            settings.turnRate = 0;
+    }
     const int32_t count = SetCount();
     for (int32_t i = 0; i < count; ++i) {
         if (patterns == nullptr || first + i >= available) {
@@ -123,9 +142,7 @@ int32_t GunPortTurret::SectorOfAim(float offset)
     float theta = MathUtil::AngleBetween(frontDirection, aimDirection);
     if (aimDirection.x < 0)
         theta = 360 - theta;
-    const int32_t raw = static_cast<int32_t>(sectorsPerDegree * (settings.angleOffset + (offset + theta)));
-    const int32_t index = raw % kSectorCount;
-    return index < 0 ? index + kSectorCount : index;
+    return WrapSector(sectorsPerDegree * (settings.angleOffset + (offset + theta)));
 }
 
 void GunPortTurret::ShowSprite()

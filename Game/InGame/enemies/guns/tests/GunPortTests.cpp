@@ -3,6 +3,7 @@
 // fixture projectiles from the hub's bullet pool: starting rules, the port's spread, rings,
 // shot and volley counts, silent owners, the glider's last turn, and the turret's aim modes.
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "Game/InGame/enemies/base/EnemyBehaviour.h"
@@ -298,6 +299,14 @@ TEST_F(GunPorts, AFullPoolSkipsBulletsAndTheCountsRunOn)
     Run(10);
     EXPECT_EQ(64u, g_Starts.size());
     EXPECT_EQ(1, Set(0).get_BurstsDone());
+
+    // The largest stored count, growing by shot, stays a count: the pool's bullets, no more.
+    p.bulletsPerFan = INT32_MAX;
+    p.countPerShot = 5;
+    Arm({p});
+    Run(10);
+    EXPECT_EQ(0u, g_Starts.size()) << "the pool is still full";
+    EXPECT_EQ(1, Set(0).get_BurstsDone());
 }
 
 TEST_F(GunPorts, BadRecordsSwitchThePatternOffWithOneLine)
@@ -418,6 +427,11 @@ TEST_F(GunPorts, SpinningAimAndOffsetSectors)
 
     m_Turret->Setup(TurretSettings{GunPortTurret::kFixed, -40, 0, 0}, nullptr, 0, 0);
     EXPECT_EQ(15, m_Turret->get_directionIndex()) << "a negative sum wraps";
+    for (float offset : {1e19f, -1e19f, std::nanf("")}) {
+        m_Turret->Setup(TurretSettings{GunPortTurret::kFixed, offset, 0, 0}, nullptr, 0, 0);
+        EXPECT_GE(m_Turret->get_directionIndex(), 0) << offset;
+        EXPECT_LT(m_Turret->get_directionIndex(), 16) << offset;
+    }
 }
 
 TEST_F(GunPorts, BeginWithoutSetsIsBusyOnlyUntilTheNextUpdate)
