@@ -4,6 +4,7 @@
 
 #include "Game/InGame/collision/HitBoxSet.h"
 #include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/effects/EffectActor.h"
 #include "Game/InGame/effects/SpriteShadow.h"
 #include "Game/InGame/player/PlayerBarrier.h"
 #include "Game/InGame/player/PlayerManager.h"
