@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Game/InGame/enemies/base/EnemyPool.h"
+#include "Game/InGame/hud/DisplaySounds.h"
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/app/GameManager.h"
@@ -147,8 +148,8 @@ void BossWarning::OnActivate(int32_t)
     for (Ref<SpriteRenderer> sprite : {signSprite, captionA, captionB, blinkSign})
         sprite->set_color(clear);
     SetBlockColor(clear);
-    GameManager::FadeOutBgm(kMusicFade);
-    GameManager::PlaySoundOnChannel(0, kCue, kCueChannel);
+    DisplaySounds::Get().fadeOutBgm(kMusicFade);
+    DisplaySounds::Get().playOnChannel(kCue, kCueChannel);
     phase = 0;
     timer = 0;
 }

@@ -5,6 +5,7 @@
 
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/hud/BannerImage.h"
+#include "Game/InGame/hud/DisplaySounds.h"
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/app/GameManager.h"
@@ -287,7 +288,7 @@ void StageIntroBanner::PlayIntroVoice()
         return;
     }
     Ref<Array<int32_t>> cues = GetStatics().introVoices[StageEntry()];
-    GameManager::PlayVoice(0, cues[VorlaEngine::Random::Range(0, cues->GetLength())], kVoiceChannel);
+    DisplaySounds::Get().playVoice(cues[VorlaEngine::Random::Range(0, cues->GetLength())], kVoiceChannel);
 }
 
 bool StageIntroBanner::OnUpdate(int32_t index, float dt)

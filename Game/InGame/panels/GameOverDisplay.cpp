@@ -1,6 +1,7 @@
 #include "Game/InGame/panels/GameOverDisplay.h"
 
 #include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/hud/DisplaySounds.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/app/GameManager.h"
 #include "Game/framework/save/SaveData.h"
@@ -52,7 +53,7 @@ bool GameOverDisplay::OnUpdate(int32_t, float dt)
         Ref<InGameControl> control = InGameSystem::GetStatics().control;
         if (mode >= 0 && mode < SaveData::kPlayModeCount && !control->defeatVoiceBlocked) {
             Ref<Array<int32_t>> cues = GetStatics().defeatVoices[mode];
-            GameManager::PlayVoice(0, cues[VorlaEngine::Random::Range(0, cues->GetLength())], kVoiceChannel);
+            DisplaySounds::Get().playVoice(cues[VorlaEngine::Random::Range(0, cues->GetLength())], kVoiceChannel);
         }
         const float rest = timer - kVoiceDelay;
         step = 1;
