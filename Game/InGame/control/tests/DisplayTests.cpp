@@ -19,6 +19,7 @@
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/framework/ui/UIGradient.h"
 #include "Scripting/UI/graphics/Text.h"
+#include "Scripting/UI/graphics/VertexHelper.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"
 #include "Scripting/VorlaEngine/ui/CanvasRenderer.h"
 
@@ -385,6 +386,43 @@ TEST_F(Displays, TheIntroBannerShowsTheCaptionOfTheLanguageAndSpeaksFromItsSecon
         EXPECT_EQ(StageIntroBanner::kVoiceChannel, voices[0].channel);
     }
     language = savedLanguage;
+}
+
+TEST_F(Displays, ABannerImageDrawsItsFillFromTheSideItsOriginNames)
+{
+    Ref<GameObject> object = UiObject("Fill", nullptr);
+    Ref<BannerImage> image = object->AddComponent<BannerImage>();
+    Ref<RectTransform> rect = object->GetComponent<RectTransform>();
+    rect->set_pivot(VorlaEngine::Vector2(1, 1));
+    rect->set_sizeDelta(VorlaEngine::Vector2(100, 40));
+    struct Case
+    {
+        float fill;
+        int32_t origin;
+        float left, right; // the drawn x range in the rect's space (-100 .. 0)
+    };
+    const std::vector<Case> cases = {
+        {1, 0, -100, 0}, {0.5f, 0, -100, -50}, {0.5f, 1, -50, 0}, {0.25f, 1, -25, 0}, {2, 0, -100, 0},
+    };
+    Ref<VorlaEngine::UI::VertexHelper> helper = TarnicNew<VorlaEngine::UI::VertexHelper>();
+    for (const Case& c : cases) {
+        image->set_fillAmount(c.fill);
+        image->set_fillOrigin(c.origin);
+        image->OnPopulateMesh(helper);
+        ASSERT_EQ(4, helper->get_vertexCount()) << c.fill;
+        float left = 1e9f, right = -1e9f;
+        for (int32_t i = 0; i < 4; ++i) {
+            const float x = helper->m_Positions->get_Item(i).x;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        EXPECT_FLOAT_EQ(c.left, left) << c.fill << " from " << c.origin;
+        EXPECT_FLOAT_EQ(c.right, right) << c.fill << " from " << c.origin;
+    }
+    image->set_fillAmount(0);
+    image->OnPopulateMesh(helper);
+    EXPECT_EQ(0, helper->get_vertexCount());
+    VorlaEngine::Object::DestroyImmediate(object);
 }
 
 // ---------------------------------------------------------------------------------------
