@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """stage-start-check.py <banner.png> <after.png> <play.png>: checks the first stage's start
 as captured by the player. The first frame shows the stage banner's band across the middle
-of the screen (a row at the centre mostly of the band's dark blue), the second frame no
-band there, the third the craft (its light blue) somewhere on the screen. Exit 0 when all
+of the screen (a row at the centre mostly of the band's dark blue) with its caption's white
+glyphs at the centre, the second frame no band there, the third the craft (its light blue)
+somewhere on the screen. Exit 0 when all
 three hold, 1 otherwise, printing what was found."""
 import os
 import sys
@@ -29,6 +30,13 @@ def band_share(path):
     return hits / width
 
 
+def caption_pixels(path):
+    """White pixels in the band's middle, where the caption is drawn."""
+    width, height, at = pixels(path)
+    return sum(1 for y in range(height // 2 - 25, height // 2 + 25) for x in range(width // 2 - 150, width // 2 + 150)
+               if min(at(x, y)) > 200)
+
+
 def craft_pixels(path):
     width, height, at = pixels(path)
     return sum(1 for y in range(0, height, 2) for x in range(0, width, 2)
@@ -40,8 +48,10 @@ def main():
         print(__doc__.strip(), file=sys.stderr)
         return 2
     shown, after, craft = band_share(sys.argv[1]), band_share(sys.argv[2]), craft_pixels(sys.argv[3])
-    print(f"band share {shown:.2f} at the banner, {after:.2f} after it; {craft} craft pixels in play")
-    return 0 if shown >= 0.6 and after <= 0.05 and craft > 0 else 1
+    caption = caption_pixels(sys.argv[1])
+    print(f"band share {shown:.2f} with {caption} caption pixels at the banner, {after:.2f} after it; "
+          f"{craft} craft pixels in play")
+    return 0 if shown >= 0.6 and caption >= 200 and after <= 0.05 and craft > 0 else 1
 
 
 if __name__ == "__main__":
