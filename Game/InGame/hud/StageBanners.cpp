@@ -52,6 +52,20 @@ void BeginPlay()
     InGameSystem::GetStatics().control->BeginPlay(true);
 }
 
+// A stored reference from a banner to another script of its prefab can arrive empty from the
+// loader: such a slot is taken from the component of that class on the prefab object of the
+// given name.
+template <class T> Ref<T> Named(VorlaEngine::Component& banner, const char* name)
+{
+    Ref<Array<Ref<T>>> found = banner.GetComponentsInChildren<T>(true);
+    Ref<System::String> wanted = tarnic_string_new(name);
+    for (int32_t i = 0; i < found->GetLength(); ++i) {
+        if (found[i]->get_gameObject()->get_name()->Equals(wanted))
+            return found[i];
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -64,6 +78,15 @@ StageStartBanner::StageStartBanner() : state(0), timer(0)
 
 void StageStartBanner::OnInit()
 {
+    if (!ring)
+        ring = Named<VorlaEngine::UI::Graphic>(*this, kRingName);
+    if (!title)
+        title = Named<VorlaEngine::UI::Text>(*this, kTitleName);
+    const char* barNames[2] = {kUpperBarName, kLowerBarName};
+    for (int32_t i = 0; bars && i < bars->GetLength() && i < 2; ++i) {
+        if (!bars[i])
+            bars[i] = Named<UIGradient>(*this, barNames[i]);
+    }
     ringTransform = ring->get_transform();
     const int32_t count = bars ? bars->GetLength() : 0;
     barRects = Array<Ref<RectTransform>>::New(count);
@@ -206,24 +229,14 @@ void StageIntroBanner::StaticConstructor()
 
 void StageIntroBanner::OnInit()
 {
-    // A stored reference to a UI graphic of the prefab can arrive empty from the loader:
-    // such a slot is taken from the graphic of the same prefab object by its name.
-    Ref<Array<Ref<VorlaEngine::UI::Graphic>>> graphics = GetComponentsInChildren<VorlaEngine::UI::Graphic>(true);
-    auto named = [&](const char* name) -> Ref<VorlaEngine::UI::Graphic> {
-        for (int32_t i = 0; i < graphics->GetLength(); ++i) {
-            if (graphics[i]->get_gameObject()->get_name()->Equals(tarnic_string_new(name)))
-                return graphics[i];
-        }
-        return nullptr;
-    };
     if (!ringGraphicA)
-        ringGraphicA = named(kRingAName);
+        ringGraphicA = Named<VorlaEngine::UI::Graphic>(*this, kRingAName);
     if (!ringGraphicB)
-        ringGraphicB = named(kRingBName);
+        ringGraphicB = Named<VorlaEngine::UI::Graphic>(*this, kRingBName);
     const char* captionNames[2] = {kJapaneseCaptionName, kOtherCaptionName};
     for (int32_t i = 0; captions && i < captions->GetLength() && i < 2; ++i) {
         if (!captions[i])
-            captions[i] = named(captionNames[i]);
+            captions[i] = Named<VorlaEngine::UI::Graphic>(*this, captionNames[i]);
     }
     for (int32_t i = 0; fillBars && fillRects && i < fillBars->GetLength() && i < fillRects->GetLength(); ++i) {
         if (!fillBars[i])

@@ -45,6 +45,11 @@ class StageStartBanner final : public Actor
     static constexpr float kTitleBarWidth = 850.0f;
     static constexpr float kBarHeight = 2.0f;
     static constexpr float kRingTurn = 15.0f; // degrees a second
+    // Names of the prefab's objects, for slots the loader leaves empty.
+    static constexpr const char* kRingName = "Ring";
+    static constexpr const char* kTitleName = "Title";
+    static constexpr const char* kUpperBarName = "Bar Upper";
+    static constexpr const char* kLowerBarName = "Bar Lower";
 
     StageStartBanner();
 
