@@ -22,6 +22,9 @@ const uint16_t kInGameRigFirstTagNumber = 20001;
 const uint16_t kInGameRigTagCount = 6;
 inline constexpr const char* kInGameRigTags[kInGameRigTagCount] = {"CameraRig",    "StageCamera",     "FieldCamera",
                                                                    "EffectCamera", "CompositeCamera", "StageRoot"};
+// The tag of each stage scene's scenery root (Game.InGame.StageScenery), after the rig's.
+const uint16_t kStageSceneryTagNumber = 20007;
+inline constexpr const char* kStageSceneryTag = "StageScenery";
 // The layer the faders' overlays draw on, which only the root prefab's camera draws.
 const int kBootFaderLayer = 8;
 

@@ -191,6 +191,10 @@ void main() {
   texel.a = texture(_AlphaTex, v_UV).r + _TextureSampleAdd.a;
 #endif
   color = texel * v_Colour;
+#if VORLA_UI_ALPHACLIP
+  if (color.a < 0.001)
+    discard;
+#endif
   if (_UseClipRect > 0.5) {
     highp vec2 inside = step(_ClipRect.xy, v_Canvas) * step(v_Canvas, _ClipRect.zw);
     if (inside.x * inside.y < 0.5)
@@ -202,25 +206,42 @@ void main() {
 
 std::string UIShaderText(const char* name, bool etc1)
 {
+    std::string programs[2];
+    const char* const stages[2] = {"vp", "fp"};
+    for (int stage = 0; stage < 2; ++stage)
+        programs[stage] = std::string("    Program \"") + stages[stage] +
+                          "\" { SubProgram \"gles3 \" { GpuProgramIndex " + std::to_string(stage) +
+                          " } SubProgram \"gles3 \" { Keywords { \"VORLA_UI_ALPHACLIP\" } GpuProgramIndex " +
+                          std::to_string(2 + stage) + " } }\n";
     return std::string("Shader \"") + name +
            "\" {\n  Properties {\n"
            "    _MainTex (\"Sprite Texture\", 2D) = \"white\" {}\n" +
            (etc1 ? "    _AlphaTex (\"Alpha Texture\", 2D) = \"white\" {}\n" : "") +
            "    _Color (\"Tint\", Color) = (1, 1, 1, 1)\n"
            // The stencil test and colour mask that UI masks derive their materials with: by
-           // default the stencil passes and keeps, and every channel is written.
-           "    _StencilCompare (\"Stencil Comparison\", Float) = 8\n"
+           // default the stencil passes and keeps, and every channel is written. The masks'
+           // materials turn alpha clipping on, so that clear texels write no stencil.
            "    _StencilRef (\"Stencil Reference\", Float) = 0\n"
            "    _StencilOp (\"Stencil Operation\", Float) = 0\n"
-           "    _StencilWriteMask (\"Stencil Write Mask\", Float) = 255\n"
+           "    _StencilComp (\"Stencil Comparison\", Float) = 8\n"
            "    _StencilReadMask (\"Stencil Read Mask\", Float) = 255\n"
-           "    _ColorWriteMask (\"Colour Write Mask\", Float) = 15\n  }\n  SubShader {\n"
+           "    _StencilWriteMask (\"Stencil Write Mask\", Float) = 255\n"
+           "    _ColorMask (\"Colour Mask\", Float) = 15\n"
+           "    _UseAlphaClip (\"Use Alpha Clip\", Float) = 0\n  }\n  SubShader {\n"
            "    Tags { \"Queue\" = \"Transparent\" \"IgnoreProjector\" = \"True\" \"RenderType\" = \"Transparent\" }\n"
-           "    Pass {\n      Stencil { Ref [_StencilRef] Comp [_StencilCompare] Pass [_StencilOp] "
+           "    Pass {\n      Stencil { Ref [_StencilRef] Comp [_StencilComp] Pass [_StencilOp] "
            "ReadMask [_StencilReadMask] WriteMask [_StencilWriteMask] }\n"
-           "      ColorMask [_ColorWriteMask]\n"
+           "      ColorMask [_ColorMask]\n"
            "      Cull Off ZWrite Off ZTest [vorla_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha\n" +
-           ProgramsOf(0, "gles3 ") + "    }\n  }\n  Fallback Off\n}\n";
+           programs[0] + programs[1] + "    }\n  }\n  Fallback Off\n}\n";
+}
+
+// The UI shader's blob: without and with alpha clipping, each both stages and an empty entry.
+std::vector<std::string> UIPrograms(bool etc1)
+{
+    const std::string head = std::string("#version 300 es\n#define VORLA_ETC1 ") + (etc1 ? "1" : "0") + "\n";
+    return {head + "#define VORLA_UI_ALPHACLIP 0\n" + kUIDefaultBody, "",
+            head + "#define VORLA_UI_ALPHACLIP 1\n" + kUIDefaultBody, ""};
 }
 
 // Screen-space cascaded shadows: each pixel's camera-space position from the camera depth
@@ -408,18 +429,10 @@ std::vector<BuiltinShaderSource> MakeShaderSources()
                            ProgramsOf(0, "gles3 ") + "    }\n  }\n  Fallback Off\n}\n",
                        {std::string(kSpriteVertexStage) + kLightHaloFragment, ""},
                        kGLSLES3ProgramType});
-    sources.push_back({"UI/Default",
-                       nullptr,
-                       62,
-                       UIShaderText("UI/Default", false),
-                       {std::string("#version 300 es\n#define VORLA_ETC1 0\n") + kUIDefaultBody, ""},
-                       kGLSLES3ProgramType});
-    sources.push_back({"UI/DefaultETC1",
-                       nullptr,
-                       63,
-                       UIShaderText("UI/DefaultETC1", true),
-                       {std::string("#version 300 es\n#define VORLA_ETC1 1\n") + kUIDefaultBody, ""},
-                       kGLSLES3ProgramType});
+    sources.push_back(
+        {"UI/Default", nullptr, 62, UIShaderText("UI/Default", false), UIPrograms(false), kGLSLES3ProgramType});
+    sources.push_back(
+        {"UI/DefaultETC1", nullptr, 63, UIShaderText("UI/DefaultETC1", true), UIPrograms(true), kGLSLES3ProgramType});
     AddGIDebugShaderSources(sources);
     return sources;
 }

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/effects/EffectLayers.h"
+#include "Game/InGame/items/Item.h"
 #include "Game/framework/scenes/SceneLoader.h"
 #include "Platform/tarnic/TarnicMetadata.h"
 #include "Runtime/foundation/math/Vector3.h"
@@ -101,6 +104,19 @@ void Configure(Object& object, const DataBuilderOptions& options, const BootReso
         // The in-game camera rig's tags, by the numbers the in-game scene's objects carry.
         for (uint16_t i = 0; i < kInGameRigTagCount; ++i)
             tags.RegisterTag(static_cast<uint16_t>(kInGameRigFirstTagNumber + i), kInGameRigTags[i]);
+        // The game's sorting layers over "Default", lowest first: ground items, the field,
+        // the small and large items, the screen overlay of effects, then the status bar's
+        // play layer and its over-everything one.
+        using Game::InGame::EffectLayers;
+        using Game::InGame::Item;
+        tags.AddSortingLayer("Ground Items", Item::kGroundItemLayer);
+        tags.AddSortingLayer(EffectLayers::kFieldSortingLayerName, EffectLayers::kFieldSortingLayer);
+        tags.AddSortingLayer("Small Items", Item::kSmallItemLayer);
+        tags.AddSortingLayer("Large Items", Item::kLargeItemLayer);
+        tags.AddSortingLayer(EffectLayers::kScreenSortingLayerName, EffectLayers::kScreenSortingLayer);
+        tags.AddSortingLayer("Play", static_cast<uint32_t>(Game::InGame::InGameControl::kStatusBarPlayLayer));
+        tags.AddSortingLayer("Overlay", static_cast<uint32_t>(Game::InGame::InGameControl::kStatusBarOverLayer));
+        tags.RegisterTag(kStageSceneryTagNumber, kStageSceneryTag);
     }
     if (resources != nullptr && object.GetClassID() == ResourceManager::kClassID) {
         for (const BootResource& resource : resources->listed)

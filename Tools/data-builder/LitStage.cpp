@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/animation/Animator.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/animation/Animator.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/QualitySettings.h"
@@ -31,13 +31,12 @@
 #include "Runtime/particles/modules/InitialModule.h"
 #include "Runtime/particles/modules/ShapeModule.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
-#include "Runtime/settings/BuiltinResourceTable.h"
-#include "Runtime/settings/BuildSettings.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/ScriptAsset.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/settings/BuildSettings.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/assets/SubProgramBlob.h"
 #include "Runtime/shaders/materials/Material.h"
@@ -685,14 +684,17 @@ bool AddScoreText(StageLevel& level, Object& font)
     if (!text)
         return false;
     // The fields as the text stores them (its setters would queue a rebuild in this process).
-    text->m_Font = TarnicIsInst<VorlaEngine::Font>(
+    text->m_FontSettings->m_Font = TarnicIsInst<VorlaEngine::Font>(
         static_cast<TarnicObject*>(GetManagedWrapperForInstanceID(font.GetInstanceID())));
-    text->m_FontSize = kLitStageTextFontSize;
-    text->m_Alignment = VorlaEngine::TextAnchor::MiddleCenter;
+    text->m_FontSettings->m_FontSize = kLitStageTextFontSize;
+    text->m_FontSettings->m_TextAnchor = VorlaEngine::TextAnchor::MiddleCenter;
+    // The score never wraps or is cut at its box.
+    text->m_FontSettings->m_HorizontalOverflow = 1;
+    text->m_FontSettings->m_VerticalOverflow = 1;
     text->m_Text = tarnic_string_new(kLitStageText);
     text->m_Color =
         VorlaEngine::Color(kLitStageTextColor.r, kLitStageTextColor.g, kLitStageTextColor.b, kLitStageTextColor.a);
-    return static_cast<bool>(text->m_Font);
+    return static_cast<bool>(text->m_FontSettings->m_Font);
 }
 
 bool MakeStageLevel(StageLevel& level, const StageAssets& assets, const LitStageOptions& options)

@@ -26,6 +26,7 @@
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/sprites/Sprite.h"
 #include "Tools/data-builder/BuiltinAssets.h"
+#include "Tools/data-builder/SceneryArt.h"
 
 const char kSampleSpriteShaderName[] = "Vorla/Sample Sprite";
 
@@ -85,6 +86,40 @@ const char kFadeSpriteProgram[] = VORLA_SPRITE_VERTEX_STAGE
     "uniform lowp float _VorlaFade;\n" VORLA_SPRITE_FRAGMENT_INPUTS
     "void main() { vorla_Color = texture(_MainTex, v_UV) * v_Color * vec4(1.0, 1.0, 1.0, _VorlaFade); }\n"
     "#endif\n";
+
+// The explosion ring: the quad's vertices scaled to the radius "_VorlaRingParams".y, then a
+// band from the inner fraction x of the radius out to its edge, soft on both sides, in
+// "_Color"; while z is 0 the band's inner half glows towards white.
+const char kRingShaderName[] = "Vorla/Ring";
+const char kRingShaderText[] =
+    "Shader \"Vorla/Ring\" {\n" VORLA_SPRITE_PROPERTIES "    _VorlaRingParams (\"Ring\", Vector) = (1, 1, 0, 0.5)\n"
+    "    _Color (\"Tint\", Color) = (1, 1, 1, 1)\n" VORLA_SPRITE_PASS;
+const char kRingProgram[] = "#version 300 es\n"
+                            "uniform highp vec4 _VorlaRingParams;\n"
+                            "#ifdef VERTEX\n"
+                            "in highp vec3 in_POSITION0;\n"
+                            "in highp vec2 in_TEXCOORD0;\n"
+                            "uniform highp mat4 glstate_matrix_mvp;\n"
+                            "out highp vec2 v_UV;\n"
+                            "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xy * "
+                            "(2.0 * _VorlaRingParams.y), in_POSITION0.z, 1.0); v_UV = in_TEXCOORD0; }\n"
+                            "#endif\n"
+                            "#ifdef FRAGMENT\n"
+                            "uniform mediump vec4 _Color;\n"
+                            "in highp vec2 v_UV;\n"
+                            "out lowp vec4 vorla_Color;\n"
+                            "void main() {\n"
+                            "  highp float r = length(v_UV - vec2(0.5)) * 2.0;\n"
+                            "  highp float inner = clamp(_VorlaRingParams.x, 0.0, 1.0);\n"
+                            "  highp float band = max(1.0 - inner, 1e-4);\n"
+                            "  highp float u = (r - inner) / band;\n"
+                            "  if (u < 0.0 || u > 1.0) discard;\n"
+                            "  highp float edge = smoothstep(0.0, 0.15, u) * smoothstep(1.0, 0.85, u);\n"
+                            "  lowp vec3 hot = mix(vec3(1.0), _Color.rgb, clamp(u * 2.0, 0.0, 1.0));\n"
+                            "  lowp vec3 rgb = _VorlaRingParams.z < 0.5 ? hot : _Color.rgb;\n"
+                            "  vorla_Color = vec4(rgb, _Color.a * edge);\n"
+                            "}\n"
+                            "#endif\n";
 
 } // namespace
 
@@ -206,9 +241,13 @@ bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::
     assets.sprite->Create(texture, Rectf(0.0f, 0.0f, size, size), Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
                           Vector4f(0.0f, 0.0f, 0.0f, 0.0f), false, art.pixelsPerUnit, -1.0f);
     assets.shader = static_cast<Shader*>(shader);
-    assets.shader->SetName(art.fade ? kFadeSpriteShaderName : kSampleSpriteShaderName);
+    assets.ring = art.ring;
+    assets.shader->SetName(art.ring ? kRingShaderName : art.fade ? kFadeSpriteShaderName : kSampleSpriteShaderName);
     // The text is stored as it is: the player parses it on its device.
-    assets.shader->TextAsset::SetScript(EngineString(art.fade ? kFadeSpriteShaderText : kSpriteShaderText), false);
+    assets.shader->TextAsset::SetScript(EngineString(art.ring   ? kRingShaderText
+                                                     : art.fade ? kFadeSpriteShaderText
+                                                                : kSpriteShaderText),
+                                        false);
     assets.material = static_cast<Material*>(material);
     assets.material->SetName(art.name.c_str());
     assets.material->SetShader(assets.shader);
@@ -222,6 +261,13 @@ bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object&
 {
     if (&object != assets.shader)
         return writer.AddObject(localID, object);
+    if (assets.ring)
+        return AddShaderWithBlob(
+            writer, localID, *assets.shader,
+            BuildBuiltinShaderBlob(BuiltinShaderSource{
+                kRingShaderName, nullptr, localID, kRingShaderText, {kRingProgram, ""}, kGLSLES3ProgramType}));
+    if (assets.flatMesh)
+        return AddFlatMeshShader(writer, localID, *assets.shader);
     BuiltinShaderSource source =
         assets.fade ? BuiltinShaderSource{kFadeSpriteShaderName,
                                           nullptr,

@@ -52,7 +52,9 @@ struct SampleSharedAssets
     Sprite* sprite = nullptr;
     Material* material = nullptr;
     Shader* shader = nullptr;
-    bool fade = false; // the fading sprite shader instead of the sample's
+    bool fade = false;     // the fading sprite shader instead of the sample's
+    bool ring = false;     // the explosion ring's shader instead
+    bool flatMesh = false; // mesh art (SceneryArt.h): its own objects and shader
     ~SampleSharedAssets();
 };
 bool MakeSampleSharedAssets(SampleSharedAssets& assets, std::string* error);
@@ -65,6 +67,9 @@ struct SpriteArt
     float pixelsPerUnit = 100.0f;
     std::string name;
     bool fade = false;
+    // The explosion ring's shader ("Vorla/Ring": "_VorlaRingParams" x inner fraction, y
+    // radius, z colour switch; "_Color" its tint) in place of the sprite's.
+    bool ring = false;
 };
 bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::string* error);
 // Adds one of them to a writer (the shader with its compiled programs).

@@ -247,6 +247,26 @@ TEST_F(SampleLevelTest, TheDefaultDataFolderBootsThroughTheLoadingSceneToTheSamp
     EXPECT_EQ(centre[2], kSampleSpriteFill.b);
 }
 
+// A counted run's boot goes through the loading scene's background load and the splash's
+// real-time wait; both are tied to frames, so the sample starts in the same frame on every run.
+TEST_F(SampleLevelTest, TheBootReachesTheSampleInTheSameFrameOnEveryRun)
+{
+    Write(DefaultDataBuilderOptions());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<int> starts;
+    for (int i = 0; i < 3; ++i) {
+        const PlayerRun traced = Start({"-headless", "-frames", "300", "-input-trace"});
+        const size_t started = traced.output.find(Game::Sample::SampleMover::kStartMessage);
+        ASSERT_NE(started, std::string::npos) << traced.output;
+        const size_t line = traced.output.rfind("input ", started);
+        ASSERT_NE(line, std::string::npos);
+        starts.push_back(std::atoi(traced.output.c_str() + line + 6));
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(starts[0], starts[1]);
+    EXPECT_EQ(starts[0], starts[2]);
+}
+
 TEST_F(SampleLevelTest, TheBootsFadersAreDrawnWhiteCoverThenRevealThenTheSamplesRevealFromBlack)
 {
     Write(DefaultDataBuilderOptions());

@@ -44,5 +44,5 @@ TARNIC_DEFINE_CLASS(Game::ScreenBlitter, "Game", "ScreenBlitter", [](TarnicClass
     TarnicAddConstructor<Game::ScreenBlitter>(b);
     TARNIC_METHOD(b, Game::ScreenBlitter, Render);
     TARNIC_METHOD(b, Game::ScreenBlitter, Disable);
-    TARNIC_METHOD(b, Game::ScreenBlitter, OnPostRender);
+    TARNIC_METHOD(b, Game::ScreenBlitter, OnPreRender);
 })

@@ -22,8 +22,9 @@ class ScreenBlitter : public VorlaEngine::ScriptBehaviour
 
     void Render();
     void Disable();
-    // The composite camera's post-render message: the render texture goes to the screen then.
-    void OnPostRender() { Render(); }
+    // The composite camera's pre-render message: the render texture goes to the screen
+    // first, and the camera's own layer (the HUD) is drawn over it.
+    void OnPreRender() { Render(); }
 
     Ref<VorlaEngine::Material> m_Material;
 };

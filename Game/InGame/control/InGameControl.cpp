@@ -8,9 +8,11 @@
 #include "Game/InGame/dialogue/DialoguePlayer.h"
 #include "Game/InGame/effects/DisplayPool.h"
 #include "Game/InGame/effects/EffectPool.h"
+#include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/projectiles/BulletPool.h"
 #include "Game/InGame/system/InGameSystem.h"
+#include "Game/InGame/system/ScoreCounter.h"
 #include "Game/app/GameManager.h"
 #include "Game/framework/actors/ObjectPool.h"
 #include "Game/framework/core/FrameworkServices.h"
@@ -313,12 +315,17 @@ bool InGameControl::TryPause()
     paused = true;
     GameManager::SetStatusBarLayer(kStatusBarOverLayer);
     GameManager::Pause(true);
+    if (VorlaEngine::Object::op_Implicit(hub.hud))
+        hub.hud->ShowPause();
     return true;
 }
 
-bool InGameControl::ClosePauseMenu(bool)
+bool InGameControl::ClosePauseMenu(bool withCountdown)
 {
     if (!pauseAllowed)
+        return false;
+    if (Ref<InGameHud> hud = InGameSystem::GetStatics().hud;
+        VorlaEngine::Object::op_Implicit(hud) && !hud->HidePause(withCountdown))
         return false;
     GameManager::SetStatusBarLayer(kStatusBarPlayLayer);
     paused = false;
@@ -328,6 +335,8 @@ bool InGameControl::ClosePauseMenu(bool)
 void InGameControl::SetPauseLock(bool allowed)
 {
     pauseAllowed = allowed;
+    if (Ref<InGameHud> hud = InGameSystem::GetStatics().hud; VorlaEngine::Object::op_Implicit(hud))
+        hud->SetRingActive(allowed);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -350,6 +359,8 @@ void InGameControl::BeginStage()
     ResetStage();
     if (Ref<DialoguePlayer> dialogue = InGameSystem::GetStatics().dialogue)
         dialogue->Restart();
+    if (Ref<InGameHud> hud = InGameSystem::GetStatics().hud; VorlaEngine::Object::op_Implicit(hud))
+        hud->Refresh();
     state = kStageStart;
     SpawnDisplay(kStartBanner);
 }
@@ -360,6 +371,9 @@ void InGameControl::ResetStage()
     GameManager::GetStatics().StartMillisecond = seed;
     VorlaEngine::Random::InitState(seed);
     GameManager::ResetTimeScale();
+    // The stage's best, then a fresh score and lives.
+    if (Ref<ScoreCounter> score = InGameSystem::GetStatics().score)
+        score->LoadBest();
     clearingBullets = false;
     clearTimer = 0;
     const GameConfig::Statics& config = GameConfig::GetStatics();
@@ -471,6 +485,8 @@ void InGameControl::RestartStage()
     hub.playerManager->Reset();
     if (hub.displayPool)
         hub.displayPool->DeactivateAll();
+    if (VorlaEngine::Object::op_Implicit(hub.hud))
+        hub.hud->Refresh();
     if (!Save()->gameOption) {
         BeginPlay(false);
         return;
@@ -706,8 +722,8 @@ void InGameControl::Shake(bool withHud, float duration, float amplitude)
     shakeRetimer = 0.016667f;
     shakeRemaining = duration;
     shakeAmplitude = amplitude;
-    // The head-up display shakes by its own timer once it has one (withHud).
-    static_cast<void>(withHud);
+    if (Ref<InGameHud> hud = InGameSystem::GetStatics().hud; withHud && VorlaEngine::Object::op_Implicit(hud))
+        hud->Shake(duration, amplitude);
 }
 
 void InGameControl::UpdateShake(float dt)

@@ -12,86 +12,114 @@ using VorlaEngine::Color;
 using VorlaEngine::SpriteRenderer;
 using VorlaEngine::Vector3;
 
-void SpriteGauge::Build(float transitionTime)
+SpriteGauge::SpriteGauge()
+    : m_StartScale(1, 1, 1), m_Count(0), m_IsRunning(false), m_IsCollapsing(false), m_Timer(0),
+      m_Duration(kDefaultDuration), m_Progress(0), m_Color(1, 1, 1, 1)
 {
-    m_TransitionTime = transitionTime;
-    m_Parts = GetComponentsInChildren<SpriteRenderer>(true);
-    const int32_t count = m_Parts->get_Length();
-    m_RestPositions = Array<Vector3>::New(count);
-    m_RestScales = Array<Vector3>::New(count);
-    m_RestColors = Array<Color>::New(count);
-    for (int32_t i = 0; i < count; ++i) {
-        Ref<VorlaEngine::Transform> transform = m_Parts[i]->get_transform();
-        m_RestPositions[i] = transform->get_localPosition();
-        m_RestScales[i] = transform->get_localScale();
-        m_RestColors[i] = m_Parts[i]->get_color();
-    }
-    m_Transition = kIdle;
 }
 
-void SpriteGauge::Place(float away, float scale)
+void SpriteGauge::Build(float duration)
 {
-    for (int32_t i = 0; i < m_Parts->get_Length(); ++i) {
-        Ref<VorlaEngine::Transform> transform = m_Parts[i]->get_transform();
-        transform->set_localPosition(m_RestPositions[i]);
-        transform->set_localScale(m_RestScales[i] * (1.0f + (scale - 1.0f) * away));
-        Color color = m_RestColors[i];
-        color.a *= 1.0f - away;
-        m_Parts[i]->set_color(color);
+    m_Duration = duration;
+    m_Parts = GetComponentsInChildren<SpriteRenderer>(false);
+    m_Count = m_Parts ? m_Parts->get_Length() : 0;
+    m_PartTransforms = Array<Ref<VorlaEngine::Transform>>::New(m_Count);
+    m_BasePositions = Array<Vector3>::New(m_Count);
+    for (int32_t i = 0; i < m_Count; ++i) {
+        m_PartTransforms[i] = m_Parts[i]->get_transform();
+        m_BasePositions[i] = m_PartTransforms[i]->get_localPosition();
     }
+    SetPartsEnabled(false);
+    if (m_Count > 0)
+        m_Color = m_Parts[0]->get_color();
 }
 
 void SpriteGauge::SetPartsEnabled(bool enabled)
 {
-    for (int32_t i = 0; i < m_Parts->get_Length(); ++i)
+    for (int32_t i = 0; i < m_Count; ++i)
         m_Parts[i]->set_enabled(enabled);
+}
+
+void SpriteGauge::Place(float progress)
+{
+    const Vector3 one(1, 1, 1);
+    const Vector3 scale = Vector3::Lerp(m_StartScale, one, progress);
+    const Color color(m_Color.r, m_Color.g, m_Color.b, progress);
+    for (int32_t i = 0; i < m_Count; ++i) {
+        const Vector3 base = m_BasePositions[i];
+        m_PartTransforms[i]->set_localPosition(Vector3(base.x * progress, base.y, base.z));
+        m_PartTransforms[i]->set_localScale(scale);
+        m_Parts[i]->set_color(color);
+    }
 }
 
 void SpriteGauge::Show()
 {
-    m_Transition = kIdle;
-    Place(0, 1);
+    m_Color.a = 1;
+    Place(1);
     SetPartsEnabled(true);
 }
 
 void SpriteGauge::Hide()
 {
-    m_Transition = kIdle;
+    m_IsRunning = false;
     SetPartsEnabled(false);
 }
 
-void SpriteGauge::SetLayout()
+void SpriteGauge::BeginExpand()
 {
-    m_Transition = kDisappearing;
-    m_Elapsed = 0;
-    Place(0, kDisappearScale);
-}
-
-void SpriteGauge::SetValueInstant()
-{
-    m_Transition = kAppearing;
-    m_Elapsed = 0;
-    Place(1, kAppearScale);
+    m_IsRunning = true;
+    m_IsCollapsing = false;
+    m_Timer = 0;
+    const Color clear(1, 1, 1, 0);
+    for (int32_t i = 0; i < m_Count; ++i) {
+        m_PartTransforms[i]->set_localPosition(Vector3(0, 0, 0));
+        m_PartTransforms[i]->set_localScale(m_StartScale);
+        m_Parts[i]->set_color(clear);
+    }
     SetPartsEnabled(true);
 }
 
-bool SpriteGauge::SetValue(float dt)
+void SpriteGauge::BeginCollapse()
 {
-    if (m_Transition == kIdle)
-        return false;
-    m_Elapsed += dt;
-    const bool running = m_Elapsed < m_TransitionTime;
-    const float t = running ? m_Elapsed / m_TransitionTime : 1.0f;
-    if (m_Transition == kAppearing) {
-        Place(Easing::InQuad(1, 0, t), kAppearScale);
-    } else {
-        Place(Easing::OutQuad(0, 1, t), kDisappearScale);
-        if (!running)
-            SetPartsEnabled(false);
+    m_IsRunning = true;
+    m_IsCollapsing = true;
+    m_Timer = 0;
+    const Vector3 one(1, 1, 1);
+    for (int32_t i = 0; i < m_Count; ++i) {
+        m_PartTransforms[i]->set_localPosition(m_BasePositions[i]);
+        m_PartTransforms[i]->set_localScale(one);
     }
-    if (!running)
-        m_Transition = kIdle;
-    return running;
+    SetPartsEnabled(true);
+}
+
+bool SpriteGauge::Step(float dt)
+{
+    if (!m_IsRunning)
+        return false;
+    m_Timer += dt;
+    float t = 1;
+    if (m_Timer < m_Duration) {
+        t = m_Timer / m_Duration;
+    } else {
+        m_IsRunning = false;
+    }
+    m_Progress = m_IsCollapsing ? Easing::OutQuad(1, 0, t) : Easing::OutQuad(0, 1, t);
+    Place(m_Progress);
+    if (!m_IsRunning && m_IsCollapsing)
+        SetPartsEnabled(false);
+    return m_IsRunning;
+}
+
+void SpriteGauge::SetColor(float r, float g, float b)
+{
+    m_Color.r = r;
+    m_Color.g = g;
+    m_Color.b = b;
+    for (int32_t i = 0; i < m_Count; ++i) {
+        Color color = m_Parts[i]->get_color();
+        m_Parts[i]->set_color(Color(r, g, b, color.a));
+    }
 }
 
 } // namespace Game::InGame
@@ -99,18 +127,25 @@ bool SpriteGauge::SetValue(float dt)
 using Game::InGame::SpriteGauge;
 
 TARNIC_DEFINE_CLASS(Game::InGame::SpriteGauge, "Game.InGame", "SpriteGauge", [](TarnicClassBuilder& b) {
-    b.Field("parts", &SpriteGauge::m_Parts);
-    b.Field("restPositions", &SpriteGauge::m_RestPositions);
-    b.Field("restScales", &SpriteGauge::m_RestScales);
-    b.Field("restColors", &SpriteGauge::m_RestColors);
-    b.Field("transitionTime", &SpriteGauge::m_TransitionTime);
-    b.Field("elapsed", &SpriteGauge::m_Elapsed);
-    b.Field("transition", &SpriteGauge::m_Transition);
+    b.Field("startScale", &SpriteGauge::m_StartScale);
+    b.Field("parts", &SpriteGauge::m_Parts, kTarnicFieldPrivate);
+    b.Field("partTransforms", &SpriteGauge::m_PartTransforms, kTarnicFieldPrivate);
+    b.Field("basePositions", &SpriteGauge::m_BasePositions, kTarnicFieldPrivate);
+    b.Field("count", &SpriteGauge::m_Count, kTarnicFieldPrivate);
+    b.Field("isRunning", &SpriteGauge::m_IsRunning, kTarnicFieldPrivate);
+    b.Field("isCollapsing", &SpriteGauge::m_IsCollapsing, kTarnicFieldPrivate);
+    b.Field("timer", &SpriteGauge::m_Timer, kTarnicFieldPrivate);
+    b.Field("duration", &SpriteGauge::m_Duration, kTarnicFieldPrivate);
+    b.Field("progress", &SpriteGauge::m_Progress, kTarnicFieldPrivate);
+    b.Field("color", &SpriteGauge::m_Color, kTarnicFieldPrivate);
     TarnicAddConstructor<SpriteGauge>(b);
     TARNIC_METHOD(b, SpriteGauge, Build);
     TARNIC_METHOD(b, SpriteGauge, Show);
     TARNIC_METHOD(b, SpriteGauge, Hide);
-    TARNIC_METHOD(b, SpriteGauge, SetLayout);
-    TARNIC_METHOD(b, SpriteGauge, SetValueInstant);
-    TARNIC_METHOD(b, SpriteGauge, SetValue);
+    TARNIC_METHOD(b, SpriteGauge, BeginExpand);
+    TARNIC_METHOD(b, SpriteGauge, BeginCollapse);
+    TARNIC_METHOD(b, SpriteGauge, Step);
+    TARNIC_METHOD(b, SpriteGauge, SetColor);
+    TARNIC_METHOD(b, SpriteGauge, IsRunning);
+    TARNIC_METHOD(b, SpriteGauge, Progress);
 })

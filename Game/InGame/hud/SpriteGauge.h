@@ -1,7 +1,7 @@
-// Game.InGame.SpriteGauge: a gauge made of the sprite renderers below its object. It shows
-// them at rest, or plays an eased transition over a set time: appearing (from a larger,
-// transparent start to rest) or disappearing (from rest to a smaller, transparent end,
-// after which the parts are disabled).
+// Game.InGame.SpriteGauge: the sprite renderers below its object shown as one element that
+// animates in and out. Expanding, the parts fan out sideways from the centre line, grow from
+// the start scale to full size and fade in; collapsing runs the reverse, after which the
+// parts are hidden. Only the x of each authored position is scaled by the eased progress.
 #pragma once
 
 #include <cstdint>
@@ -20,41 +20,51 @@ namespace Game::InGame {
 
 class SpriteGauge : public VorlaEngine::ScriptBehaviour
 {
-    TARNIC_CLASS(SpriteGauge, VorlaEngine::ScriptBehaviour)
+    TARNIC_CLASS_WITH_CTORS(SpriteGauge, VorlaEngine::ScriptBehaviour)
 
-    static constexpr int32_t kIdle = 0;
-    static constexpr int32_t kAppearing = 1;
-    static constexpr int32_t kDisappearing = 2;
-    // Scale of the parts at the start of appearing and at the end of disappearing.
-    static constexpr float kAppearScale = 1.4f;
-    static constexpr float kDisappearScale = 0.6f;
+    static constexpr float kDefaultDuration = 0.4f;
 
-    // Collects the part renderers with their rest position, scale and colour.
-    void Build(float transitionTime);
-    // Every part at rest and enabled; no transition.
+    SpriteGauge();
+
+    // Collects the active child sprite renderers with their authored local positions,
+    // hides them and takes the first one's colour.
+    void Build(float duration);
+    // Every part at its base position, full size, opaque and shown; no animation.
     void Show();
-    // Every part disabled; the transition stops.
+    // Every part hidden; the animation stops.
     void Hide();
-    // Starts disappearing from the rest layout.
-    void SetLayout();
-    // Starts appearing: the parts at their start layout, enabled.
-    void SetValueInstant();
-    // Advances the transition; true while it still runs, false once it has ended (or when
-    // none runs).
-    bool SetValue(float dt);
-    int32_t GetTransition() const { return m_Transition; }
+    // Starts the expansion from the centre: parts at the origin, start scale, transparent.
+    void BeginExpand();
+    // Starts the collapse from the base layout.
+    void BeginCollapse();
+    // One animation step; true while the animation still runs, false once it has ended or
+    // when none runs (then nothing changes).
+    bool Step(float dt);
+    // The colour's rgb for every part, keeping the current alpha.
+    void SetColor(float r, float g, float b);
+    bool IsRunning() { return m_IsRunning; }
+    float Progress() { return m_Progress; }
 
+    // The names the energy gauge and the gauge driver call.
+    bool SetValue(float dt) { return Step(dt); }
+    void SetValueInstant() { BeginExpand(); }
+    void SetLayout() { BeginCollapse(); }
+    float get_Progress() const { return m_Progress; }
+
+    VorlaEngine::Vector3 m_StartScale;
     Ref<Array<Ref<VorlaEngine::SpriteRenderer>>> m_Parts;
-    Ref<Array<VorlaEngine::Vector3>> m_RestPositions;
-    Ref<Array<VorlaEngine::Vector3>> m_RestScales;
-    Ref<Array<VorlaEngine::Color>> m_RestColors;
-    float m_TransitionTime;
-    float m_Elapsed;
-    int32_t m_Transition;
+    Ref<Array<Ref<VorlaEngine::Transform>>> m_PartTransforms;
+    Ref<Array<VorlaEngine::Vector3>> m_BasePositions;
+    int32_t m_Count;
+    bool m_IsRunning;
+    bool m_IsCollapsing;
+    float m_Timer;
+    float m_Duration;
+    float m_Progress;
+    VorlaEngine::Color m_Color;
 
 private:
-    // Each part between rest (0) and the transition's far end (1).
-    void Place(float away, float scale);
+    void Place(float progress);
     void SetPartsEnabled(bool enabled);
 };
 

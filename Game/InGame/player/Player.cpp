@@ -1,5 +1,7 @@
 #include "Game/InGame/player/Player.h"
 
+#include "Game/InGame/effects/EffectActor.h"
+
 #include <cmath>
 
 #include "Game/InGame/collision/HitBoxSet.h"

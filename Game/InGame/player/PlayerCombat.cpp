@@ -10,6 +10,7 @@
 #include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/items/ItemPool.h"
+#include "Game/InGame/items/ScorePopup.h"
 #include "Game/InGame/player/Player.h"
 #include "Game/InGame/player/PlayerBarrier.h"
 #include "Game/InGame/player/PlayerManager.h"
@@ -235,9 +236,10 @@ void Player::AddItem(int32_t kind, int32_t index, int32_t value)
                     local + DirectionTable::GetStatics().offsetNear +
                     Vector3(VorlaEngine::Random::Range(-3.0f, 3.0f), 0, VorlaEngine::Random::Range(-1.0f, 1.0f));
                 Ref<Actor> popup;
-                // The score popup's set-up with the points belongs to the popup class.
-                popups->Spawn(kScorePopupRow, popup, at.x, at.y, at.z);
-                static_cast<void>(points);
+                if (popups->Spawn(kScorePopupRow, popup, at.x, at.y, at.z)) {
+                    if (ScorePopup* shown = dynamic_cast<ScorePopup*>(popup.Get()))
+                        shown->SetValue(points);
+                }
             }
             popupCooldown = kPopupCooldown;
         }

@@ -9,6 +9,7 @@
 #include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/enemies/base/EnemyPool.h"
 #include "Game/InGame/hud/InGameHud.h"
+#include "Game/InGame/items/Item.h"
 #include "Game/InGame/items/ItemPool.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/projectiles/BulletPool.h"
@@ -75,6 +76,19 @@ template <class P> bool PoolReady(const Ref<P>& pool)
     return pool && pool->m_ActiveList;
 }
 
+// The head-up display found in the scene; a scene without one keeps a bare stand-in that
+// only takes the mode bits and the portrait calls.
+bool HudReady(const Ref<InGameHud>& hud)
+{
+    return VorlaEngine::Object::op_Implicit(hud);
+}
+
+// An item's pick-up goes to the craft that collected it.
+void CollectOnCraft(Ref<Player> craft, int32_t kind, int32_t row, int32_t value)
+{
+    craft->AddItem(kind, row, value);
+}
+
 } // namespace
 
 InGameSystem::Statics& InGameSystem::GetStatics()
@@ -117,6 +131,7 @@ void InGameSystem::Initialize()
     s.effectPool = TarnicNew<EffectPool>();
     s.displayPool = TarnicNew<DisplayPool>();
     s.playerManager->LoadCrafts(save);
+    Item::SetCollector(&CollectOnCraft);
     FillPool(s.enemyPool, kEnemyKind, kEnemyPoolResource, 0);
     FillPool(s.projectilePool, kProjectileKind, kProjectilePoolResource, kNoCountLimit);
     FillPool(s.itemPool, kItemKind, kItemPoolResource, kNoCountLimit);
@@ -131,6 +146,7 @@ void InGameSystem::Shutdown()
     if (!s.initialized)
         return;
     s.playerManager->UnloadCrafts();
+    Item::SetCollector(nullptr);
     s.enemyPool->Destroy();
     s.projectilePool->Destroy();
     s.itemPool->Destroy();
@@ -179,7 +195,8 @@ void InGameSystem::UpdateWorld(float dt, float realDt)
     // they keep animating in slow motion and pause.
     if (PoolReady(s.displayPool))
         s.displayPool->TickAll(realDt);
-    // The head-up display's update comes with its issue.
+    if (HudReady(s.hud))
+        s.hud->Update(dt, realDt);
     if (s.dialogue)
         s.dialogue->Update(dt, realDt);
 }
@@ -238,8 +255,9 @@ TarnicCoroutine InGameSystem::Setup()
     GameManager::SetFixedStep(true);
     s.score = TarnicNew<ScoreCounter>();
     s.stageEnvironment = TarnicNew<StageEnvironment>();
-    // The head-up display becomes the component found under this object with its issue.
-    s.hud = TarnicNew<InGameHud>();
+    s.hud = GetComponentInChildren<InGameHud>(true);
+    if (!HudReady(s.hud))
+        s.hud = TarnicNew<InGameHud>();
     s.dialogue = TarnicNew<DialoguePlayer>();
     co_yield nullptr;
 
@@ -247,6 +265,8 @@ TarnicCoroutine InGameSystem::Setup()
     // the dialogue player with this scene's scripts.
     m_SetupStep = 1;
     s.control->SetupCameras();
+    if (HudReady(s.hud))
+        s.hud->Init();
     s.dialogue->Init(m_DialoguesMode0, m_DialoguesMode1);
     co_yield nullptr;
 
@@ -310,7 +330,8 @@ void InGameSystem::OnDestroy()
         s.effectPool->DeactivateAll();
     if (PoolReady(s.displayPool))
         s.displayPool->DeactivateAll();
-    // The head-up display's refresh comes with its issue.
+    if (HudReady(s.hud))
+        s.hud->Refresh();
     if (s.enemyPool && s.enemyPool->m_Rows && m_Stage >= 1 && m_Stage <= DirectionTable::kStageCount)
         s.enemyPool->DestroyRows(DirectionTable::GetStatics().stageEnemyEntries[m_Stage - 1]);
     if (s.control)

@@ -169,10 +169,10 @@ TEST_F(PlayerManagerTest, WithoutAPlayerQueriesGiveTheDefaultsAndFiringOffStillM
     EXPECT_FALSE(m_Manager->HasActivePlayer());
 
     m_Manager->SetMode(false);
-    EXPECT_EQ(4, InGameSystem::GetStatics().hud->m_StateBits);
+    EXPECT_EQ(4, InGameSystem::GetStatics().hud->m_ModeFlags);
     EXPECT_FALSE(m_Manager->GetFireMode());
     m_Manager->SetMode(true);
-    EXPECT_EQ(0, InGameSystem::GetStatics().hud->m_StateBits);
+    EXPECT_EQ(0, InGameSystem::GetStatics().hud->m_ModeFlags);
 
     // Choice 2 and an unknown choice: a stage without a player.
     for (int choice : {2, 7}) {

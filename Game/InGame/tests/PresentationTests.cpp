@@ -173,11 +173,11 @@ TEST_F(Presentation, GaugeChangesRunDisappearThenAppearThenIdle)
             EXPECT_FALSE(PartOf(first)->get_enabled());
             EXPECT_TRUE(PartOf(next)->get_enabled());
             EXPECT_FLOAT_EQ(0, PartOf(next)->get_color().a) << "appearing starts transparent";
-            EXPECT_FLOAT_EQ(SpriteGauge::kAppearScale, PartOf(next)->get_transform()->get_localScale().x);
+            EXPECT_FLOAT_EQ(next->m_StartScale.x, PartOf(next)->get_transform()->get_localScale().x);
         }
     }
     EXPECT_EQ((std::vector<int32_t>{GaugeDriver::kDisappearing, GaugeDriver::kAppearing, GaugeDriver::kIdle}), states);
-    EXPECT_FLOAT_EQ(0.8f, PartOf(next)->get_color().a) << "at rest again";
+    EXPECT_FLOAT_EQ(1, PartOf(next)->get_color().a) << "at rest again, opaque";
     EXPECT_FLOAT_EQ(1, PartOf(next)->get_transform()->get_localScale().x);
     EXPECT_EQ(Vector3(1, 1, 0), PartOf(next)->get_transform()->get_localPosition());
 }
@@ -188,9 +188,9 @@ TEST_F(Presentation, GaugeLevelChangesRestartAndSpecialModeIgnoresMore)
     Ref<SpriteGauge> first = driver->m_LevelGauges[0];
     driver->SetLevel(3, false);
     driver->Update(0.07f);
-    EXPECT_FLOAT_EQ(0.07f, first->m_Elapsed);
+    EXPECT_FLOAT_EQ(0.07f, first->m_Timer);
     driver->SetLevel(3, false);
-    EXPECT_EQ(0.0f, first->m_Elapsed) << "the same gauge disappears again";
+    EXPECT_EQ(0.0f, first->m_Timer) << "the same gauge disappears again";
     EXPECT_EQ(first.Get(), driver->m_CurrentGauge.Get());
     EXPECT_EQ(driver->m_LevelGauges[3].Get(), driver->m_NextGauge.Get());
     EXPECT_EQ(GaugeDriver::kDisappearing, driver->m_State);
@@ -204,7 +204,7 @@ TEST_F(Presentation, GaugeLevelChangesRestartAndSpecialModeIgnoresMore)
         driver->SetLevel(k, true);
         EXPECT_EQ(driver->m_SpecialGauge.Get(), driver->m_NextGauge.Get()) << k;
         EXPECT_FLOAT_EQ(60, driver->m_TargetSpeed) << k;
-        EXPECT_FLOAT_EQ(0.05f, first->m_Elapsed) << k;
+        EXPECT_FLOAT_EQ(0.05f, first->m_Timer) << k;
     }
     // Leaving special mode is a change again.
     driver->SetLevel(4, false);

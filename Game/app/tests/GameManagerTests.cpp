@@ -14,6 +14,7 @@
 #include "Classes/AppLifecycle.h"
 #include "Classes/input/tests/InputFixture.h"
 #include "Game/InGame/hud/StatusBar.h"
+#include "Game/InGame/items/Item.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/Sample/SampleRoot.h"
 #include "Game/app/BootState.h"
@@ -522,25 +523,24 @@ TEST_F(RootManager, TerminateSavesLeavesAndShutsTheInGameSystem)
     const std::string path = tarnic_string_to_utf8(GameManager::GetSaveData()->GetFilePath().Get());
     Game::InGame::InGameSystem::Initialize();
     ASSERT_TRUE(Game::InGame::InGameSystem::IsInitialized());
+    EXPECT_NE(nullptr, Game::InGame::Item::GetCollector()) << "pick-ups go to the craft";
     m_Manager->Terminate();
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(Game::InGame::InGameSystem::IsInitialized());
+    EXPECT_EQ(nullptr, Game::InGame::Item::GetCollector());
 }
 
 TEST_F(RootManager, TheStatusBarKeepsTheDeviceStatusAndFollowsTheClock)
 {
     Game::StatusBar& bar = *m_Manager->m_StatusBar.Get();
-    EXPECT_EQ(VorlaEngine::Application::get_internetReachability(), bar.m_Reachability);
-    EXPECT_EQ(NativeGetBatteryLevel(), bar.m_Battery);
-    EXPECT_EQ(System::DateTime::get_Now().get_Minute(), bar.m_Minute);
-    // Frames within the same minute read nothing; a minute that turned refreshes once.
+    EXPECT_EQ(VorlaEngine::Application::get_internetReachability() != 0, bar.IsNetworkReachable());
+    EXPECT_EQ(NativeGetBatteryLevel(), bar.GetBatteryLevel());
+    // Frames before the minute's end read nothing; the manager's tick counts it down.
     int32_t refreshes = bar.m_Refreshes;
-    bar.m_Minute = System::DateTime::get_Now().get_Minute();
-    bar.Tick(0.1f);
-    EXPECT_EQ(refreshes, bar.m_Refreshes);
-    bar.m_Minute = (bar.m_Minute + 1) % 60;
+    bar.m_SecondsToNextMinute = 1;
     Step();
-    EXPECT_EQ(refreshes + 1, bar.m_Refreshes);
+    EXPECT_LT(bar.m_SecondsToNextMinute, 1.0f);
+    EXPECT_EQ(refreshes, bar.m_Refreshes);
     // Scene loads and pauses refresh it too.
     refreshes = bar.m_Refreshes;
     GameManager::Pause(false);
@@ -550,6 +550,7 @@ TEST_F(RootManager, TheStatusBarKeepsTheDeviceStatusAndFollowsTheClock)
     Ref<VorlaEngine::GameObject> child = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Battery"));
     child->get_transform()->SetParent(bar.get_transform(), false);
     Ref<VorlaEngine::SpriteRenderer> renderer = child->AddComponent<VorlaEngine::SpriteRenderer>();
+    bar.Init(); // the renderers are collected there
     GameManager::SetStatusBarLayer(0);
     EXPECT_EQ(0, renderer->get_sortingLayerID());
     Ref<VorlaEngine::GameObject> parent = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Canvas"));

@@ -137,6 +137,19 @@ int32_t TagManager::GetSortingLayerValueFromUniqueID(uint32_t uniqueID) const
     return 0;
 }
 
+bool TagManager::AddSortingLayer(const char* name, uint32_t uniqueID)
+{
+    if (uniqueID == 0 || IsSortingLayerIDValid(uniqueID)) {
+        ErrorFormat("Sorting layer '%s': the id %u is 0 or already used", name != nullptr ? name : "", uniqueID);
+        return false;
+    }
+    SortingLayerEntry entry;
+    entry.name = name != nullptr ? name : "";
+    entry.uniqueID = uniqueID;
+    m_SortingLayers.push_back(entry);
+    return true;
+}
+
 bool TagManager::IsSortingLayerIDValid(uint32_t uniqueID) const
 {
     if (uniqueID == 0)

@@ -69,6 +69,9 @@ public:
     int32_t GetSortingLayerValueFromUniqueID(uint32_t uniqueID) const;
     bool IsSortingLayerIDValid(uint32_t uniqueID) const;
     const dynamic_array<SortingLayerEntry>& GetSortingLayers() const { return m_SortingLayers; }
+    // Appends a sorting layer, drawn after every layer before it (the data builder's layers
+    // of the game); an id of 0 or one already present is logged, adds nothing and is false.
+    bool AddSortingLayer(const char* name, uint32_t uniqueID);
 
 private:
     void ClearAll();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/references/PPtrToObject.h"
@@ -41,6 +42,8 @@ protected:
         m_Mesa.SetUp();
         m_Mesa.Start(1, nullptr, kGLContextES30, m_DisplaySize);
         ASSERT_NE(nullptr, m_Mesa.m_Device);
+        // The formats' declarations belong to the device they were made for.
+        GetMeshVertexFormatManager().ClearVertexDeclarations();
         InitializeStaticVertexFormats();
         // A test before may have released the screen manager (the shell's harness does).
         if (GetScreenManagerPtr() == nullptr)
@@ -70,6 +73,7 @@ protected:
             DestroyGlobalShaderPassState();
         // The shaders' shared default model holds programs of this device: it goes first.
         CleanupShaders();
+        GetMeshVertexFormatManager().ClearVertexDeclarations();
         m_Mesa.TearDown();
     }
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +17,8 @@
 #include "Runtime/settings/BuiltinResourceTable.h"
 #include "Tools/data-builder/BootGame.h"
 #include "Tools/data-builder/SampleLevel.h"
+#include "Tools/data-builder/SceneryArt.h"
+#include "Tools/data-builder/content/PathSampler.h"
 #include "Tools/data-builder/content/StoredFields.h"
 #include "Tools/data-builder/content/TableWriters.h"
 
@@ -24,6 +27,8 @@ using nlohmann::json;
 namespace {
 
 const char kManifest[] = "data.json";
+// The content-only key of a scene object whose movement path the build samples.
+const char kAuthoredPath[] = "authoredPath";
 
 // One object of the build: where its text is, and where it is written.
 struct Entry
@@ -87,6 +92,12 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
                   !fade.is_boolean() ? "expected true or false" : "expected a name"};
         return false;
     }
+    const json shader = description.value("shader", json("sprite"));
+    if (!shader.is_string() || (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring")) {
+        *fault = {"/shader", "expected \"sprite\" or \"ring\""};
+        return false;
+    }
+    art->ring = shader.get<std::string>() == "ring";
     art->texels = static_cast<int>(texels.get<int64_t>());
     art->pixelsPerUnit = static_cast<float>(perUnit.get<double>());
     art->fade = fade.get<bool>();
@@ -94,6 +105,66 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
     art->pixels.resize(static_cast<size_t>(art->texels) * static_cast<size_t>(art->texels) * 4);
     for (size_t i = 0; i < art->pixels.size(); ++i)
         art->pixels[i] = rgba[i % 4];
+    // An optional pattern, top row first: "#" takes the colour, "." is clear.
+    if (!description.contains("rows"))
+        return true;
+    const json& rows = description["rows"];
+    const size_t side = static_cast<size_t>(art->texels);
+    if (!rows.is_array() || rows.size() != side) {
+        *fault = {"/rows", "expected " + std::to_string(side) + " rows, one a texel row"};
+        return false;
+    }
+    for (size_t r = 0; r < side; ++r) {
+        const std::string row = rows[r].is_string() ? rows[r].get<std::string>() : std::string();
+        if (row.size() != side || row.find_first_not_of("#.") != std::string::npos) {
+            *fault = {"/rows/" + std::to_string(r), "expected " + std::to_string(side) + " of \"#\" and \".\""};
+            return false;
+        }
+        // Image rows are stored bottom first.
+        const size_t y = side - 1 - r;
+        for (size_t x = 0; x < side; ++x) {
+            if (row[x] == '.') {
+                for (size_t c = 0; c < 4; ++c)
+                    art->pixels[(y * side + x) * 4 + c] = 0;
+            }
+        }
+    }
+    return true;
+}
+
+// "flat-mesh": a box or a plane facing up, {"shape": "box" | "plane", "size": [x, y, z]
+// (positive; a plane takes x and z), "color": [r, g, b, a] (0-1)}; its name is the art file's.
+bool ReadMeshArt(const json& description, MeshArt* art, ContentFault* fault)
+{
+    const json shape = description.value("shape", json("box"));
+    if (!shape.is_string() || (shape.get<std::string>() != "box" && shape.get<std::string>() != "plane")) {
+        *fault = {"/shape", "expected \"box\" or \"plane\""};
+        return false;
+    }
+    const json size = description.value("size", json::array({1, 1, 1}));
+    const json color = description.value("color", json::array({1, 1, 1, 1}));
+    for (size_t i = 0; i < 4; ++i) {
+        if (i < 3 && (!size.is_array() || size.size() != 3 || !size[i].is_number() || !(size[i].get<double>() > 0) ||
+                      size[i].get<double>() > 1e6)) {
+            *fault = {"/size", "expected [x, y, z], each above 0"};
+            return false;
+        }
+        if (!color.is_array() || color.size() != 4 || !color[i].is_number() || color[i].get<double>() < 0 ||
+            color[i].get<double>() > 1) {
+            *fault = {"/color", "expected [r, g, b, a], each 0-1"};
+            return false;
+        }
+        if (i < 3)
+            art->size[i] = static_cast<float>(size[i].get<double>());
+        art->color[i] = static_cast<float>(color[i].get<double>());
+    }
+    const json name = description.value("name", json("FlatMesh"));
+    if (!name.is_string()) {
+        *fault = {"/name", "expected a name"};
+        return false;
+    }
+    art->plane = shape.get<std::string>() == "plane";
+    art->name = name.get<std::string>();
     return true;
 }
 
@@ -252,6 +323,13 @@ struct ContentBuild::State
                     entry.fields[field.key()] = field.value();
                 used[local] = true;
             }
+            // An authored movement path becomes the path's stored fields.
+            if (entry.fields.contains(kAuthoredPath)) {
+                ContentFault sampled;
+                if (!SampleAuthoredPath(entry.fields[kAuthoredPath], &entry.fields, &sampled))
+                    return Fail(file, at + "/" + kAuthoredPath + sampled.path, sampled.reason);
+                entry.fields.erase(kAuthoredPath);
+            }
             if (byKey.count(entry.key) != 0)
                 return Fail(file, at + "/id", "duplicate local id " + local);
             ContentFault created;
@@ -325,7 +403,9 @@ struct ContentBuild::State
             return false;
         }
         *instanceID = entries[found->second].object->GetInstanceID();
-        entry.references.push_back(*instanceID);
+        // Both fill passes resolve the same references: each is kept once.
+        if (std::find(entry.references.begin(), entry.references.end(), *instanceID) == entry.references.end())
+            entry.references.push_back(*instanceID);
         return true;
     }
 
@@ -354,17 +434,25 @@ struct ContentBuild::State
         return true;
     }
 
+    // Every object's own fields first (script components get their script instances), then
+    // all fields: a script's field may name a script component listed after it.
     bool Fill()
     {
-        for (Entry& entry : entries) {
-            if (entry.fields.is_null())
-                continue;
-            ContentFault fault;
-            const ReferenceResolver resolve = [&](const json& value, int32_t* id, std::string* reason) {
-                return Resolve(entry, value, id, reason);
-            };
-            if (!FillObjectFromJson(*entry.object, entry.fields, entry.path, {"class", "id"}, resolve, &fault))
-                return Fail(entry.file, fault.path, fault.reason);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (Entry& entry : entries) {
+                if (entry.fields.is_null())
+                    continue;
+                ContentFault fault;
+                const ReferenceResolver resolve = [&](const json& value, int32_t* id, std::string* reason) {
+                    return Resolve(entry, value, id, reason);
+                };
+                const bool filled = pass == 0 ? FillOwnFieldsFromJson(*entry.object, entry.fields, entry.path,
+                                                                      {"class", "id"}, resolve, &fault)
+                                              : FillAllFieldsFromJson(*entry.object, entry.fields, entry.path,
+                                                                      {"class", "id"}, resolve, &fault);
+                if (!filled)
+                    return Fail(entry.file, fault.path, fault.reason);
+            }
         }
         return true;
     }
@@ -447,20 +535,24 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
                 break;
             }
             const std::string generator = description->is_object() ? description->value("generator", "") : "";
-            if (generator != "sample-sprite" && generator != "flat-sprite") {
+            if (generator != "sample-sprite" && generator != "flat-sprite" && generator != "flat-mesh") {
                 ok = state.Fail(art[k].get<std::string>(), "/generator", "no art generator of that name");
                 break;
             }
-            // The generator's objects keep their order: 1 texture, 2 sprite, 3 shader, 4 material.
+            // The generator's objects keep their order: 1 texture, 2 sprite, 3 shader, 4 material
+            // (mesh art: 1 mesh, 2 shader, 3 material).
             auto assets = std::make_unique<SampleSharedAssets>();
             std::string reason;
             ContentFault fault;
             SpriteArt flat;
-            if (generator == "flat-sprite" && !ReadFlatSprite(*description, &flat, &fault)) {
+            MeshArt mesh;
+            if ((generator == "flat-sprite" && !ReadFlatSprite(*description, &flat, &fault)) ||
+                (generator == "flat-mesh" && !ReadMeshArt(*description, &mesh, &fault))) {
                 ok = state.Fail(art[k].get<std::string>(), fault.path, fault.reason);
                 break;
             }
             if (!(generator == "flat-sprite" ? MakeSpriteArtAssets(*assets, flat, &reason)
+                  : generator == "flat-mesh" ? MakeMeshArtAssets(*assets, mesh, &reason)
                                              : MakeSampleSharedAssets(*assets, &reason))) {
                 ok = state.Fail(art[k].get<std::string>(), "/", reason);
                 break;

@@ -466,8 +466,13 @@ Object* CreateObjectByClassName(const std::string& className, const std::string&
 bool FillObjectFromJson(Object& object, const json& fields, const std::string& path,
                         const std::vector<std::string>& skip, const ReferenceResolver& resolve, ContentFault* fault)
 {
-    // First the fields the new object's tree has (a script component's script among them),
-    // then every field over the tree the read gave it.
+    return FillOwnFieldsFromJson(object, fields, path, skip, resolve, fault) &&
+           FillAllFieldsFromJson(object, fields, path, skip, resolve, fault);
+}
+
+bool FillOwnFieldsFromJson(Object& object, const json& fields, const std::string& path,
+                           const std::vector<std::string>& skip, const ReferenceResolver& resolve, ContentFault* fault)
+{
     std::string reason;
     {
         StoredFields first(object);
@@ -486,6 +491,13 @@ bool FillObjectFromJson(Object& object, const json& fields, const std::string& p
             return false;
         }
     }
+    return true;
+}
+
+bool FillAllFieldsFromJson(Object& object, const json& fields, const std::string& path,
+                           const std::vector<std::string>& skip, const ReferenceResolver& resolve, ContentFault* fault)
+{
+    std::string reason;
     StoredFields second(object);
     if (!second.Apply(fields, path, skip, resolve, fault))
         return false;

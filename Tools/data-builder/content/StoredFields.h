@@ -69,3 +69,11 @@ Object* CreateObjectByClassName(const std::string& className, const std::string&
 // script fields) is filled again over the new tree. False with the fault.
 bool FillObjectFromJson(Object& object, const nlohmann::json& fields, const std::string& path,
                         const std::vector<std::string>& skip, const ReferenceResolver& resolve, ContentFault* fault);
+// The two halves of it: the fields of the new object's own tree (a script component's script
+// among them, which makes its script instance), then every field over the tree that gave.
+// A build fills every object's own fields first, so that a script's field may name a script
+// component that comes later.
+bool FillOwnFieldsFromJson(Object& object, const nlohmann::json& fields, const std::string& path,
+                           const std::vector<std::string>& skip, const ReferenceResolver& resolve, ContentFault* fault);
+bool FillAllFieldsFromJson(Object& object, const nlohmann::json& fields, const std::string& path,
+                           const std::vector<std::string>& skip, const ReferenceResolver& resolve, ContentFault* fault);

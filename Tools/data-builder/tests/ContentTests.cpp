@@ -340,6 +340,51 @@ TEST_F(ContentTest, EveryStoredClassFromTextLoadsAsTheSameObjectMadeInCpp)
     }
 }
 
+// A script's field naming a script component listed after it in the same scene keeps it:
+// every object's script instance exists before any script's fields are filled.
+TEST_F(ContentTest, AScriptsFieldMayNameAScriptComponentListedAfterIt)
+{
+    const fs::path content = m_Folder / "forward" / "Content";
+    const fs::path data = m_Folder / "forward" / "Data";
+    fs::create_directories(data);
+    WriteContent(content, json::parse(R"([
+        {"class": "ScriptAsset", "id": 5, "m_ClassName": "CameraRig", "m_Namespace": "Game.InGame", "m_AssemblyName": "Game.dll"},
+        {"class": "ScriptAsset", "id": 6, "m_ClassName": "ScreenBlitter", "m_Namespace": "Game", "m_AssemblyName": "Game.dll"},
+        {"class": "GameObject", "id": 1, "m_Name": "Rig", "m_Component": [2, 3, 4]},
+        {"class": "Transform", "id": 2, "m_GameObject": 1},
+        {"class": "ScriptBehaviour", "id": 3, "m_GameObject": 1, "m_Script": 5, "composite": 4},
+        {"class": "ScriptBehaviour", "id": 4, "m_GameObject": 1, "m_Script": 6}])"));
+    std::string error;
+    {
+        ContentBuild build;
+        ASSERT_TRUE(build.Load(content.string(), &error)) << error;
+        ASSERT_TRUE(build.Write(data.string(), &error)) << error;
+    }
+    const std::string level = (data / "level0").string();
+    ASSERT_EQ(0, GetPersistentManager().LoadWholeFileAndIntegrate(level.c_str()));
+    dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+    GetPersistentManager().GetInstanceIDsLoadedFromPath(level.c_str(), ids);
+    json composite;
+    int32_t blitter = 0;
+    for (int32_t id : ids) {
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr || !IsDerivedFrom(object, ScriptBehaviour::kClassID))
+            continue;
+        const json fields = StoredFields(*object).ToJson([](int32_t instanceID) { return json(instanceID); });
+        if (fields.contains("composite"))
+            composite = fields["composite"];
+        else
+            blitter = id;
+    }
+    ASSERT_NE(0, blitter);
+    EXPECT_EQ(json(blitter), composite) << "the rig's composite names the blitter listed after it";
+    for (int32_t id : ids) {
+        if (Object* object = Object::IDToPointer(id))
+            DestroySingleObject(object);
+    }
+    GetPersistentManager().UnloadStream(level.c_str(), true);
+}
+
 // The builder program on a content folder: its exit status and what it printed.
 struct BuilderRun
 {
@@ -428,6 +473,22 @@ TEST_F(ContentTest, BadContentStopsTheBuilderWithTheFilePathAndReasonAndLeavesNo
          CameraWith(2, "id", 2),
          {},
          "Content/scenes/probe.json: /objects/2/id: duplicate local id 2"},
+        // The scene itself again, with a patterned sprite's art.
+        {"a pattern of too few rows",
+         json::array(),
+         {{"scenes/probe.json", R"({"objects": [], "art": ["art/glyph.json"]})"},
+          {"art/glyph.json", R"({"generator": "flat-sprite", "texels": 2, "rows": ["#."]})"}},
+         "Content/art/glyph.json: /rows: expected 2 rows, one a texel row"},
+        {"a pattern row of other marks",
+         json::array(),
+         {{"scenes/probe.json", R"({"objects": [], "art": ["art/glyph.json"]})"},
+          {"art/glyph.json", R"({"generator": "flat-sprite", "texels": 2, "rows": ["#.", "#x"]})"}},
+         "Content/art/glyph.json: /rows/1: expected 2 of \"#\" and \".\""},
+        {"unknown shader of a flat sprite",
+         json::array(),
+         {{"scenes/probe.json", R"({"objects": [], "art": ["art/ring.json"]})"},
+          {"art/ring.json", R"({"generator": "flat-sprite", "shader": "rings"})"}},
+         "Content/art/ring.json: /shader: expected \"sprite\" or \"ring\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,8 @@
 
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/effects/EffectPool.h"
+#include "Game/InGame/effects/ParticleActors.h"
+#include "Game/InGame/effects/SpriteChanger.h"
 #include "Game/InGame/enemies/base/EnemyPart.h"
 #include "Game/InGame/items/ItemPool.h"
 #include "Game/InGame/player/Player.h"
@@ -214,19 +216,28 @@ void PartsEnemy::PlayExplosion(bool withWave, bool withDebris, float x, float y,
     FrameworkServices::PlaySound(kSoundSheet, (StateFlags & (kWorldPositions | kHeavyExplosion)) ? kHeavyExplosionCue
                                                                                                  : kExplosionCue);
     EffectPool& pool = EnemyRef(InGameSystem::GetStatics().effectPool);
-    // The sprite changer, flash and debris classes are not in the game yet: a spawned effect of
-    // another class is left as spawned, as a missing one is.
+    // A spawned effect of another class than the one expected is left as spawned, as a
+    // missing one is.
     Ref<Actor> effect;
     pool.Spawn(kSpriteRow, effect, p.x, p.y, p.z);
+    // Type 1 until the enemy carries its size class (type 0 for size class 0).
+    if (Ref<SpriteChanger> changer = TarnicIsInst<SpriteChanger>(effect.Get()))
+        changer->SetSpriteAt(1, size);
+    effect = nullptr;
     pool.Spawn(kFlashRow, effect, x, y, z);
     if (effect && !world)
         effect->SetLocalScale(size, size, size);
-    (void)withWave;
     if (withDebris) {
+        effect = nullptr;
         if (world)
             pool.Spawn(kWorldDebrisRow, effect, x, y, z);
         else
             pool.Spawn(kFieldDebrisRow, effect, p.x, p.y, p.z);
+        // The burst: systems 0 and 1 at radii 100 and 150 times the size.
+        if (Ref<ParticleBurst> burst = TarnicIsInst<ParticleBurst>(effect.Get())) {
+            burst->Emit(0, withWave ? 15 : 12, 100 * size, 1);
+            burst->Emit(1, withWave ? 8 : 5, 150 * size, 1);
+        }
     }
 }
 

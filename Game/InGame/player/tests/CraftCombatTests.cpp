@@ -383,7 +383,7 @@ TEST_F(CombatTest, BombRequestsAreRefusedWithoutPlayAndAMissingBombKeepsTheEnerg
     EXPECT_EQ(0, craft->bombState);
     EXPECT_EQ(400, craft->get_Energy());
     EXPECT_EQ(2, craft->get_State());
-    EXPECT_EQ(0, InGameSystem::GetStatics().hud->m_StateBits & 2);
+    EXPECT_EQ(0, InGameSystem::GetStatics().hud->m_ModeFlags & 2);
     EXPECT_FALSE(craft->HasFlag(Player::kInvincible));
     InGameSystem::GetStatics().projectilePool = m_Bullets;
     EXPECT_TRUE(craft->TryBomb(false)) << "the next request is taken";

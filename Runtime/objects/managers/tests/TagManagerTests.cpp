@@ -201,6 +201,26 @@ TEST_F(TagManagerTest, WrittenManagerReadsBackUnchanged)
     }
 }
 
+TEST_F(TagManagerTest, AddedSortingLayersDrawAboveTheEarlierOnesAndAreStored)
+{
+    TagManager* manager = NewTagManager();
+    EXPECT_TRUE(manager->AddSortingLayer("Field", 998917041));
+    EXPECT_TRUE(manager->AddSortingLayer("Screen", 1519240801));
+    {
+        LogCapture log;
+        EXPECT_FALSE(manager->AddSortingLayer("Again", 998917041)) << "an id once";
+        EXPECT_FALSE(manager->AddSortingLayer("Zero", 0)) << "0 is Default's";
+        EXPECT_EQ(2, log.Count("is 0 or already used"));
+    }
+    Object* loaded = WriteAndReload(manager, true);
+    ASSERT_NE(loaded, nullptr);
+    TagManager& m = *static_cast<TagManager*>(loaded);
+    ASSERT_EQ(3u, m.GetSortingLayers().size());
+    EXPECT_STREQ("Field", m.GetSortingLayers()[1].name.c_str());
+    EXPECT_EQ(1, m.GetSortingLayerValueFromUniqueID(998917041));
+    EXPECT_EQ(2, m.GetSortingLayerValueFromUniqueID(1519240801));
+}
+
 TEST_F(TagManagerTest, FirstStoredFormRegistersOnlyUserLayers)
 {
     StoredTagsVersion1 stored;

@@ -276,8 +276,8 @@ TEST_F(CanvasOnMesa, TheBuiltinUIShaderBlendsTheTintedTextureAndClips)
 // a quad that writes only the stencil limits a later quad that tests for it to its area.
 TEST_F(CanvasOnMesa, TheBuiltinUIShadersStencilPropertiesLimitWhatAQuadDraws)
 {
-    const char* const kStencilProperties[] = {"_StencilRef",      "_StencilOp",        "_StencilCompare",
-                                              "_StencilReadMask", "_StencilWriteMask", "_ColorWriteMask"};
+    const char* const kStencilProperties[] = {"_StencilRef",      "_StencilOp",        "_StencilComp",
+                                              "_StencilReadMask", "_StencilWriteMask", "_ColorMask"};
     for (const char* shader : {"UI/Default", "UI/DefaultETC1"}) {
         Material* material = BuiltinMaterial(shader);
         ASSERT_NE(material, nullptr);
@@ -295,8 +295,8 @@ TEST_F(CanvasOnMesa, TheBuiltinUIShadersStencilPropertiesLimitWhatAQuadDraws)
     // Always passes, replaces the stencil with 1 and writes no colour.
     set(*writer, "_StencilRef", 1);
     set(*writer, "_StencilOp", 2);
-    set(*writer, "_StencilCompare", 8);
-    set(*writer, "_ColorWriteMask", 0);
+    set(*writer, "_StencilComp", 8);
+    set(*writer, "_ColorMask", 0);
     Canvas& canvas = OverlayCanvas("Canvas", 0);
     CanvasRenderer& mask = Quad(canvas, "Mask", -30, -30, 0, 0, *writer);
     mask.SetTexture(white);
@@ -315,7 +315,7 @@ TEST_F(CanvasOnMesa, TheBuiltinUIShadersStencilPropertiesLimitWhatAQuadDraws)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.compare);
         set(*tester, "_StencilRef", 1);
-        set(*tester, "_StencilCompare", c.compare);
+        set(*tester, "_StencilComp", c.compare);
         set(*tester, "_StencilReadMask", 1);
         m_Device->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
         PlayerLoop();

@@ -1,0 +1,164 @@
+#include "Tools/data-builder/SceneryArt.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/foundation/math/Color.h"
+#include "Runtime/foundation/math/Vector3.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/managers/PreloadData.h"
+#include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/shaders/assets/Shader.h"
+#include "Runtime/shaders/materials/Material.h"
+#include "Tools/data-builder/BuiltinAssets.h"
+
+const char kFlatMeshShaderName[] = "Vorla/Flat Scenery";
+
+namespace {
+
+const int32_t kGLSLES3ProgramType = 4;
+
+const char kFlatMeshShaderText[] = "Shader \"Vorla/Flat Scenery\" {\n"
+                                   "  Properties {\n"
+                                   "    _Color (\"Colour\", Color) = (1,1,1,1)\n"
+                                   "    _VorlaOffset (\"Offset\", Vector) = (0,0,0,0)\n"
+                                   "  }\n"
+                                   "  SubShader {\n"
+                                   "    Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n"
+                                   "    Pass {\n"
+                                   "      Cull Off\n"
+                                   "      Blend SrcAlpha OneMinusSrcAlpha\n"
+                                   "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                                   "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
+                                   "    }\n"
+                                   "  }\n"
+                                   "  Fallback Off\n"
+                                   "}\n";
+
+// Faces lit by a fixed sky direction in object space; stripes along the texture's v, moved
+// by the offset.
+const char kFlatMeshProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+in highp vec3 in_NORMAL0;
+in highp vec2 in_TEXCOORD0;
+uniform highp mat4 glstate_matrix_mvp;
+out highp vec3 v_Normal;
+out highp vec2 v_UV;
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_Normal = in_NORMAL0; v_UV = in_TEXCOORD0; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform highp vec4 _VorlaOffset;
+in highp vec3 v_Normal;
+in highp vec2 v_UV;
+out lowp vec4 vorla_Color;
+void main()
+{
+    highp float light = 0.65 + 0.35 * abs(dot(normalize(v_Normal), normalize(vec3(0.3, 0.9, -0.3))));
+    highp float stripe = step(0.5, fract((v_UV.y + _VorlaOffset.y) * 4.0 + (v_UV.x + _VorlaOffset.x) * 4.0));
+    vorla_Color = vec4(_Color.rgb * light * (0.9 + 0.1 * stripe), _Color.a);
+}
+#endif
+)";
+
+const int64_t kMeshID = 1;
+const int64_t kShaderID = 2;
+const int64_t kMaterialID = 3;
+
+void AddQuad(std::vector<Vector3f>& vertices, std::vector<Vector3f>& normals, std::vector<float>& uvs,
+             std::vector<uint16_t>& indices, const Vector3f& centre, const Vector3f& u, const Vector3f& v,
+             const Vector3f& n)
+{
+    const uint16_t base = static_cast<uint16_t>(vertices.size());
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corners) {
+        vertices.push_back(centre + u * c[0] + v * c[1]);
+        normals.push_back(n);
+        uvs.push_back(0.5f + 0.5f * c[0]);
+        uvs.push_back(0.5f + 0.5f * c[1]);
+    }
+    // Both windings: every face draws whichever way the device culls.
+    for (uint16_t i : {0, 2, 1, 0, 3, 2, 0, 1, 2, 0, 2, 3})
+        indices.push_back(static_cast<uint16_t>(base + i));
+}
+
+} // namespace
+
+bool MakeMeshArtAssets(SampleSharedAssets& assets, const MeshArt& art, std::string* error)
+{
+    for (float s : art.size) {
+        if (!(s > 0.0f)) {
+            *error = "a mesh's size is three positive numbers";
+            return false;
+        }
+    }
+    Mesh* mesh = static_cast<Mesh*>(CreateSampleObject(Mesh::kClassID));
+    Object* shader = CreateSampleObject(Shader::kClassID);
+    // Not reset: a material's reset looks for the built-in error shader, which the builder
+    // writes but does not load.
+    Object* material = CreateObjectByClassID(Material::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    // Entry 0 is the preload data's place, which the content build does not take from art.
+    Object* preload = CreateSampleObject(PreloadData::kClassID);
+    if (preload != nullptr)
+        assets.objects.push_back({0, preload});
+    for (const auto& entry :
+         {std::pair<int64_t, Object*>{kMeshID, mesh}, {kShaderID, shader}, {kMaterialID, material}}) {
+        if (entry.second != nullptr)
+            assets.objects.push_back(entry);
+    }
+    if (assets.objects.size() != 4) {
+        *error = "the mesh art's assets can not be created";
+        return false;
+    }
+    const Vector3f half(art.size[0] * 0.5f, art.size[1] * 0.5f, art.size[2] * 0.5f);
+    std::vector<Vector3f> vertices, normals;
+    std::vector<float> uvs;
+    std::vector<uint16_t> indices;
+    if (art.plane) {
+        AddQuad(vertices, normals, uvs, indices, Vector3f(0, 0, 0), Vector3f(half.x, 0, 0), Vector3f(0, 0, half.z),
+                Vector3f(0, 1, 0));
+    } else {
+        for (int axis = 0; axis < 3; ++axis) {
+            for (float sign : {1.0f, -1.0f}) {
+                Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
+                n[axis] = sign;
+                u[(axis + 1) % 3] = half[(axis + 1) % 3];
+                v[(axis + 2) % 3] = half[(axis + 2) % 3];
+                Vector3f centre(0, 0, 0);
+                centre[axis] = sign * half[axis];
+                AddQuad(vertices, normals, uvs, indices, centre, u, v, n);
+            }
+        }
+    }
+    mesh->SetName(art.name.c_str());
+    mesh->SetVertices(vertices.data(), static_cast<uint32_t>(vertices.size()));
+    mesh->SetNormals(normals.data(), static_cast<uint32_t>(normals.size()));
+    mesh->SetUVs(0, uvs.data(), 2, static_cast<uint32_t>(vertices.size()));
+    mesh->SetSubMeshCount(1, false);
+    if (!mesh->SetTriangles(indices.data(), static_cast<uint32_t>(indices.size()), 0, 0, Mesh::kIndices16Bit)) {
+        *error = "the mesh art's triangles were refused";
+        return false;
+    }
+    mesh->RecalculateBounds();
+    assets.flatMesh = true;
+    assets.shader = static_cast<Shader*>(shader);
+    assets.shader->SetName(kFlatMeshShaderName);
+    assets.shader->TextAsset::SetScript(EngineString(kFlatMeshShaderText), false);
+    assets.material = static_cast<Material*>(material);
+    assets.material->SetName(art.name.c_str());
+    assets.material->SetShader(assets.shader);
+    VorlaPropertySheet& saved = assets.material->GetSavedProperties();
+    saved.m_Colors[FastPropertyName("_Color").GetIndex()] =
+        ColorRGBA(art.color[0], art.color[1], art.color[2], art.color[3]);
+    return true;
+}
+
+bool AddFlatMeshShader(SerializedFileWriter& writer, int64_t localID, Shader& shader)
+{
+    const BuiltinShaderSource source{kFlatMeshShaderName, nullptr, localID, kFlatMeshShaderText, {kFlatMeshProgram, ""},
+                                     kGLSLES3ProgramType};
+    return AddShaderWithBlob(writer, localID, shader, BuildBuiltinShaderBlob(source));
+}
