@@ -238,6 +238,37 @@ TEST_F(Images, SimpleSlicedAndTiledMeshes)
     EXPECT_EQ(0u, Quads(image).size());
 }
 
+TEST_F(Images, LayoutSizesFollowTheSpriteTheTypeAndThePixelsPerUnit)
+{
+    Ref<Image> image = Make<Image>(Vector2(100, 100));
+    EXPECT_FLOAT_EQ(0.0f, image->get_preferredWidth()) << "no sprite";
+    EXPECT_FALSE(image->get_hasBorder());
+    // 48 x 32 texels with borders 8, 4, 6, 2 at 200 texels a unit on a canvas of 100.
+    image->set_sprite(MakeSprite(48, 32, Vector4(8, 4, 6, 2), 200.0f));
+    EXPECT_TRUE(image->get_hasBorder());
+    EXPECT_FLOAT_EQ(2.0f, image->get_pixelsPerUnit());
+    const struct
+    {
+        ImageType type;
+        float width, height;
+    } cases[] = {
+        {ImageType::Simple, 24, 16}, {ImageType::Sliced, 7, 3}, {ImageType::Tiled, 7, 3}, {ImageType::Filled, 24, 16}};
+    for (const auto& c : cases) {
+        image->set_type(c.type);
+        EXPECT_FLOAT_EQ(c.width, image->get_preferredWidth()) << static_cast<int>(c.type);
+        EXPECT_FLOAT_EQ(c.height, image->get_preferredHeight()) << static_cast<int>(c.type);
+    }
+    EXPECT_FLOAT_EQ(-1.0f, image->get_flexibleWidth());
+    EXPECT_FLOAT_EQ(0.0f, image->get_minHeight());
+    // The override sprite is shown while set.
+    Ref<VorlaEngine::Sprite> other = MakeSprite(10, 10);
+    image->set_overrideSprite(other);
+    EXPECT_TRUE(VorlaEngine::Object::op_Equality(image->get_activeSprite(), other));
+    EXPECT_FALSE(image->get_hasBorder());
+    image->set_overrideSprite(nullptr);
+    EXPECT_TRUE(image->get_hasBorder());
+}
+
 TEST_F(Images, TinyTilesAreEnlargedWithinTheMeshLimitWithOneWarning)
 {
     // 32 px tiles at 32000 sprite pixels a reference pixel: a thousandth of a unit each.
