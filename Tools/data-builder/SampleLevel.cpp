@@ -239,7 +239,8 @@ bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::
     assets.sprite->SetName(art.name.c_str());
     const float size = static_cast<float>(art.texels);
     assets.sprite->Create(texture, Rectf(0.0f, 0.0f, size, size), Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
-                          Vector4f(0.0f, 0.0f, 0.0f, 0.0f), false, art.pixelsPerUnit, -1.0f);
+                          Vector4f(art.border[0], art.border[1], art.border[2], art.border[3]), false,
+                          art.pixelsPerUnit, -1.0f);
     assets.shader = static_cast<Shader*>(shader);
     assets.ring = art.ring;
     assets.shader->SetName(art.ring ? kRingShaderName : art.fade ? kFadeSpriteShaderName : kSampleSpriteShaderName);

@@ -65,6 +65,8 @@ struct SpriteArt
     std::vector<uint8_t> pixels;
     int texels = 0;
     float pixelsPerUnit = 100.0f;
+    // The sprite's nine-slice border in texels: left, bottom, right, top.
+    float border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::string name;
     bool fade = false;
     // The explosion ring's shader ("Vorla/Ring": "_VorlaRingParams" x inner fraction, y

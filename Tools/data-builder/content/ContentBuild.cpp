@@ -59,7 +59,8 @@ struct Fault
 };
 
 // "flat-sprite": a square of one colour, {"color": [r, g, b, a] (0-255), "texels": 1-256,
-// "pixelsPerUnit": > 0, "fade": false}; its name is the art file's "name".
+// "pixelsPerUnit": > 0, "fade": false, "border": [left, bottom, right, top] (texels, for
+// sliced and tiled images)}; its name is the art file's "name".
 bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault)
 {
     const json color = description.value("color", json::array({255, 255, 255, 255}));
@@ -96,6 +97,22 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
     if (!shader.is_string() || (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring")) {
         *fault = {"/shader", "expected \"sprite\" or \"ring\""};
         return false;
+    }
+    if (description.contains("border")) {
+        const json& border = description["border"];
+        if (!border.is_array() || border.size() != 4) {
+            *fault = {"/border", "expected [left, bottom, right, top] in texels"};
+            return false;
+        }
+        for (size_t i = 0; i < 4; ++i) {
+            const bool fits = border[i].is_number() && border[i].get<double>() >= 0.0 &&
+                              border[i].get<double>() <= static_cast<double>(texels.get<int64_t>());
+            if (!fits) {
+                *fault = {"/border/" + std::to_string(i), "expected a number of texels within the sprite"};
+                return false;
+            }
+            art->border[i] = static_cast<float>(border[i].get<double>());
+        }
     }
     art->ring = shader.get<std::string>() == "ring";
     art->texels = static_cast<int>(texels.get<int64_t>());

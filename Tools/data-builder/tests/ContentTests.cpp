@@ -489,6 +489,11 @@ TEST_F(ContentTest, BadContentStopsTheBuilderWithTheFilePathAndReasonAndLeavesNo
          {{"scenes/probe.json", R"({"objects": [], "art": ["art/ring.json"]})"},
           {"art/ring.json", R"({"generator": "flat-sprite", "shader": "rings"})"}},
          "Content/art/ring.json: /shader: expected \"sprite\" or \"ring\""},
+        {"a sprite border wider than the sprite",
+         json::array(),
+         {{"scenes/probe.json", R"({"objects": [], "art": ["art/panel.json"]})"},
+          {"art/panel.json", R"({"generator": "flat-sprite", "texels": 8, "border": [2, 2, 9, 2]})"}},
+         "Content/art/panel.json: /border/2: expected a number of texels within the sprite"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
