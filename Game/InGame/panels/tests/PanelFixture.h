@@ -1,4 +1,5 @@
-// The panels' test scene: the root manager as the boot assembles it (state faders, sound
+// The panels' test scene on the OpenGL ES device under Mesa (the share button's capture is
+// read from its frame): the root manager as the boot assembles it (state faders, sound
 // service over the cue project, status bar) and a driver whose Update runs the manager's
 // frame step, lays the test's touch over the frame's touch state and ticks the actor under
 // test at the frame's game time, as the display pool does. Helpers make live objects,
@@ -27,9 +28,14 @@
 #include "Game/framework/states/StateMachine.h"
 #include "Game/framework/time/TimeController.h"
 #include "Game/testing/TestFader.h"
+#include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Runtime/ios/PlatformServices.h"
 #include "Runtime/objects/managers/TagManager.h"
+#include "Runtime/player/capture/ScreenCapture.h"
+#include "Runtime/scripting/testing/MesaLoadedLevelTest.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Scripting/CueAudio/CueAudioProject.h"
 #include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
@@ -64,14 +70,15 @@ public:
     Ref<Game::Actor> m_Actor;
 };
 
-class PanelScene : public PresentationTest
+class PanelScene : public PresentationTestOf<MesaLoadedLevelTest>
 {
 protected:
     using GameManager = Game::GameManager;
 
     void SetUp() override
     {
-        PresentationTest::SetUp();
+        PresentationTestOf<MesaLoadedLevelTest>::SetUp();
+        ClearNativeShareRequests();
         TagManager& tags = GetTagManager();
         if (tags.StringToTag(Game::SceneLoader::kSceneRootTag) == -1)
             tags.RegisterTag(kFirstUserTag + 60, Game::SceneLoader::kSceneRootTag);
@@ -131,8 +138,17 @@ protected:
         m_Driver = nullptr;
         m_Digits = nullptr;
         VorlaEngine::Time::set_timeScale(1.0f);
+        // A capture the frames never took would be written by a later test's frame.
+        if (IsScreenCapturePending()) {
+            LogCapture log;
+            CaptureScreenFromBackBuffer();
+        }
+        ClearNativeShareRequests();
         DestroyLevelManagers();
-        PresentationTest::TearDown();
+        PresentationTestOf<MesaLoadedLevelTest>::TearDown();
+        // The coroutines' native records go with their managed handles' finalizers.
+        tarnic_gc_collect();
+        tarnic_gc_wait_for_pending_finalizers();
     }
 
     void Frames(int n)

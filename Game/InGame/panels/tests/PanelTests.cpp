@@ -442,3 +442,50 @@ TEST_F(Results, TheShareButtonIsButtonZeroAndSharesTheResultText)
 
 } // namespace
 } // namespace PanelTests
+
+namespace PanelTests {
+namespace {
+
+using Game::InGame::StageClearDisplay;
+
+std::string ScreenshotFile()
+{
+    return tarnic_string_to_utf8(Game::DeviceInfo::GetScreenshotPath().Get());
+}
+
+TEST_F(Results, AClickOnShareStoresTheBestAndSharesTheTextWithTheScreenshot)
+{
+    Game::GameManager::GetStatics().SystemLanguage = Game::GameManager::kLanguageUnread;
+    Start(12345, 9);
+    for (int32_t i = 0; i < 4; ++i)
+        FramesInState();
+    ASSERT_EQ(StageClearDisplay::kWaiting, m_Display->m_State);
+    EXPECT_EQ(0, Save()->GetBest(0));
+
+    Tap(-120, -280);
+    EXPECT_EQ(12345, Save()->GetBest(0));
+    for (int32_t i = 0; i < 10 && NativeShareRequests().empty(); ++i)
+        Frame(1.0 / 60);
+    const std::vector<std::vector<std::string>> expected = {
+        {"STAGE 1 NORMAL SCORE 12345 #Vorla", "", ScreenshotFile()}};
+    EXPECT_EQ(expected, NativeShareRequests());
+    // Sharing is not continuing.
+    EXPECT_EQ(StageClearDisplay::kWaiting, m_Display->m_State);
+}
+
+TEST_F(Results, APlayModeWithoutANameSharesNothing)
+{
+    Save()->playMode[0] = 2;
+    Start(500, 1);
+    for (int32_t i = 0; i < 4; ++i)
+        FramesInState();
+    LogCapture log;
+    Tap(-100, -300);
+    Frames(10);
+    EXPECT_TRUE(log.Contains("play mode 2 has no name"));
+    EXPECT_TRUE(NativeShareRequests().empty());
+    EXPECT_EQ(StageClearDisplay::kWaiting, m_Display->m_State);
+}
+
+} // namespace
+} // namespace PanelTests
