@@ -113,6 +113,9 @@ void StageClearDisplay::OnActivate(int32_t)
     m_StageText->SetText(stage);
     m_MaxComboText->SetText(0);
     m_ScoreText->SetText(0);
+    // The continue button shows the stage it leads to.
+    if (ButtonCount() > kContinueButton)
+        Button(kContinueButton)->SetIntValue(stage + 1);
 
     SetFaders(1);
     m_Overlay->set_color(kNoOverlay);

@@ -91,11 +91,13 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
         return false;
     }
     const json shader = description.value("shader", json("sprite"));
-    if (!shader.is_string() || (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring")) {
-        *fault = {"/shader", "expected \"sprite\" or \"ring\""};
+    if (!shader.is_string() || (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring" &&
+                                shader.get<std::string>() != "fill")) {
+        *fault = {"/shader", "expected \"sprite\", \"ring\" or \"fill\""};
         return false;
     }
     art->ring = shader.get<std::string>() == "ring";
+    art->fill = shader.get<std::string>() == "fill";
     art->texels = static_cast<int>(texels.get<int64_t>());
     art->pixelsPerUnit = static_cast<float>(perUnit.get<double>());
     art->fade = fade.get<bool>();

@@ -480,7 +480,7 @@ TEST_F(ContentTest, BadContentStopsTheBuilderWithTheFilePathAndReasonAndLeavesNo
          json::array(),
          {{"scenes/probe.json", R"({"objects": [], "art": ["art/ring.json"]})"},
           {"art/ring.json", R"({"generator": "flat-sprite", "shader": "rings"})"}},
-         "Content/art/ring.json: /shader: expected \"sprite\" or \"ring\""},
+         "Content/art/ring.json: /shader: expected \"sprite\", \"ring\" or \"fill\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
