@@ -32,6 +32,19 @@ const Color kGreyButton(0.5f, 0.5f, 0.5f, 1);
 const Color kWhiteButton(1, 1, 1, 1);
 const Color kNoOverlay(0, 0, 0, 0);
 
+// A text the prefab did not link shows nothing rather than stopping the results.
+void ShowResultNumber(Ref<Game::SpriteText> text, int32_t value)
+{
+    if (text)
+        text->SetText(value);
+}
+
+void ShowResultNumber(Ref<Game::SpriteTextB> text, int64_t value)
+{
+    if (text)
+        text->SetText(value);
+}
+
 } // namespace
 
 StageClearDisplay::Statics& StageClearDisplay::GetStatics()
@@ -72,8 +85,10 @@ void StageClearDisplay::SetFaders(float value)
 {
     if (!m_Faders)
         return;
-    for (int32_t i = 0; i < m_Faders->get_Length(); ++i)
-        m_Faders[i]->SetFloat(value);
+    for (int32_t i = 0; i < m_Faders->get_Length(); ++i) {
+        if (m_Faders[i])
+            m_Faders[i]->SetFloat(value);
+    }
 }
 
 bool StageClearDisplay::IsDialogueRunning()
@@ -85,8 +100,10 @@ bool StageClearDisplay::IsDialogueRunning()
 void StageClearDisplay::OnInit()
 {
     if (m_Faders) {
-        for (int32_t i = 0; i < m_Faders->get_Length(); ++i)
-            m_Faders[i]->Init();
+        for (int32_t i = 0; i < m_Faders->get_Length(); ++i) {
+            if (m_Faders[i])
+                m_Faders[i]->Init();
+        }
     }
     m_UseWorldPosition = false;
     Ref<Array<Ref<ScriptBehaviour>>> behaviours = GetComponentsInChildren<ScriptBehaviour>(false);
@@ -109,10 +126,10 @@ void StageClearDisplay::OnActivate(int32_t)
     const Statics& s = GetStatics();
     Ref<SaveData> save = GameManager::GetSaveData();
     const int32_t stage = save->stage;
-    m_StageIndexText->SetText(stage - 1);
-    m_StageText->SetText(stage);
-    m_MaxComboText->SetText(0);
-    m_ScoreText->SetText(0);
+    ShowResultNumber(m_StageIndexText, stage - 1);
+    ShowResultNumber(m_StageText, stage);
+    ShowResultNumber(m_MaxComboText, 0);
+    ShowResultNumber(m_ScoreText, 0);
     // The continue button shows the stage it leads to.
     if (ButtonCount() > kContinueButton)
         Button(kContinueButton)->SetIntValue(stage + 1);
@@ -215,19 +232,19 @@ void StageClearDisplay::Step(float dt)
     case kComboCount:
         m_Timer += dt;
         if (m_Timer >= kCountTime) {
-            m_MaxComboText->SetText(static_cast<int32_t>(m_CountTarget));
+            ShowResultNumber(m_MaxComboText, static_cast<int32_t>(m_CountTarget));
             m_Timer = 0;
             m_CountTarget = InGameSystem::GetStatics().score->get_Score();
             m_Marker->set_localPosition(s.markerRow2);
             m_State = kScoreCount;
         } else {
-            m_MaxComboText->SetText(static_cast<int32_t>(m_CountTarget * m_Timer * 0.5));
+            ShowResultNumber(m_MaxComboText, static_cast<int32_t>(m_CountTarget * m_Timer * 0.5));
         }
         break;
     case kScoreCount:
         m_Timer += dt;
         if (m_Timer >= kCountTime) {
-            m_ScoreText->SetText(static_cast<int64_t>(m_CountTarget));
+            ShowResultNumber(m_ScoreText, static_cast<int64_t>(m_CountTarget));
             m_Timer = 0;
             m_Marker->set_localPosition(s.markerRest);
             m_ButtonsRenderer->set_enabled(true);
@@ -235,7 +252,7 @@ void StageClearDisplay::Step(float dt)
             m_ButtonBExtra->set_enabled(true);
             m_State = kShowButtons;
         } else {
-            m_ScoreText->SetText(static_cast<int64_t>(m_CountTarget * m_Timer * 0.5));
+            ShowResultNumber(m_ScoreText, static_cast<int64_t>(m_CountTarget * m_Timer * 0.5));
         }
         break;
     case kShowButtons:
