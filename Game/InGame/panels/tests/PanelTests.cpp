@@ -14,10 +14,17 @@
 #include "Game/InGame/panels/tests/PanelFixture.h"
 #include "Game/ui/common/PulseHighlight.h"
 #include "Platform/tarnic/TarnicStringUtf8.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/testing/LogCapture.h"
+#include "Scripting/VorlaEngine/rendering/Camera.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
 #include "Scripting/VorlaEngine/rendering/Mesh.h"
 #include "Scripting/VorlaEngine/rendering/Renderer.h"
+#include "Scripting/VorlaEngine/rendering/Sprite.h"
+#include "Tools/data-builder/SampleLevel.h"
 
 TARNIC_DEFINE_CLASS(PanelTests::PanelDriver, "PanelTests", "PanelDriver", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, PanelTests::PanelDriver, Update);
@@ -485,6 +492,107 @@ TEST_F(Results, APlayModeWithoutANameSharesNothing)
     EXPECT_TRUE(log.Contains("play mode 2 has no name"));
     EXPECT_TRUE(NativeShareRequests().empty());
     EXPECT_EQ(StageClearDisplay::kWaiting, m_Display->m_State);
+}
+
+} // namespace
+} // namespace PanelTests
+
+namespace PanelTests {
+namespace {
+
+// A fill tint over a sprite of the builder's fill art, drawn on Mesa by an orthographic camera
+// looking along +z at the sprite: fill 1 hides it, 0 shows it in the tint's colour.
+class FillOnMesa : public Panels
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Camera)
+            DestroyObjectImmediate(static_cast<::Object*>(m_Camera->get_gameObject()->GetNativeObjectPtr()));
+        m_Camera = nullptr;
+        m_Renderer = nullptr;
+        dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+        GetPersistentManager().GetInstanceIDsLoadedFromPath((m_Folder / "fill.assets").c_str(), ids);
+        for (int32_t id : ids)
+            if (::Object* object = ::Object::IDToPointer(id))
+                DestroySingleObject(object);
+        CleanupShaders();
+        Panels::TearDown();
+    }
+    void WriteFillArt()
+    {
+        SpriteArt art;
+        art.texels = 4;
+        art.pixelsPerUnit = 4;
+        art.fill = true;
+        art.name = "fill";
+        for (int i = 0; i < 16; ++i)
+            art.pixels.insert(art.pixels.end(), {255, 255, 255, 255});
+        SampleSharedAssets assets;
+        std::string error;
+        ASSERT_TRUE(MakeSpriteArtAssets(assets, art, &error)) << error;
+        SerializedFileWriter writer(false, false);
+        for (const auto& entry : assets.objects)
+            writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
+        for (const auto& entry : assets.objects)
+            ASSERT_TRUE(AddSampleSharedAsset(writer, entry.first, *entry.second, assets));
+        ASSERT_TRUE(writer.WriteToFile((m_Folder / "fill.assets").c_str()));
+    }
+    template <class T> Ref<T> Loaded(int64_t localID)
+    {
+        const int32_t id =
+            GetPersistentManager().PathAndLocalIDToInstanceID((m_Folder / "fill.assets").c_str(), localID);
+        return TarnicCast<T>(static_cast<TarnicObject*>(GetManagedWrapperForInstanceID(id)));
+    }
+    std::vector<int> Centre()
+    {
+        Frames(1);
+        const std::vector<uint8_t> pixels = m_Mesa.ReadAll();
+        const size_t at = static_cast<size_t>((32 * 64 + 32) * 4);
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+
+    Ref<VorlaEngine::Camera> m_Camera;
+    Ref<SpriteRenderer> m_Renderer;
+};
+
+TEST_F(FillOnMesa, FillOneHidesTheSpriteAndZeroShowsItInTheTintsColour)
+{
+    WriteFillArt();
+    Ref<GameObject> eye = NewObject("Eye");
+    eye->get_transform()->set_position(Vector3(0, 0, -50));
+    m_Camera = eye->AddComponent<VorlaEngine::Camera>();
+    m_Camera->set_orthographic(true);
+    m_Camera->set_orthographicSize(4);
+    m_Camera->set_clearFlags(2);
+    m_Camera->set_backgroundColor(Color(0, 0, 0, 1));
+
+    Ref<GameObject> quad = NewObject("Quad");
+    quad->get_transform()->set_localScale(Vector3(4, 4, 1));
+    m_Renderer = quad->AddComponent<SpriteRenderer>();
+    Ref<VorlaEngine::Sprite> sprite = Loaded<VorlaEngine::Sprite>(kSampleSpriteLocalID);
+    Ref<VorlaEngine::Material> material = Loaded<VorlaEngine::Material>(kSampleMaterialLocalID);
+    ASSERT_TRUE(sprite);
+    ASSERT_TRUE(material);
+    m_Renderer->set_sprite(sprite);
+    m_Renderer->set_sharedMaterial(material);
+    Ref<FillTint> fill = AddScript<FillTint>(quad);
+    fill->m_Renderer = m_Renderer;
+    fill->m_Color = Color(1, 0.5f, 0, 1);
+    fill->Init();
+
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Centre()) << "fill 1 at start: hidden";
+    fill->SetFloat(0);
+    std::vector<int> shown = Centre();
+    EXPECT_NEAR(255, shown[0], 3);
+    EXPECT_NEAR(128, shown[1], 3);
+    EXPECT_NEAR(0, shown[2], 3);
+    fill->SetFloat(0.5f);
+    EXPECT_NEAR(128, Centre()[0], 4);
+    fill->SetColor(Color(0, 0, 1, 1));
+    fill->SetFloat(0);
+    EXPECT_EQ((std::vector<int>{0, 0, 255}), Centre());
+    EXPECT_EQ(material.Get(), m_Renderer->get_sharedMaterial().Get()) << "no material made";
 }
 
 } // namespace
