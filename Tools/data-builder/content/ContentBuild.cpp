@@ -14,6 +14,7 @@
 #include "Runtime/objects/managers/PreloadData.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Tools/data-builder/BootGame.h"
 #include "Tools/data-builder/SampleLevel.h"
 #include "Tools/data-builder/SceneryArt.h"
@@ -42,6 +43,7 @@ struct Entry
     int64_t localID = 0;
     const SampleSharedAssets* art = nullptr;
     std::vector<int32_t> references; // instance ids its fields name, in order
+    bool namesBuiltin = false;       // one of its fields names a built-in resource
 };
 
 struct DataFile
@@ -189,6 +191,14 @@ struct ContentBuild::State
     std::vector<std::unique_ptr<SampleSharedAssets>> art;
     // The tables' files: the path in the Data folder and the bytes.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> tables;
+    // Stand-ins of the built-in resources the content names, by "<class>|<name>", with their
+    // local ids in the built-in resources file.
+    struct Builtin
+    {
+        Object* standIn;
+        int64_t localID;
+    };
+    std::map<std::string, Builtin> builtins;
     Fault fault;
 
     ~State()
@@ -197,6 +207,8 @@ struct ContentBuild::State
             if (entry.object != nullptr && entry.art == nullptr)
                 DestroySingleObject(entry.object);
         }
+        for (const auto& builtin : builtins)
+            DestroySingleObject(builtin.second.standIn);
     }
 
     bool Fail(const std::string& file, const std::string& path, const std::string& reason)
@@ -377,8 +389,13 @@ struct ContentBuild::State
             }
             key = hash == 0 ? RootOf(entry) + "|" + entry.prefix + text.substr(1)
                             : text.substr(0, hash) + "|" + text.substr(hash + 1);
+        } else if (value.is_object() && value.size() == 2 && value.contains("builtin") && value.contains("class") &&
+                   value["builtin"].is_string() && value["class"].is_string()) {
+            entry.namesBuiltin = true;
+            return ResolveBuiltin(value["class"].get<std::string>(), value["builtin"].get<std::string>(), instanceID,
+                                  reason);
         } else {
-            *reason = "expected a local id, {\"ref\": ...} or null";
+            *reason = "expected a local id, {\"ref\": ...}, {\"builtin\": ..., \"class\": ...} or null";
             return false;
         }
         auto found = byKey.find(key);
@@ -391,6 +408,31 @@ struct ContentBuild::State
         // Both fill passes resolve the same references: each is kept once.
         if (std::find(entry.references.begin(), entry.references.end(), *instanceID) == entry.references.end())
             entry.references.push_back(*instanceID);
+        return true;
+    }
+
+    // A built-in resource of the engine (the file "vorla default resources" the build writes):
+    // one stand-in object per resource, written as a reference into that file.
+    bool ResolveBuiltin(const std::string& className, const std::string& name, int32_t* instanceID, std::string* reason)
+    {
+        const std::string key = className + "|" + name;
+        auto found = builtins.find(key);
+        if (found == builtins.end()) {
+            const int32_t classID = StringToClassID(className.c_str());
+            const BuiltinResourceEntry* resource =
+                classID > 0 ? GetBuiltinResourceTable().Find(classID, name.c_str()) : nullptr;
+            if (resource == nullptr) {
+                *reason = "no built-in " + className + " named \"" + name + "\"";
+                return false;
+            }
+            Object* standIn = CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateAndRegister);
+            if (standIn == nullptr) {
+                *reason = "the class " + className + " can not be made";
+                return false;
+            }
+            found = builtins.emplace(key, Builtin{standIn, resource->localID}).first;
+        }
+        *instanceID = found->second.standIn->GetInstanceID();
         return true;
     }
 
@@ -486,7 +528,19 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
         std::vector<std::string> stack{file}, assetStack{file + "#assets"};
         ok = state.Expand(file, text->value("objects", json::array()), "/objects", "", stack, overrides, level) &&
              state.Expand(file, text->value("assets", json::array()), "/assets", "", assetStack, empty, shared);
-        const json art = text->value("art", json::array());
+        json art = text->value("art", json::array());
+        // A scene swapped in for another (the UI sample for the boot) also builds the art of
+        // the scene it replaces: the resources it keeps refer to that art.
+        if (swapped && art.is_array()) {
+            const std::string replaced = scenes[i]["scene"].get<std::string>();
+            const json* original = replaced != file ? state.Text(replaced, kManifest, at + "/scene") : nullptr;
+            if (original != nullptr && original->is_object()) {
+                for (const json& entry : original->value("art", json::array())) {
+                    if (std::find(art.begin(), art.end(), entry) == art.end())
+                        art.push_back(entry);
+                }
+            }
+        }
         for (size_t k = 0; ok && k < art.size(); ++k) {
             const std::string artAt = "/art/" + std::to_string(k);
             const json* description = art[k].is_string() ? state.Text(art[k].get<std::string>(), file, artAt) : nullptr;
@@ -594,6 +648,16 @@ bool ContentBuild::Write(const std::string& dataFolder, std::string* error) cons
                 }
                 writer.MapInstanceID(instanceID, found->second, target.localID);
             }
+        }
+        bool namesBuiltin = false;
+        for (size_t index : file.entries)
+            namesBuiltin = namesBuiltin || state.entries[index].namesBuiltin;
+        if (namesBuiltin) {
+            ExternalFileReference builtin;
+            builtin.pathName = kBuiltinResourcesPath;
+            const int32_t builtinFile = writer.AddExternalReference(builtin);
+            for (const auto& entry : state.builtins)
+                writer.MapInstanceID(entry.second.standIn->GetInstanceID(), builtinFile, entry.second.localID);
         }
         for (size_t index : file.entries)
             writer.MapInstanceID(state.entries[index].object->GetInstanceID(), 0, state.entries[index].localID);
