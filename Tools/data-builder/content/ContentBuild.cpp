@@ -94,8 +94,9 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
         return false;
     }
     const json shader = description.value("shader", json("sprite"));
-    if (!shader.is_string() || (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring")) {
-        *fault = {"/shader", "expected \"sprite\" or \"ring\""};
+    if (!shader.is_string() || (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring" &&
+                                shader.get<std::string>() != "fill")) {
+        *fault = {"/shader", "expected \"sprite\", \"ring\" or \"fill\""};
         return false;
     }
     if (description.contains("border")) {
@@ -115,6 +116,7 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
         }
     }
     art->ring = shader.get<std::string>() == "ring";
+    art->fill = shader.get<std::string>() == "fill";
     art->texels = static_cast<int>(texels.get<int64_t>());
     art->pixelsPerUnit = static_cast<float>(perUnit.get<double>());
     art->fade = fade.get<bool>();
