@@ -52,7 +52,9 @@ void PatternFire::PlayCue(int32_t cue)
 
 void PatternFire::Burst(int32_t kind, Vector3 position, Vector3 direction)
 {
-    if (Ref<InGameControl> control = InGameSystem::GetStatics().control)
+    // Before the control has preloaded its particle holders there is nothing to emit from.
+    Ref<InGameControl> control = InGameSystem::GetStatics().control;
+    if (control && control->holderParticles && InGameControl::GetStatics().emitTable)
         control->EmitToward(direction, kind, position.x, position.y);
 }
 

@@ -38,7 +38,8 @@ class PatternFire final : public System::Object
     }
     // Cue `cue` of sheet 0.
     static void PlayCue(int32_t cue);
-    // A muzzle burst of the kind at the position along the direction; nothing without control.
+    // A muzzle burst of the kind at the position along the direction; nothing without the
+    // control or before its particle holders are loaded.
     static void Burst(int32_t kind, VorlaEngine::Vector3 position, VorlaEngine::Vector3 direction);
     // The nearest player's screen position; false when there is none.
     static bool NearestPlayer(VorlaEngine::Vector3 from, VorlaEngine::Vector3& position);
