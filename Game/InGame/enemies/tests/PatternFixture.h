@@ -16,6 +16,8 @@
 #include "Game/InGame/collision/CollisionSystem.h"
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/enemies/base/EnemyBehaviour.h"
+#include "Game/InGame/player/Player.h"
+#include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/projectiles/Bullet.h"
 #include "Game/InGame/projectiles/BulletPool.h"
 #include "Game/InGame/projectiles/BulletTable.h"
@@ -108,6 +110,17 @@ protected:
     void TearDown() override
     {
         g_FrameHook = nullptr;
+        TearDownPool();
+        m_Behaviour = nullptr;
+        m_Part = nullptr;
+        Game::InGame::BulletTable::GetStatics().instance = nullptr;
+        Statics() = Game::InGame::InGameSystem::Statics{};
+        DestroyLevelManagers();
+        LoadedLevelTest::TearDown();
+    }
+    // Destroys the pool's objects; a test may make another after.
+    void TearDownPool()
+    {
         if (m_Pool) {
             for (int32_t r = 0; m_Pool->m_Instances && r < m_Pool->m_Instances->GetLength(); ++r) {
                 Array<Ref<Game::Actor>>* slots = m_Pool->GetRowInstances(r).Get();
@@ -119,12 +132,7 @@ protected:
             }
         }
         m_Pool = nullptr;
-        m_Behaviour = nullptr;
-        m_Part = nullptr;
-        Game::InGame::BulletTable::GetStatics().instance = nullptr;
-        Statics() = Game::InGame::InGameSystem::Statics{};
-        DestroyLevelManagers();
-        LoadedLevelTest::TearDown();
+        Statics().projectilePool = nullptr;
     }
     static Game::InGame::InGameSystem::Statics& Statics() { return Game::InGame::InGameSystem::GetStatics(); }
 
@@ -200,6 +208,22 @@ protected:
         m_Seen.assign(2, std::vector<uint64_t>());
         g_FrameHook = [this](float dt) { Tick(dt); };
         return pattern;
+    }
+    // A craft the player manager targets, at field position (x, y).
+    Ref<Game::InGame::Player> PlacePlayer(float x, float y)
+    {
+        if (!Statics().playerManager)
+            Statics().playerManager = TarnicNew<Game::InGame::PlayerManager>();
+        Ref<VorlaEngine::GameObject> object = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Craft"));
+        m_Roots.push_back(object->GetInstanceID());
+        Ref<Game::InGame::Player> craft = object->AddComponent<Game::InGame::Player>();
+        // Not pooled: its caches are set here, as the pool's Init would.
+        craft->m_CachedGameObject = object;
+        craft->m_CachedTransform = object->get_transform();
+        craft->SetPosition(x, y, 0);
+        Statics().playerManager->m_SlotActive[0] = true;
+        Statics().playerManager->m_CurrentPlayers[0] = craft;
+        return craft;
     }
     Ref<VorlaEngine::GameObject> Child(const char* name, Ref<VorlaEngine::Transform> parent)
     {
