@@ -213,6 +213,36 @@ TEST_F(BossAPatterns, OrbCannonFiresOneRingOfOrbsAndVanishesThemWithoutAPlayer)
     EXPECT_FALSE(cannon->get_IsBusy()) << "it turned back and came home";
 }
 
+TEST_F(BossAPatterns, EachOrbGlidesOutThenFiresFiveBulletsAtThePlayer)
+{
+    MakePool(200, 40);
+    Ref<Player> craft = PlacePlayer(120, -450);
+    Ref<EnemyBehaviour007> cannon = MakePattern<EnemyBehaviour007>({Vector3(0, 0, -1)});
+    cannon->Command(false);
+    cannon->Begin(0, 0);
+    Run(1);
+    std::vector<Fired> orbs = Of(true);
+    ASSERT_EQ(24u, orbs.size());
+    const Vector3 gun = cannon->m_GunPortScreenPositions[0];
+    Run(40);
+    std::vector<Fired> bullets = Of(false);
+    ASSERT_EQ(24u * 5u, bullets.size());
+    std::vector<float> speeds;
+    for (const Fired& f : bullets) {
+        // Fired from 150 out (moved on by the part of the frame since it was due), at the craft.
+        EXPECT_NEAR(150, (f.position - gun).get_magnitude(), 720 * kStep);
+        Vector3 toCraft = craft->GetPosition() - f.position;
+        toCraft.z = 0;
+        EXPECT_NEAR(0, ClockwiseDegrees(toCraft.get_normalized(), f.direction), 0.5f);
+        speeds.push_back(f.speed);
+    }
+    std::sort(speeds.begin(), speeds.end());
+    EXPECT_NEAR(560, speeds.front(), 1e-3f);
+    EXPECT_NEAR(720, speeds.back(), 1e-3f);
+    for (const Fired& f : orbs)
+        EXPECT_FALSE(f.actor->IsActive());
+}
+
 TEST_F(BossAPatterns, QuickeningFansFireNineFansOfTheSetCount)
 {
     MakePool(100, 0);
