@@ -484,7 +484,19 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
         std::vector<std::string> stack{file}, assetStack{file + "#assets"};
         ok = state.Expand(file, text->value("objects", json::array()), "/objects", "", stack, overrides, level) &&
              state.Expand(file, text->value("assets", json::array()), "/assets", "", assetStack, empty, shared);
-        const json art = text->value("art", json::array());
+        json art = text->value("art", json::array());
+        // A scene swapped in for another (the UI sample for the boot) also builds the art of
+        // the scene it replaces: the resources it keeps refer to that art.
+        if (swapped && art.is_array()) {
+            const std::string replaced = scenes[i]["scene"].get<std::string>();
+            const json* original = replaced != file ? state.Text(replaced, kManifest, at + "/scene") : nullptr;
+            if (original != nullptr && original->is_object()) {
+                for (const json& entry : original->value("art", json::array())) {
+                    if (std::find(art.begin(), art.end(), entry) == art.end())
+                        art.push_back(entry);
+                }
+            }
+        }
         for (size_t k = 0; ok && k < art.size(); ++k) {
             const std::string artAt = "/art/" + std::to_string(k);
             const json* description = art[k].is_string() ? state.Text(art[k].get<std::string>(), file, artAt) : nullptr;
