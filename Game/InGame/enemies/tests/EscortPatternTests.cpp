@@ -1,5 +1,6 @@
 // The attack patterns of parts enemies G and H and of the first set piece, each on a fixture
 // part in the player loop at the fixed step, firing real projectiles from the bullet pool.
+#include "Game/InGame/enemies/parts/a/EnemyBehaviour002.h"
 #include "Game/InGame/enemies/parts/g/EnemyBehaviour033.h"
 #include "Game/InGame/enemies/parts/g/EnemyBehaviour034.h"
 #include "Game/InGame/enemies/parts/h/EnemyBehaviour028.h"
@@ -276,6 +277,37 @@ TEST_F(EscortPatterns, DroppingOrbsComeInThreesThenPauseAndDropAcrossTheirPath)
     const Fired drop = Of(false)[0];
     EXPECT_NEAR(90, ClockwiseDegrees(orb.direction, drop.direction), 1e-2f);
     EXPECT_NEAR(80, drop.speed, 1e-3f);
+}
+
+TEST_F(EscortPatterns, SweepingGunFiresOppositeFansAndPairsUntilStopped)
+{
+    MakePool(600, 0);
+    Ref<EnemyBehaviour002> sweep = MakePattern<EnemyBehaviour002>({Vector3(0, 0, -1)}, Vector3(-1, 0, 0));
+    sweep->Begin(0, 0);
+    Run(60);
+    EXPECT_TRUE(sweep->get_IsBusy()) << "it never ends by itself";
+    // Per second: 15 fans of three each way at 350, five times four pairs at 290 to 380.
+    int fans = 0;
+    int pairs[4] = {};
+    for (const Fired& f : Of(false)) {
+        if (std::fabs(f.speed - 350) < 1e-3f)
+            ++fans;
+        for (int i = 0; i < 4; ++i)
+            if (std::fabs(f.speed - (290 + 30.0f * i)) < 1e-3f)
+                ++pairs[i];
+    }
+    const int pairVolleys = pairs[0] / 2;
+    EXPECT_EQ(5, pairVolleys);
+    for (int i : {1, 3})
+        EXPECT_EQ(pairVolleys * 2, pairs[i]);
+    // 350 is both the fans' speed and the third pair's: take the pairs' share out.
+    EXPECT_EQ(15 * 6, fans - pairVolleys * 2);
+    // The left-hand gun sweeps from 40 degrees clockwise.
+    EXPECT_GT(sweep->m_SweepAngle, 40);
+    sweep->Stop();
+    const size_t fired = m_Fired.size();
+    Run(30);
+    EXPECT_EQ(fired, m_Fired.size());
 }
 
 } // namespace
