@@ -10,18 +10,17 @@
 
 namespace Game::InGame {
 
-class MovePath;
-
 class IPlacedEnemy
 {
     TARNIC_INTERFACE(IPlacedEnemy)
-    // The record's own fields (hit points, score, look...).
-    virtual void ApplyEntry(Ref<Array<uint8_t>> data, int32_t record) = 0;
-    // Starts moving as the record says, along path (null: none).
-    virtual void StartMovement(Ref<Array<uint8_t>> data, int32_t record, Ref<MovePath> path) = 0;
-    // Part i's guns from its entry and its first behaviour entry.
-    virtual void SetupGun(int32_t part, bool gunsOn, Ref<Array<uint8_t>> data, int32_t partEntry,
-                          int32_t behaviourEntry) = 0;
+    // The record's own fields (hit points, score, look...); false when refused.
+    virtual bool ApplyEntry(Ref<Array<uint8_t>> data, int32_t record) = 0;
+    // Starts moving as the record says, along path (a movement path, or null).
+    virtual bool StartMovement(Ref<Array<uint8_t>> data, int32_t record, Ref<System::Object> path) = 0;
+    // Part i's guns from its entry and its first behaviour entry; the bytes of the part's
+    // behaviour entries it read.
+    virtual int32_t SetupGun(int32_t part, bool gunsOn, Ref<Array<uint8_t>> data, int32_t partEntry,
+                             int32_t behaviourEntry) = 0;
 };
 
 } // namespace Game::InGame

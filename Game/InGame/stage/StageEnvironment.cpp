@@ -517,7 +517,7 @@ bool StageEnvironment::SpawnRecord(int32_t record, int32_t parts, int32_t behavi
     if (ground)
         enemy->SetLocalRotation(
             Quaternion::AngleAxis(stageRoot->get_localEulerAngles().y, GameConfig::GetStatics().vectorUp));
-    placed->StartMovement(stageData, record, path);
+    placed->StartMovement(stageData, record, path.Get());
     const bool guns = ReadInt(record + kGunsSwitchAt) > 0;
     const int32_t count = ReadInt(record + kPartCountAt);
     int32_t part = parts;

@@ -51,9 +51,9 @@ public:
     void OnActivate(int32_t) override {}
     void OnDeactivate() override {}
     bool OnUpdate(int32_t, float) override { return true; }
-    void ApplyEntry(Ref<Array<uint8_t>> data, int32_t record) override { (void)data[record]; }
-    void StartMovement(Ref<Array<uint8_t>>, int32_t, Ref<Game::InGame::MovePath>) override {}
-    void SetupGun(int32_t, bool, Ref<Array<uint8_t>> data, int32_t part, int32_t) override { (void)data[part]; }
+    bool ApplyEntry(Ref<Array<uint8_t>> data, int32_t record) override { return data[record] >= 0; }
+    bool StartMovement(Ref<Array<uint8_t>>, int32_t, Ref<System::Object>) override { return true; }
+    int32_t SetupGun(int32_t, bool, Ref<Array<uint8_t>> data, int32_t part, int32_t) override { return data[part]; }
 };
 
 } // namespace FuzzPlacement

@@ -55,15 +55,21 @@ public:
     void OnActivate(int32_t) override {}
     void OnDeactivate() override {}
     bool OnUpdate(int32_t, float) override { return true; }
-    void ApplyEntry(Ref<Array<uint8_t>>, int32_t record) override { g_Calls.records.push_back(record); }
-    void StartMovement(Ref<Array<uint8_t>>, int32_t, Ref<Game::InGame::MovePath> path) override
+    bool ApplyEntry(Ref<Array<uint8_t>>, int32_t record) override
     {
-        g_Calls.paths.push_back(path.Get());
+        g_Calls.records.push_back(record);
+        return true;
     }
-    void SetupGun(int32_t part, bool gunsOn, Ref<Array<uint8_t>>, int32_t, int32_t behaviour) override
+    bool StartMovement(Ref<Array<uint8_t>>, int32_t, Ref<System::Object> path) override
+    {
+        g_Calls.paths.push_back(dynamic_cast<Game::InGame::MovePath*>(path.Get()));
+        return true;
+    }
+    int32_t SetupGun(int32_t part, bool gunsOn, Ref<Array<uint8_t>>, int32_t, int32_t behaviour) override
     {
         const int64_t v = static_cast<int64_t>(part) * 1000000 + behaviour;
         g_Calls.guns.push_back(gunsOn ? -v : v);
+        return 0;
     }
 };
 
