@@ -376,6 +376,7 @@ void StageEnvironment::SetStageData(Ref<Array<uint8_t>> bytes, Ref<System::Strin
     stageData = nullptr;
     stageDataLength = 0;
     checkedRecords = 0;
+    dataName = name;
     if (!bytes)
         return;
     // The header first: a bad one drops the data.
@@ -496,8 +497,7 @@ bool StageEnvironment::SpawnRecord(int32_t record, int32_t parts, int32_t behavi
     if (placed == nullptr) {
         // Not a placement enemy: it goes back at once, and the error names the record.
         enemy->Kill();
-        LogPlacement("Stage data {0}: record at byte {1} names no placement enemy", TarnicBox(stageNumber),
-                     TarnicBox(record));
+        LogPlacement("Stage data {0}: record {1} names no placement enemy", dataName, TarnicBox(readRecord));
         enemy = nullptr;
         return false;
     }
@@ -508,8 +508,7 @@ bool StageEnvironment::SpawnRecord(int32_t record, int32_t parts, int32_t behavi
     if (pathIndex >= 0) {
         Ref<Array<Ref<MovePath>>> paths = ground ? scenery->groundPaths : scenery->airPaths;
         if (!paths || pathIndex >= paths->GetLength()) {
-            LogPlacement("Stage data {0}: record at byte {1} names a path past the scenery's", TarnicBox(stageNumber),
-                         TarnicBox(record));
+            LogPlacement("Stage data {0}: record {1} names a path past the scenery's", dataName, TarnicBox(readRecord));
         } else {
             path = paths[pathIndex];
         }
@@ -583,6 +582,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::StageEnvironment, "Game.InGame", "StageEnviron
     b.Field("mainLightTransform", &StageEnvironment::mainLightTransform);
     b.Field("checkedRecords", &StageEnvironment::checkedRecords);
     b.Field("readRecord", &StageEnvironment::readRecord);
+    b.Field("dataName", &StageEnvironment::dataName);
     TarnicAddConstructor<StageEnvironment>(b);
     TARNIC_METHOD(b, StageEnvironment, Initialize);
     TARNIC_METHOD(b, StageEnvironment, Setup);

@@ -156,6 +156,8 @@ public:
     int32_t checkedRecords;
     // Index of the record at the read offset.
     int32_t readRecord;
+    // The data's name in the log ("stage1_1").
+    Ref<System::String> dataName;
 
     // ---- internal ----
     float UpdateWait(float dt);

@@ -635,7 +635,7 @@ TEST_F(Environment, ARecordOfAnotherEnemyOrAPathPastTheSceneryIsLoggedAndGoesOn)
     LogCapture log(LogCapture::kConsoleSilenced);
     m_Env->progress = 0.15f;
     m_Env->SpawnDue();
-    EXPECT_TRUE(log.Contains("path"));
+    EXPECT_TRUE(log.Contains("stage1_1: record 0 names a path"));
     ASSERT_EQ(1u, g_Calls.paths.size());
     EXPECT_EQ(nullptr, g_Calls.paths[0]);
 
@@ -644,7 +644,7 @@ TEST_F(Environment, ARecordOfAnotherEnemyOrAPathPastTheSceneryIsLoggedAndGoesOn)
     log.Clear();
     m_Env->progress = 0.25f;
     m_Env->SpawnDue();
-    EXPECT_TRUE(log.Contains("no placement enemy"));
+    EXPECT_TRUE(log.Contains("stage1_1: record 1 names no placement enemy"));
     m_PlainPool->MarkTick();
     m_PlainPool->TickAll(0);
     EXPECT_EQ(0, m_PlainPool->GetActiveCount());
