@@ -98,6 +98,11 @@ public:
     bool OnUpdate(int32_t, float) override { return true; }
 };
 
+// The points the script was told of, with the scrolled distance then (outside the managed
+// object, which holds no heap memory of its own).
+std::vector<int32_t> g_Told;
+std::vector<float> g_ToldAtDistance;
+
 // The points' actions as the stage's events carry them out: a wait (snap back onto the
 // point, then wait) or a loop back, keyed by point index.
 class PointScript final : public System::Object
@@ -109,8 +114,8 @@ public:
     {
         Game::InGame::StageEnvironment& env = *m_Env;
         at = env.ApplySettings(path, tag, index, at);
-        told.push_back(index);
-        toldAtDistance.push_back(env.scrolledDistance);
+        g_Told.push_back(index);
+        g_ToldAtDistance.push_back(env.scrolledDistance);
         if (index == waitPoint && !env.pendingPoint) {
             const float key = env.cameraPath->GetPointKey(index);
             env.progress = key;
@@ -139,8 +144,6 @@ public:
     float waitTime;
     int32_t loopPoint;
     int32_t loops;
-    std::vector<int32_t> told;
-    std::vector<float> toldAtDistance;
 };
 
 } // namespace EnvironmentTests
@@ -184,6 +187,8 @@ protected:
         if (tags.StringToTag(StageScenery::kTag) == -1)
             tags.RegisterTag(kFirstUserTag + 60, StageScenery::kTag);
         g_Calls = EnvironmentTests::PlacedCalls();
+        EnvironmentTests::g_Told.clear();
+        EnvironmentTests::g_ToldAtDistance.clear();
 
         InGameSystem::Statics& s = InGameSystem::GetStatics();
         m_Control = TarnicNew<InGameControl>();
@@ -351,9 +356,9 @@ TEST_F(Environment, SetupAppliesTheSceneryAndRestartPutsTheCameraAtThePathsStart
 TEST_F(Environment, StartScrollTellsPointZeroBeforeAnyMovement)
 {
     m_Env->StartScroll();
-    ASSERT_EQ(1u, m_Script->told.size());
-    EXPECT_EQ(0, m_Script->told[0]);
-    EXPECT_EQ(0.0f, m_Script->toldAtDistance[0]);
+    ASSERT_EQ(1u, EnvironmentTests::g_Told.size());
+    EXPECT_EQ(0, EnvironmentTests::g_Told[0]);
+    EXPECT_EQ(0.0f, EnvironmentTests::g_ToldAtDistance[0]);
     EXPECT_EQ(0.0f, m_Env->scrolledDistance);
     EXPECT_TRUE(m_Env->scrolling);
     Frame(0.1f);
@@ -469,11 +474,11 @@ TEST_F(Environment, PastThePathsEndTheScrollStopsAndRestartTwiceIsRestartOnce)
         Frame(0.1f); // 420 units: past the 400 of the path
     EXPECT_FALSE(m_Env->scrolling);
     EXPECT_EQ(1.0f, m_Env->progress);
-    const size_t told = m_Script->told.size();
+    const size_t told = EnvironmentTests::g_Told.size();
     const float distance = m_Env->scrolledDistance;
     const float total = m_Env->totalScrollTime;
     Frame(0.5f);
-    EXPECT_EQ(told, m_Script->told.size()) << "no point handled";
+    EXPECT_EQ(told, EnvironmentTests::g_Told.size()) << "no point handled";
     EXPECT_EQ(distance, m_Env->scrolledDistance);
     EXPECT_EQ(total, m_Env->totalScrollTime);
 

@@ -61,9 +61,10 @@ inline std::vector<uint8_t> WritePlacement(const std::vector<PlacementRecord>& r
             sum += n;
         const int32_t behaviours = r.behaviours >= 0 ? r.behaviours : sum;
         const size_t at = out.size();
-        out.resize(at + layout.recordSize + r.parts.size() * layout.partSize +
-                       static_cast<size_t>(behaviours) * layout.behaviourSize,
-                   0);
+        // A record size below the fields' end (a damaged header) still stores the fields.
+        const size_t fixed = layout.recordSize < 184 ? 184 : static_cast<size_t>(layout.recordSize);
+        out.resize(
+            at + fixed + r.parts.size() * layout.partSize + static_cast<size_t>(behaviours) * layout.behaviourSize, 0);
         PutFloat(out, at + 4, r.trigger);
         PutInt(out, at + 8, r.spawn);
         PutInt(out, at + 16, r.path);
@@ -77,8 +78,8 @@ inline std::vector<uint8_t> WritePlacement(const std::vector<PlacementRecord>& r
         PutInt(out, at + 176, static_cast<int32_t>(r.parts.size()));
         PutInt(out, at + 180, behaviours);
         for (size_t p = 0; p < r.parts.size(); ++p)
-            PutInt(out, at + layout.recordSize + p * layout.partSize + 12, r.parts[p]);
-        const size_t first = at + layout.recordSize + r.parts.size() * layout.partSize;
+            PutInt(out, at + fixed + p * layout.partSize + 12, r.parts[p]);
+        const size_t first = at + fixed + r.parts.size() * layout.partSize;
         for (int32_t b = 0; b < behaviours; ++b)
             PutInt(out, first + static_cast<size_t>(b) * layout.behaviourSize, b);
     }
