@@ -95,7 +95,7 @@ void DialoguePlayer::Update(float sectionDt, float lineDt)
     if (!m_Loaded || FrameworkServices::IsPaused())
         return;
     Ref<Array<Ref<DialogueSection>>> sections = m_Script->m_Sections;
-    const float progress = InGameSystem::GetStatics().stageEnvironment->m_Progress;
+    const float progress = InGameSystem::GetStatics().stageEnvironment->get_ScrolledDistance();
     int32_t lastGroup = -1;
     // A triggered section is passed over for this scan only; the stored index stays on it.
     int32_t scan = m_NextSection;

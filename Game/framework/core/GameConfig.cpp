@@ -121,6 +121,8 @@ void GameConfig::StaticConstructor()
     }
     s.cueSheets = sheets;
     s.stageValues = IntsOf({90, 120, 150, 180, 240});
+    s.stageMusic = IntsOf({1, 2, 3, 4, 5});
+    s.shadowResolutions = IntsOf({512, 1024, 2048, 2048});
     s.stateNames = StringsOf({kScreenFaderState, kPropertyFaderState});
     s.resultTitle = StringsOf({"RESULT"});
     s.resultCaption = StringsOf({"STAGE CLEAR"});
@@ -176,6 +178,8 @@ TARNIC_DEFINE_CLASS(Game::GameConfig, "Game", "GameConfig", [](TarnicClassBuilde
     TARNIC_STATIC_FIELD(b, S, renderSizes);
     TARNIC_STATIC_FIELD(b, S, qualitySettings);
     TARNIC_STATIC_FIELD(b, S, cueSheets);
+    TARNIC_STATIC_FIELD(b, S, stageMusic);
+    TARNIC_STATIC_FIELD(b, S, shadowResolutions);
     TARNIC_STATIC_FIELD(b, S, stateNames);
     TARNIC_STATIC_FIELD(b, S, stageScenes);
     TARNIC_STATIC_FIELD(b, S, textsJapanese);

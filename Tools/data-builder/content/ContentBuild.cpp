@@ -12,6 +12,7 @@
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/managers/PreloadData.h"
+#include "Runtime/scripting/TextAsset.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/settings/BuiltinResourceTable.h"
@@ -216,6 +217,8 @@ struct ContentBuild::State
         int64_t localID;
     };
     std::map<std::string, Builtin> builtins;
+    // The file of the resource manager's listed objects.
+    size_t resourcesFile = 0;
     Fault fault;
 
     ~State()
@@ -492,6 +495,7 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
     // The prefabs the resource manager lists, after the preload data.
     if (ok) {
         const size_t resources = state.AddFile("resources.assets");
+        state.resourcesFile = resources;
         state.AddMade(CreateObjectByClassID(PreloadData::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister),
                       resources, "|resources-preload");
         const json list = manifest->value("resources", json::array());
@@ -608,8 +612,15 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
             ok = state.Fail(file, "/format", "expected the name of a table format");
             break;
         }
+        // A table named as a resource becomes a text asset of its bytes, listed under that
+        // path; any other becomes a file of the Data folder.
+        const bool asResource = table->contains("resource");
+        if (asResource && (!(*table)["resource"].is_string() || (*table)["resource"].get<std::string>().empty())) {
+            ok = state.Fail(file, "/resource", "expected a resource path");
+            break;
+        }
         const std::string output = table->value("file", "");
-        if (output.empty() || output[0] == '/' || output.find("..") != std::string::npos) {
+        if (!asResource && (output.empty() || output[0] == '/' || output.find("..") != std::string::npos)) {
             ok = state.Fail(file, "/file", "expected a file below the Data folder");
             break;
         }
@@ -623,6 +634,16 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
         if (!writer(*table, &bytes, &fault)) {
             ok = state.Fail(file, fault.path, fault.reason);
             break;
+        }
+        if (asResource) {
+            auto* asset = static_cast<TextAsset*>(
+                CreateObjectByClassID(TextAsset::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+            asset->SetScript(EngineString(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false);
+            const std::string path = (*table)["resource"].get<std::string>();
+            asset->SetName(path.substr(path.rfind('/') + 1).c_str());
+            state.AddMade(asset, state.resourcesFile, file + "|table");
+            state.listed.push_back({path, state.entries.size() - 1});
+            continue;
         }
         state.tables.emplace_back(output, std::move(bytes));
     }
