@@ -8,5 +8,6 @@ using Game::InGame::StageEnvironment;
 TARNIC_DEFINE_CLASS(Game::InGame::StageEnvironment, "Game.InGame", "StageEnvironment", [](TarnicClassBuilder& b) {
     b.Field("groundHeight", &StageEnvironment::m_GroundHeight);
     b.Field("progress", &StageEnvironment::m_Progress);
+    b.Field("frameDisplacement", &StageEnvironment::frameDisplacement);
     TarnicAddConstructor<StageEnvironment>(b);
 })

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/tarnic/TarnicObject.h"
+#include "Scripting/VorlaEngine/math/Vector3.h"
 
 namespace Game::InGame {
 
@@ -15,6 +16,8 @@ class StageEnvironment final : public System::Object
     float m_GroundHeight;
     // In the units of the dialogue sections' positions.
     float m_Progress;
+    // The camera's displacement in the last frame; the scrolling overlay reads its x and z.
+    VorlaEngine::Vector3 frameDisplacement;
 };
 
 } // namespace Game::InGame
