@@ -71,7 +71,7 @@ class ScrollingOverlay final : public Actor
 
     static constexpr float kDepth = -748.246f;
     // The texture offset and the tint of the overlay's shader.
-    static constexpr const char* kOffsetProperty = "_VorlaPhase";
+    static constexpr const char* kOffsetProperty = "_VorlaOffset";
     static constexpr const char* kColorProperty = "_Color";
     // Each further layer scrolls this much faster than the one under it.
     static constexpr float kLayerStep = 0.8f;

@@ -12,6 +12,7 @@
 #include "Game/InGame/stage/StageScenery.h"
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/InGame/system/InGameSystem.h"
+#include "Game/framework/data/SerializableAttribute.h"
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -344,6 +345,7 @@ using Game::InGame::PathPointEvent;
 
 TARNIC_DEFINE_CLASS(Game::InGame::PathPointEvent, "Game.InGame", "PathPointEvent", [](TarnicClassBuilder& b) {
     typedef PathPointEvent C;
+    b.TypeAttributes(Game::kSerializableTypeAttribute);
     TARNIC_FIELD(b, C, enabled);
     TARNIC_FIELD(b, C, playerModeSwitch);
     TARNIC_FIELD(b, C, playerMode);
