@@ -1,6 +1,10 @@
 #include "Game/Sample/UISampleRoot.h"
 
+#include <string>
+
+#include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/UI/events/EventData.h"
 #include "Scripting/UI/events/EventSystem.h"
 #include "Scripting/VorlaEngine/debug/Debug.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
@@ -26,6 +30,19 @@ void UISampleRoot::OnSelected(Ref<VorlaEngine::EventSystems::SystemEventData> ev
     VorlaEngine::Debug::Log(System::String::Concat(tarnic_string_new("UISample: selected "), name));
 }
 
+void UISampleRoot::OnTapClick(Ref<VorlaEngine::EventSystems::SystemEventData> eventData)
+{
+    Ref<VorlaEngine::EventSystems::PointerEventData> pointer =
+        TarnicIsInst<VorlaEngine::EventSystems::PointerEventData>(eventData.Get());
+    const int32_t count = pointer ? pointer->get_clickCount() : 0;
+    VorlaEngine::Debug::Log(tarnic_string_new(("UISample: click " + std::to_string(count)).c_str()));
+}
+
+void UISampleRoot::OnTapDrag(Ref<VorlaEngine::EventSystems::SystemEventData>)
+{
+    VorlaEngine::Debug::Log(tarnic_string_new("UISample: drag"));
+}
+
 } // namespace Game::Sample
 
 using Game::Sample::UISampleRoot;
@@ -34,4 +51,6 @@ TARNIC_DEFINE_CLASS(UISampleRoot, "Game.Sample", "UISampleRoot", [](TarnicClassB
     TARNIC_FIELD(b, UISampleRoot, sampleText);
     TARNIC_METHOD(b, UISampleRoot, Start);
     TARNIC_METHOD(b, UISampleRoot, OnSelected);
+    TARNIC_METHOD(b, UISampleRoot, OnTapClick);
+    TARNIC_METHOD(b, UISampleRoot, OnTapDrag);
 })

@@ -1,6 +1,6 @@
 // Game.Sample.UISampleRoot: the UI sample's root script. In Start it selects the sample text
 // through the current event system; the text's event trigger calls OnSelected back, which
-// logs "UISample: selected <name>".
+// logs "UISample: selected <name>"; the tap graphic's trigger logs its clicks and drags.
 #pragma once
 
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
@@ -20,6 +20,9 @@ class UISampleRoot final : public VorlaEngine::ScriptBehaviour
 
     void Start();
     void OnSelected(Ref<VorlaEngine::EventSystems::SystemEventData> eventData);
+    // The tap graphic's trigger: "UISample: click <count>" and "UISample: drag".
+    void OnTapClick(Ref<VorlaEngine::EventSystems::SystemEventData> eventData);
+    void OnTapDrag(Ref<VorlaEngine::EventSystems::SystemEventData> eventData);
 
     Ref<VorlaEngine::GameObject> sampleText;
 };

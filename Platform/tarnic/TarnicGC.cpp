@@ -377,6 +377,13 @@ void FinalizeObject(void* object, void*)
 }
 } // namespace
 
+TarnicObject* tarnic_gc_object_containing(const void* address)
+{
+    if (address == nullptr)
+        return nullptr;
+    return static_cast<TarnicObject*>(GC_base(const_cast<void*>(address)));
+}
+
 void tarnic_gc_register_finalizer(TarnicObject* object)
 {
     StartFinalizerThreadOnce();

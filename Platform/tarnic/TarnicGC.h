@@ -48,6 +48,10 @@ template <class T> struct TarnicScannedAllocator
     template <class U> bool operator==(const TarnicScannedAllocator<U>&) const { return true; }
 };
 
+// The start of the collected block the address lies in (the object holding a field, the
+// array holding an element); null for memory the collector does not manage.
+TarnicObject* tarnic_gc_object_containing(const void* address);
+
 // Collected memory, zero-filled; `pointerFree` memory is not scanned.
 void* tarnic_gc_alloc(size_t size, bool pointerFree);
 // Makes the collector call object->Finalize() once the object is unreachable.

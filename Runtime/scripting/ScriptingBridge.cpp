@@ -12,6 +12,8 @@
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/scripting/managed/ManagedReferenceWalk.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/scripting/serialization/TransferCommandTable.h"
+#include "Runtime/serialization/loading/AwakeAfterLoadQueue.h"
 
 namespace {
 
@@ -175,5 +177,6 @@ void InstallScriptingBridge()
     SetScriptingHooks(hooks);
     InstallScriptBehaviourHooks();
     InstallManagedReferenceWalk();
+    SetDeferredReferenceResolver(&ResolveDeferredScriptReferences);
     InstallScriptingThreadAttachFunctions();
 }

@@ -94,6 +94,9 @@ void AddSampleAxes(InputManager& input)
     input.AddAxis(InputAxis::Make("Fire1", kInputAxisKeyOrButton, "", "joystick button 0"));
     input.AddAxis(InputAxis::Make("Mouse X", kInputAxisMouse));
     input.AddAxis(InputAxis::Make("Mouse Y", kInputAxisMouse, "", "", "", "", 1));
+    // The UI's navigation buttons.
+    input.AddAxis(InputAxis::Make("Submit", kInputAxisKeyOrButton, "", "return", "", "joystick button 0"));
+    input.AddAxis(InputAxis::Make("Cancel", kInputAxisKeyOrButton, "", "escape", "", "joystick button 1"));
 }
 
 void Configure(Object& object, const DataBuilderOptions& options, const BootResources* resources)

@@ -1,5 +1,7 @@
 #include "Game/InGame/effects/SpriteActors.h"
 
+#include "Game/InGame/effects/EffectActorHooks.h"
+
 #include <algorithm>
 
 #include "Game/app/GameManager.h"
@@ -191,16 +193,8 @@ using Game::InGame::SpriteFadeEffect;
 using Game::InGame::SpritePart;
 using Game::InGame::SpritePopEffect;
 
-#define VORLA_ACTOR_HOOKS(C)                                                                                           \
-    TarnicAddConstructor<C>(b);                                                                                        \
-    TARNIC_VIRTUAL_METHOD(b, C, OnInit);                                                                               \
-    TARNIC_VIRTUAL_METHOD(b, C, OnRelease);                                                                            \
-    TARNIC_VIRTUAL_METHOD(b, C, OnActivate);                                                                           \
-    TARNIC_VIRTUAL_METHOD(b, C, OnDeactivate);                                                                         \
-    TARNIC_VIRTUAL_METHOD(b, C, OnUpdate)
-
 TARNIC_DEFINE_CLASS(Game::InGame::PauseOnlyActor, "Game.InGame", "PauseOnlyActor",
-                    [](TarnicClassBuilder& b) { VORLA_ACTOR_HOOKS(PauseOnlyActor); })
+                    [](TarnicClassBuilder& b) { VORLA_EFFECT_ACTOR_HOOKS(PauseOnlyActor); })
 
 TARNIC_DEFINE_CLASS(Game::InGame::SpritePart, "Game.InGame", "SpritePart", [](TarnicClassBuilder& b) {
     b.Field("renderer", &SpritePart::renderer);
@@ -210,7 +204,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::SpritePart, "Game.InGame", "SpritePart", [](Ta
     b.Field("easing", &SpritePart::easing);
     b.Field("baseSortingOrder", &SpritePart::baseSortingOrder);
     b.Field("fading", &SpritePart::fading);
-    VORLA_ACTOR_HOOKS(SpritePart);
+    VORLA_EFFECT_ACTOR_HOOKS(SpritePart);
     TARNIC_METHOD(b, SpritePart, SetSprite);
     TARNIC_METHOD(b, SpritePart, FadeOut);
     TARNIC_METHOD(b, SpritePart, ShowAndFade);
@@ -223,7 +217,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::SpriteFadeEffect, "Game.InGame", "SpriteFadeEf
     b.Field("duration", &SpriteFadeEffect::duration);
     b.Field("renderer", &SpriteFadeEffect::renderer);
     b.Field("color", &SpriteFadeEffect::color);
-    VORLA_ACTOR_HOOKS(SpriteFadeEffect);
+    VORLA_EFFECT_ACTOR_HOOKS(SpriteFadeEffect);
 })
 
 TARNIC_DEFINE_CLASS(Game::InGame::SpritePopEffect, "Game.InGame", "SpritePopEffect", [](TarnicClassBuilder& b) {
@@ -232,6 +226,6 @@ TARNIC_DEFINE_CLASS(Game::InGame::SpritePopEffect, "Game.InGame", "SpritePopEffe
     b.Field("timer", &SpritePopEffect::timer);
     b.Field("startScale", &SpritePopEffect::startScale);
     b.Field("endScale", &SpritePopEffect::endScale);
-    VORLA_ACTOR_HOOKS(SpritePopEffect);
+    VORLA_EFFECT_ACTOR_HOOKS(SpritePopEffect);
     TARNIC_METHOD(b, SpritePopEffect, SetColor);
 })

@@ -13,8 +13,10 @@
 
 #include "Classes/AppLifecycle.h"
 #include "Classes/input/tests/InputFixture.h"
+#include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/hud/StatusBar.h"
 #include "Game/InGame/items/Item.h"
+#include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/Sample/SampleRoot.h"
 #include "Game/app/BootState.h"
@@ -528,6 +530,70 @@ TEST_F(RootManager, TerminateSavesLeavesAndShutsTheInGameSystem)
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(Game::InGame::InGameSystem::IsInitialized());
     EXPECT_EQ(nullptr, Game::InGame::Item::GetCollector());
+}
+
+// The in-game services' boot on a save: a fresh one gets quality 1 and its first-boot flag
+// once; a later quality choice stays through another boot; shut-down lets go of every
+// service but the settings asset.
+TEST_F(RootManager, TheInGameBootSetsTheQualityOnceAndShutDownKeepsOnlyTheSettings)
+{
+    using Game::InGame::InGameSystem;
+    Ref<Game::SaveData> save = GameManager::GetSaveData();
+    save->flags[0] = false;
+    save->qualityLevel = 0;
+    InGameSystem::Initialize();
+    EXPECT_EQ(1, save->qualityLevel);
+    EXPECT_TRUE(save->flags[0]);
+    InGameSystem::Statics& s = InGameSystem::GetStatics();
+    Ref<Game::InGame::InGameControl> control = s.control;
+    save->qualityLevel = 3;
+    InGameSystem::Initialize();
+    EXPECT_EQ(3, save->qualityLevel) << "a second boot changes nothing";
+    EXPECT_EQ(control.Get(), s.control.Get());
+    InGameSystem::Shutdown();
+    InGameSystem::Initialize();
+    EXPECT_EQ(3, save->qualityLevel) << "the choice outlives a boot once the flag is set";
+    ASSERT_TRUE(s.settings);
+    Ref<Game::InGame::InGameSettings> settings = s.settings;
+    InGameSystem::Shutdown();
+    EXPECT_FALSE(s.initialized);
+    EXPECT_FALSE(s.control);
+    EXPECT_FALSE(s.collisionSystem);
+    EXPECT_FALSE(s.playerManager);
+    EXPECT_FALSE(s.enemyPool);
+    EXPECT_FALSE(s.projectilePool);
+    EXPECT_FALSE(s.itemPool);
+    EXPECT_FALSE(s.effectPool);
+    EXPECT_FALSE(s.displayPool);
+    EXPECT_EQ(settings.Get(), s.settings.Get()) << "the settings asset is never let go";
+}
+
+// A stage's voices play only in play (controller state 2); with the dialogue setting on, a
+// voice block holds them too. In play they reach the sound service as sheet 0's cue on the
+// channel asked for.
+TEST_F(RootManager, StageVoicesPlayOnlyInPlayAndNotWhileBlocked)
+{
+    using Game::InGame::InGameControl;
+    using Game::InGame::InGameSystem;
+    ASSERT_TRUE(Game::DebugGuiHelper::LoadFirstCueSheet());
+    InGameSystem::Initialize();
+    Ref<InGameControl> control = InGameSystem::GetStatics().control;
+    Ref<Game::SaveData> save = GameManager::GetSaveData();
+    save->gameOption = 0;
+    for (int32_t state = 0; state <= 14; ++state) {
+        control->state = state;
+        EXPECT_EQ(state == InGameControl::kPlaying, InGameSystem::PlayVoice(5, 1)) << state;
+    }
+    EXPECT_NE(0u, m_Manager->m_Sound->m_VoiceChannels[1]) << "cue 5 of sheet 0 on channel 1";
+    EXPECT_FALSE(InGameSystem::PlayVoice(1, 5)) << "no channel 5: (cue, channel) reach the service in that order";
+    control->state = InGameControl::kPlaying;
+    control->voiceBlocked = true;
+    EXPECT_TRUE(InGameSystem::PlayVoice(5, 1)) << "the block holds only with the dialogue setting on";
+    save->gameOption = 1;
+    EXPECT_FALSE(InGameSystem::PlayVoice(5, 1));
+    control->voiceBlocked = false;
+    EXPECT_TRUE(InGameSystem::PlayVoice(5, 1));
+    InGameSystem::Shutdown();
 }
 
 TEST_F(RootManager, TheStatusBarKeepsTheDeviceStatusAndFollowsTheClock)

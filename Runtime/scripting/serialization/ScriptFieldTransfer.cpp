@@ -1,10 +1,12 @@
 // Running script-field command lists with the stream write, stream read and type-tree
 // backends. The bytes written are exactly the leaves of the type trees, in tree order.
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
 #include "Platform/tarnic/TarnicClass.h"
+#include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicObject.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/strings/EngineString.h"
@@ -150,6 +152,32 @@ template <class T> void TransferString(T& transfer, uint8_t* address, const char
         *slot = ManagedStringFromUtf8Bytes(text.data(), text.size());
 }
 
+// A field slot the loading thread left null, with what it should name.
+struct DeferredReference
+{
+    TarnicGCHandle owner; // keeps the object (or array) holding the slot alive
+    ScriptingObjectPtr* slot;
+    int32_t instanceID;
+    ScriptingClassPtr fieldClass;
+};
+
+std::mutex gDeferredMutex;
+std::vector<DeferredReference> gDeferred;
+
+bool ReadsOnLoadingThread(int32_t transferFlags)
+{
+    return (transferFlags & kTransferLoadingThread) != 0 || !CurrentThreadIsMainThread();
+}
+
+void DeferReference(ScriptingObjectPtr* slot, int32_t instanceID, ScriptingClassPtr fieldClass)
+{
+    TarnicObject* owner = tarnic_gc_object_containing(slot);
+    if (owner == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(gDeferredMutex);
+    gDeferred.push_back({tarnic_gchandle_new_pinned(owner), slot, instanceID, fieldClass});
+}
+
 template <class T>
 void TransferReference(T& transfer, uint8_t* address, const char* name, uint32_t flags, ScriptingClassPtr fieldClass)
 {
@@ -181,6 +209,8 @@ void TransferReference(T& transfer, uint8_t* address, const char* name, uint32_t
         if (object != nullptr && !ManagedClassDerivesFrom(ManagedObjectGetClass(object), fieldClass))
             object = nullptr;
         *slot = object;
+        if (object == nullptr && instanceID != 0 && ReadsOnLoadingThread(transfer.GetFlags()))
+            DeferReference(slot, instanceID, fieldClass);
     }
 }
 
@@ -759,6 +789,35 @@ void TransferScriptObject(TypeTreeGenerator& transfer, ScriptingObjectPtr object
     // Type trees of loaded scripts are made on the loading thread too, with nested objects.
     ScriptingThreadGuard guard;
     TransferScriptObjectWith(transfer, kTransferKeyTypeTree, object, klass, cache);
+}
+
+void ResolveDeferredScriptReferences()
+{
+    std::vector<DeferredReference> pending;
+    {
+        std::lock_guard<std::mutex> lock(gDeferredMutex);
+        pending.swap(gDeferred);
+    }
+    std::vector<DeferredReference> later;
+    for (const DeferredReference& entry : pending) {
+        // An object of a load still being read stays pending; one that exists nowhere is
+        // left null.
+        if (Object::IDToPointer(entry.instanceID) == nullptr && IsObjectAvailable(entry.instanceID)) {
+            later.push_back(entry);
+            continue;
+        }
+        ScriptingObjectPtr object = GetManagedWrapperForInstanceID(entry.instanceID);
+        if (object != nullptr && !ManagedClassDerivesFrom(ManagedObjectGetClass(object), entry.fieldClass))
+            object = nullptr;
+        // A slot set since (by a script, or a later read) keeps its value.
+        if (*entry.slot == nullptr)
+            *entry.slot = object;
+        tarnic_gchandle_free(entry.owner);
+    }
+    if (!later.empty()) {
+        std::lock_guard<std::mutex> lock(gDeferredMutex);
+        gDeferred.insert(gDeferred.end(), later.begin(), later.end());
+    }
 }
 
 ScriptingObjectPtr InstanceIDToScriptingObject(int32_t instanceID, int32_t transferFlags)

@@ -237,6 +237,15 @@ class Linked : public ScriptBehaviour
     int32_t m_Count;
 };
 
+// A script naming script components of the same file: the one after it, and both of them
+// through an array.
+class Pointer : public ScriptBehaviour
+{
+    TARNIC_CLASS(Pointer, ScriptBehaviour)
+    Ref<Tagged> m_Next;
+    Ref<Array<Ref<Tagged>>> m_All;
+};
+
 // Two scripts as written (Old) and as the reading program has them (New): the ship's
 // m_Speed became m_Pace (a registered rename), m_Dropped went, m_Shield came and its
 // references became Transforms; the gun lost m_Label and gained m_Heat.
@@ -355,6 +364,10 @@ TARNIC_DEFINE_CLASS(BehaviourScripts::Steps, "BehaviourScripts", "Steps", [](Tar
 TARNIC_DEFINE_CLASS(BehaviourScripts::Listener, "BehaviourScripts", "Listener", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, BehaviourScripts::Listener, OnBecameVisible);
     TARNIC_METHOD(b, BehaviourScripts::Listener, OnAnimatorIK);
+})
+TARNIC_DEFINE_CLASS(BehaviourScripts::Pointer, "BehaviourScripts", "Pointer", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, BehaviourScripts::Pointer, m_Next);
+    TARNIC_FIELD(b, BehaviourScripts::Pointer, m_All);
 })
 TARNIC_DEFINE_CLASS(BehaviourScripts::Linked, "BehaviourScripts", "Linked", [](TarnicClassBuilder& b) {
     TARNIC_FIELD(b, BehaviourScripts::Linked, m_Body);
@@ -1102,6 +1115,55 @@ TEST_F(ScriptBehaviourTest, ABackgroundLoadBindsItsScriptsWhileTheMainThreadAdds
             ++bound;
     }
     EXPECT_EQ(300, bound);
+}
+
+// A background load reads the scripts in file order, so a script's reference to a script
+// component after it (whose script instance does not exist yet) is resolved once the load's
+// objects are registered, before anything wakes.
+TEST_F(ScriptBehaviourTest, ABackgroundLoadKeepsReferencesToScriptComponentsReadAfterTheScript)
+{
+    const std::string path = m_Folder / std::string("level0");
+    Pointer* pointer = nullptr;
+    LoadedLevelOptions options;
+    options.fill = [&](ScriptingObjectPtr instance, int index) {
+        if (index == 0) {
+            pointer = static_cast<Pointer*>(static_cast<TarnicObject*>(instance));
+            pointer->m_All = Array<Ref<Tagged>>::New(2);
+            return;
+        }
+        Tagged* tagged = static_cast<Tagged*>(static_cast<TarnicObject*>(instance));
+        pointer->m_All[index - 1] = tagged;
+        if (index == 1)
+            pointer->m_Next = tagged;
+    };
+    ASSERT_TRUE(WriteScriptLevelFile(path, {ClassOf("Pointer"), ClassOf("Tagged"), ClassOf("Tagged")}, true, options));
+    Scene* scene = nullptr;
+    LoadSceneOperation* operation = GetSceneManager()->LoadSceneAsync(
+        ("Assets/" + path + ".scene").c_str(), path.c_str(), (m_Folder / "sharedassets0.assets").c_str(),
+        SceneLoadToken{}, 1, kSceneLoadAdditive, false, &scene);
+    ASSERT_NE(nullptr, operation);
+    m_Scenes.push_back(scene);
+    m_Paths.push_back(path);
+    for (int i = 0; i < 400 && !operation->IsDone(); ++i) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(operation->IsDone());
+    operation->Release();
+    GameObject* root = scene->GetFirstRoot()->GetGameObjectPtr();
+    std::vector<TarnicObject*> instances;
+    for (size_t i = 0; i < root->GetComponentCount(); ++i) {
+        Component* component = root->GetComponentAtIndex(i);
+        if (component->GetClassID() == 114)
+            instances.push_back(static_cast<TarnicObject*>(static_cast<::ScriptBehaviour*>(component)->GetInstance()));
+    }
+    ASSERT_EQ(3u, instances.size());
+    Pointer* loaded = dynamic_cast<Pointer*>(instances[0]);
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(instances[1], loaded->m_Next.Get());
+    ASSERT_TRUE(loaded->m_All);
+    EXPECT_EQ(instances[1], loaded->m_All[0].Get());
+    EXPECT_EQ(instances[2], loaded->m_All[1].Get());
 }
 
 TEST_F(ScriptBehaviourTest, ASecondWaiterOnOneCoroutineIsRefusedAndNeverResumes)

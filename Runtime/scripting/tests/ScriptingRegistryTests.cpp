@@ -297,8 +297,9 @@ TEST(ScriptingInvocation, ThrowingMethodIsCaughtStoredReportedOnceAndLoggedOnlyW
         // no entry of its own either way.
         ASSERT_EQ(capture.messages.size(), logException ? 1u : 0u);
         // The stack-trace utility's text: the type's name and the message.
-        if (logException)
+        if (logException) {
             EXPECT_EQ(capture.messages[0].rfind("InvalidOperationException: boom", 0), 0u) << capture.messages[0];
+        }
         EXPECT_EQ(reports->m_Count, 1);
     }
     domain->remove_UnhandledException(reports);

@@ -103,6 +103,15 @@ size_t AwakeAfterLoadQueue::GetItemCount() const
     return count;
 }
 
+namespace {
+DeferredReferenceResolver gDeferredReferenceResolver = nullptr;
+} // namespace
+
+void SetDeferredReferenceResolver(DeferredReferenceResolver resolver)
+{
+    gDeferredReferenceResolver = resolver;
+}
+
 void AwakeAfterLoadQueue::RegisterObjectsInInstanceIDMap()
 {
     LockInstanceIDMap();
@@ -113,6 +122,8 @@ void AwakeAfterLoadQueue::RegisterObjectsInInstanceIDMap()
         }
     }
     UnlockInstanceIDMap();
+    if (gDeferredReferenceResolver != nullptr)
+        gDeferredReferenceResolver();
 }
 
 void AwakeAfterLoadQueue::AwakeAfterLoadAll(int mode)

@@ -18,6 +18,12 @@ int GetAwakeAfterLoadBucket(int32_t classID);
 typedef int (*ScriptExecutionOrderFunction)(Object* object);
 void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function);
 
+// Resolves the references a loading thread could not resolve while reading (a script's
+// field naming an object of the same load read after it); installed by the scripting layer,
+// run on the main thread once a load's objects are registered, before any of them wakes.
+typedef void (*DeferredReferenceResolver)();
+void SetDeferredReferenceResolver(DeferredReferenceResolver resolver);
+
 // The calling thread's scripting current-object slot: the object whose script code runs.
 // Awake and repair loops clear it for their duration (a script woken there must not see
 // the object of the code that started the load) and restore it afterwards.
@@ -57,7 +63,8 @@ public:
     const dynamic_array<Item>& GetBucket(int bucket) const { return m_Buckets[bucket]; }
 
     // Under the object-map mutex: caches each class id in its object and registers it
-    // in the instance-id map.
+    // in the instance-id map; then the deferred references resolve (a load's objects are
+    // registered only here, so this is where they can be found).
     void RegisterObjectsInInstanceIDMap();
     // Bucket by bucket, each sorted by ascending instance id: AwakeAfterLoad(mode) on
     // every entry whose id still resolves.

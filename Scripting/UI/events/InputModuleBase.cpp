@@ -4,7 +4,9 @@
 
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Scripting/UI/events/EventSystem.h"
+#include "Scripting/UI/events/ExecuteEvents.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
 
 namespace VorlaEngine::EventSystems {
 
@@ -55,6 +57,55 @@ NavDirection InputModuleBase::DetermineMoveDirection(float x, float y, float dea
     return y > 0 ? NavDirection::Up : NavDirection::Down;
 }
 
+Ref<GameObject> InputModuleBase::FindCommonRoot(Ref<GameObject> g1, Ref<GameObject> g2)
+{
+    if (!Object::op_Implicit(g1) || !Object::op_Implicit(g2))
+        return nullptr;
+    for (Ref<Transform> t1 = g1->get_transform(); Object::op_Implicit(t1); t1 = t1->get_parent())
+        for (Ref<Transform> t2 = g2->get_transform(); Object::op_Implicit(t2); t2 = t2->get_parent())
+            if (Object::op_Equality(t1, t2))
+                return t1->get_gameObject();
+    return nullptr;
+}
+
+void InputModuleBase::HandlePointerExitAndEnter(Ref<PointerEventData> currentPointerData,
+                                                Ref<GameObject> newEnterTarget)
+{
+    Ref<PointerEventData::ObjectList> hovered = currentPointerData->hovered;
+    if (!Object::op_Implicit(newEnterTarget) || !Object::op_Implicit(currentPointerData->get_pointerEnter())) {
+        for (int32_t i = 0; i < hovered->get_Count(); ++i)
+            ExecuteEvents::Execute(hovered->get_Item(i), currentPointerData, ExecuteEvents::get_pointerExitFunction());
+        hovered->Clear();
+        if (!Object::op_Implicit(newEnterTarget)) {
+            currentPointerData->set_pointerEnter(nullptr);
+            return;
+        }
+    }
+    if (Object::op_Equality(currentPointerData->get_pointerEnter(), newEnterTarget))
+        return;
+    Ref<GameObject> commonRoot = FindCommonRoot(currentPointerData->get_pointerEnter(), newEnterTarget);
+    if (Object::op_Implicit(currentPointerData->get_pointerEnter())) {
+        Ref<Transform> stop = Object::op_Implicit(commonRoot) ? commonRoot->get_transform() : nullptr;
+        for (Ref<Transform> t = currentPointerData->get_pointerEnter()->get_transform(); Object::op_Implicit(t);
+             t = t->get_parent()) {
+            if (Object::op_Implicit(stop) && Object::op_Equality(t, stop))
+                break;
+            Ref<GameObject> object = t->get_gameObject();
+            ExecuteEvents::Execute(object, currentPointerData, ExecuteEvents::get_pointerExitFunction());
+            hovered->Remove(object);
+        }
+    }
+    currentPointerData->set_pointerEnter(newEnterTarget);
+    if (Object::op_Implicit(newEnterTarget)) {
+        for (Ref<Transform> t = newEnterTarget->get_transform();
+             Object::op_Implicit(t) && !Object::op_Equality(t->get_gameObject(), commonRoot); t = t->get_parent()) {
+            Ref<GameObject> object = t->get_gameObject();
+            ExecuteEvents::Execute(object, currentPointerData, ExecuteEvents::get_pointerEnterFunction());
+            hovered->Add(object);
+        }
+    }
+}
+
 void InputModuleBase::OnEnable()
 {
     UIComponent::OnEnable();
@@ -93,6 +144,8 @@ TARNIC_DEFINE_CLASS(InputModuleBase, "VorlaEngine.EventSystems", "InputModuleBas
         &InputModuleBase::DetermineMoveDirection)>("DetermineMoveDirection");
     b.Method<static_cast<VorlaEngine::EventSystems::NavDirection (*)(float, float, float)>(
         &InputModuleBase::DetermineMoveDirection)>("DetermineMoveDirection");
+    TARNIC_METHOD(b, InputModuleBase, FindCommonRoot);
+    TARNIC_METHOD(b, InputModuleBase, HandlePointerExitAndEnter);
     TARNIC_VIRTUAL_METHOD(b, InputModuleBase, OnEnable);
     TARNIC_VIRTUAL_METHOD(b, InputModuleBase, OnDisable);
 })

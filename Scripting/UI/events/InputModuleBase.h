@@ -2,7 +2,7 @@
 // input into UI events. The event system on the same object keeps the list of its enabled
 // modules (each module asks it to rebuild the list when it enables and disables) and lets one
 // of them process each frame. The base holds the link to the event system and the cached
-// records it hands to handlers; pointer handling comes with the pointer module.
+// records it hands to handlers and the hover bookkeeping of a pointer.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,11 @@ class InputModuleBase : public UIComponent
     static RaycastResult FindFirstRaycast(Ref<ResultList> candidates);
     static NavDirection DetermineMoveDirection(float x, float y) { return DetermineMoveDirection(x, y, 0.6f); }
     static NavDirection DetermineMoveDirection(float x, float y, float deadZone);
+    // The nearest object both transforms' chains share, or null.
+    static Ref<GameObject> FindCommonRoot(Ref<GameObject> g1, Ref<GameObject> g2);
+    // Moves the pointer's hover to newEnterTarget: exits for the old chain and enters for the
+    // new one below their common root; a null target exits every hovered object in order.
+    void HandlePointerExitAndEnter(Ref<PointerEventData> currentPointerData, Ref<GameObject> newEnterTarget);
 
     // Finds the event system on the object and has it list this module again.
     void OnEnable() override;

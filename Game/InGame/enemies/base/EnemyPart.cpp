@@ -90,7 +90,7 @@ void EnemyPart::Init(Ref<PartsEnemy> owner, ObjectId id)
     m_Owner = owner;
     m_HitIds = Array<ObjectId>::New(kMaxHitIds);
 
-    m_Behaviours = GetComponentsInChildren<EnemyBehaviour>(true);
+    m_Behaviours = GetComponentsInChildren<IEnemyBehaviour>(true);
     m_BehaviourCount = m_Behaviours ? m_Behaviours->GetLength() : 0;
     for (int32_t i = 0; i < m_BehaviourCount; ++i)
         PartRef(m_Behaviours[i]).Init(this);
@@ -134,7 +134,7 @@ void EnemyPart::Update(float dt)
 
     bool busy = false;
     for (int32_t i = 0; i < m_BehaviourCount; ++i) {
-        EnemyBehaviour& behaviour = PartRef(m_Behaviours[i]);
+        IEnemyBehaviour& behaviour = PartRef(m_Behaviours[i]);
         behaviour.Update(dt);
         busy |= behaviour.get_IsBusy();
     }
@@ -375,7 +375,7 @@ void EnemyPart::Release()
     m_GameObject = nullptr;
     m_Transform = nullptr;
     for (int32_t i = 0; i < m_BehaviourCount; ++i)
-        if (Ref<EnemyBehaviour> b = m_Behaviours[i])
+        if (Ref<IEnemyBehaviour> b = m_Behaviours[i])
             b->ClearReferences();
     m_BehaviourCount = 0;
     m_TintCount = 0;

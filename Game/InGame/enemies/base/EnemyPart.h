@@ -173,7 +173,7 @@ public:
     int32_t m_ColorPropertyId;
     Ref<VorlaEngine::GameObject> m_GameObject;
     Ref<VorlaEngine::Transform> m_Transform;
-    Ref<Array<Ref<EnemyBehaviour>>> m_Behaviours;
+    Ref<Array<Ref<IEnemyBehaviour>>> m_Behaviours; // every enemy behaviour, the base's or its own
     int32_t m_BehaviourCount;
     bool m_UsePropertyBlock;
     Ref<Array<Ref<VorlaEngine::SpriteRenderer>>> m_SpriteRenderers;

@@ -16,7 +16,7 @@ TEST(PlayerStartupInput, TheStoredAxesAnswerWithTheirKeys)
     ASSERT_TRUE(gStartup.firstLevelLoaded);
     ASSERT_NE(GetScreenManagerPtr(), nullptr);
     InputManager& input = GetInputManager();
-    ASSERT_EQ(input.GetAxes().size(), 8u);
+    ASSERT_EQ(input.GetAxes().size(), 10u);
     const InputAxis& horizontal = input.GetAxes()[0];
     EXPECT_STREQ(horizontal.m_Name.c_str(), "Horizontal");
     EXPECT_EQ(horizontal.keys[0], kKeyLeftArrow);
@@ -24,6 +24,13 @@ TEST(PlayerStartupInput, TheStoredAxesAnswerWithTheirKeys)
     EXPECT_EQ(input.GetAxes()[5].keys[1], kKeyJoystickButton0);
     EXPECT_EQ(input.GetAxes()[7].type, kInputAxisMouse);
     EXPECT_EQ(input.GetAxes()[7].axis, 1);
+    // The UI's navigation buttons: a key and a joystick button each.
+    EXPECT_STREQ(input.GetAxes()[8].m_Name.c_str(), "Submit");
+    EXPECT_EQ(input.GetAxes()[8].keys[1], kKeyReturn);
+    EXPECT_EQ(input.GetAxes()[8].keys[3], kKeyJoystickButton0);
+    EXPECT_STREQ(input.GetAxes()[9].m_Name.c_str(), "Cancel");
+    EXPECT_EQ(input.GetAxes()[9].keys[1], kKeyEscape);
+    EXPECT_EQ(input.GetAxes()[9].keys[3], kKeyJoystickButton0 + 1);
 
     input.SetKeyState('a', true);
     input.SetJoystickPosition(1, 0, 0.25f);

@@ -105,8 +105,9 @@ TEST(SetPropertyUtility, StoresOnlyRealChanges)
                                FloatCase{1.0f, nan, true}}) {
         float field = c.from;
         EXPECT_EQ(c.changed, SetPropertyUtility::SetStruct(field, c.to)) << c.from << " -> " << c.to;
-        if (c.changed)
+        if (c.changed) {
             EXPECT_TRUE(field == c.to || (std::isnan(field) && std::isnan(c.to)));
+        }
     }
     int32_t count = 3;
     EXPECT_FALSE(SetPropertyUtility::SetStruct(count, 3));

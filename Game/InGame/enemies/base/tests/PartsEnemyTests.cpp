@@ -486,7 +486,7 @@ TEST_F(PartsEnemies, BehavioursBelowAPartRunWithItAndSeeItsEnemyAndItsStop)
     Ref<FixtureEnemy> enemy = MakeEnemy({PartSpec{.pattern = true}, PartSpec{}}, 10);
     EnemyPart& part = *enemy->Parts[0];
     ASSERT_EQ(1, part.m_BehaviourCount);
-    Ref<ShooterTests::HoldPattern> pattern(static_cast<ShooterTests::HoldPattern*>(part.m_Behaviours[0].Get()));
+    Ref<ShooterTests::HoldPattern> pattern(dynamic_cast<ShooterTests::HoldPattern*>(part.m_Behaviours[0].Get()));
     EXPECT_EQ(static_cast<Game::Actor*>(enemy.Get()), pattern->m_Enemy.Get());
     EXPECT_EQ(0, enemy->Parts[1]->m_BehaviourCount);
     Run(3);
