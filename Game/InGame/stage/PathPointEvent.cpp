@@ -65,6 +65,8 @@ constexpr int32_t kFaderSlot = 4;
 // Clear-bullets mode and the shake amplitude of the point actions.
 constexpr int32_t kPointClearMode = 3;
 constexpr float kPointShakeAmplitude = 20.0f;
+// Added to a wait's snapped scroll time so that the point counts as passed.
+constexpr float kSnapEpsilon = 1e-5f;
 
 InGameControl& PointControl()
 {

@@ -31,9 +31,6 @@ public:
         TARNIC_DELEGATE(PointListener, void(int32_t, float))
     };
 
-    // Added to a wait's snapped scroll time so that the point counts as passed.
-    static constexpr float kSnapEpsilon = 1e-5f;
-
     StageEnvironment();
 
     // The per-frame scroll: waits, the eased move, the camera's advance along the path and

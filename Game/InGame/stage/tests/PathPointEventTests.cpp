@@ -138,7 +138,7 @@ protected:
         table.tenValues = Array<int32_t>::New(10);
 
         m_Path = Make("Camera Path")->AddComponent<MovePath>();
-        FillStraight(*m_Path);
+        StageTests::FillStraightPath(*m_Path, kPoints, kSpacing);
         m_Tags = Array<Ref<System::Object>>::New(kPoints);
         m_Path->pointTags = m_Tags;
         Ref<Game::InGame::StageScenery> scenery = Make("Scenery")->AddComponent<Game::InGame::StageScenery>();
@@ -200,33 +200,6 @@ protected:
         for (const Ref<VorlaEngine::GameObject>& prefab : prefabs)
             list->m_Entries[i++] = TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("row"), prefab, 2);
         return list;
-    }
-    static void FillStraight(MovePath& path)
-    {
-        using VorlaEngine::Quaternion;
-        std::vector<Game::InGame::PathPoint> points;
-        std::vector<float> params;
-        std::vector<Vector3> positions, directions;
-        std::vector<Quaternion> rotations;
-        for (int32_t i = 0; i < kPoints; ++i)
-            points.emplace_back(Vector3(kSpacing * i, 0, 0), 0.0f, Quaternion::get_identity(),
-                                static_cast<float>(i) / (kPoints - 1));
-        for (int32_t s = 0; s < kPoints - 1; ++s) {
-            for (int32_t k = 0; k < 2; ++k) {
-                params.push_back(static_cast<float>(k));
-                positions.push_back(Vector3(kSpacing * (s + k), 0, 0));
-                directions.push_back(Vector3(1, 0, 0));
-                rotations.push_back(Quaternion::get_identity());
-            }
-        }
-        path.points = StageTests::ToArray(points);
-        path.pointCount = kPoints;
-        path.subdivisions = 1;
-        path.length = kSpacing * (kPoints - 1);
-        path.sampleParams = StageTests::ToArray(params);
-        path.samplePositions = StageTests::ToArray(positions);
-        path.sampleDirections = StageTests::ToArray(directions);
-        path.sampleRotations = StageTests::ToArray(rotations);
     }
     Ref<PathPointEvent> At(int32_t index)
     {
