@@ -8,6 +8,7 @@
 
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/effects/DisplayPool.h"
+#include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/enemies/base/EnemyPool.h"
 #include "Game/InGame/projectiles/BulletPool.h"
 #include "Game/InGame/stage/MovePath.h"
@@ -125,7 +126,12 @@ protected:
         InGameSystem::Statics& hub = InGameSystem::GetStatics();
         m_Control = TarnicNew<Game::InGame::InGameControl>();
         m_Control->backgroundCamera = Make("Background")->AddComponent<VorlaEngine::Camera>();
+        m_Control->stageRoot = Make("Stage Root")->get_transform();
         hub.control = m_Control;
+        // The scroll shifts the effect pool's ground objects on a jump.
+        hub.effectPool = TarnicNew<Game::InGame::EffectPool>();
+        hub.effectPool->Create(InGameSystem::kEffectKind, List({Counting("Effect")}));
+        hub.effectPool->Prewarm(2);
         hub.projectilePool = TarnicNew<Game::InGame::BulletPool>();
         hub.enemyPool = TarnicNew<Game::InGame::EnemyPool>();
         hub.enemyPool->Create(InGameSystem::kEnemyKind, List({Counting("Enemy")}));
@@ -168,6 +174,7 @@ protected:
         InGameSystem::Statics& hub = InGameSystem::GetStatics();
         hub.enemyPool->Destroy();
         hub.displayPool->Destroy();
+        hub.effectPool->Destroy();
         hub = InGameSystem::Statics{};
         Game::InGame::DirectionTable::GetStatics().tenValues = m_SavedTen;
         m_Driver = nullptr;
