@@ -9,6 +9,7 @@
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/effects/DisplayPool.h"
 #include "Game/InGame/effects/EffectPool.h"
+#include "Game/InGame/effects/StageOverlays.h"
 #include "Game/InGame/enemies/base/EnemyPool.h"
 #include "Game/InGame/projectiles/BulletPool.h"
 #include "Game/InGame/stage/MovePath.h"
@@ -31,6 +32,8 @@
 #include "Scripting/VorlaEngine/objects/ManagedAsset.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
+#include "Scripting/VorlaEngine/rendering/Renderer.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
 namespace StageTests {
 
@@ -458,6 +461,81 @@ TEST_F(PointEvents, AnIndexOutsideItsTableIsLoggedWithThePointAndTheActionsBefor
     EXPECT_TRUE(log.Contains("Path point 2: System.IndexOutOfRangeException"));
     Frames(5);
     EXPECT_GT(m_Env->scrolledDistance, 2 * kSpacing + 5 * kStep);
+}
+
+TEST_F(PointEvents, OverlayAndFaderPointsTakeTheKeptEffectsAndLetThemGo)
+{
+    // The effect pool as the game's: the overlay in row 31, the fader in row 32.
+    InGameSystem::Statics& hub = InGameSystem::GetStatics();
+    hub.effectPool->Destroy();
+    Ref<Game::DataAsset> rows = VorlaEngine::ManagedAsset::CreateInstance<Game::DataAsset>();
+    rows->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(33);
+    for (int32_t i = 0; i < 31; ++i)
+        rows->m_Entries[i] = TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("none"), nullptr, 0);
+    Ref<VorlaEngine::GameObject> overlay = Make("Overlay");
+    for (const char* name : {"Layer0", "Layer1", "Layer2"}) {
+        Ref<VorlaEngine::GameObject> layer = Make(name);
+        layer->get_transform()->SetParent(overlay->get_transform(), false);
+        layer->AddComponent<VorlaEngine::MeshRenderer>();
+    }
+    overlay->AddComponent<Game::InGame::ScrollingOverlay>()->scrollSpeed = 1;
+    Ref<VorlaEngine::GameObject> fader = Make("Fader");
+    Ref<Game::InGame::SpritePairFader> pair = fader->AddComponent<Game::InGame::SpritePairFader>();
+    for (int k = 0; k < 2; ++k) {
+        Ref<VorlaEngine::GameObject> sprite = Make(k == 0 ? "A" : "B");
+        sprite->get_transform()->SetParent(fader->get_transform(), false);
+        (k == 0 ? pair->spriteA : pair->spriteB) = sprite->AddComponent<VorlaEngine::SpriteRenderer>();
+    }
+    overlay->SetActive(false);
+    fader->SetActive(false);
+    rows->m_Entries[31] = TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("overlay"), overlay, 1);
+    rows->m_Entries[32] = TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("fader"), fader, 1);
+    hub.effectPool = TarnicNew<Game::InGame::EffectPool>();
+    hub.effectPool->Create(InGameSystem::kEffectKind, rows);
+    hub.effectPool->Prewarm(1);
+    m_Control->BindEffects();
+    Ref<Game::InGame::ScrollingOverlay> kept =
+        TarnicCast<Game::InGame::ScrollingOverlay>(m_Control->keptEffects[3].Get());
+    Ref<Game::InGame::SpritePairFader> keptFader =
+        TarnicCast<Game::InGame::SpritePairFader>(m_Control->keptEffects[4].Get());
+    ASSERT_TRUE(kept && keptFader);
+
+    Ref<PathPointEvent> in = At(2);
+    in->overlaySwitch = true;
+    in->overlayLayers = 2;
+    in->overlayDuration = 1;
+    in->overlayColor = VorlaEngine::Color(0.2f, 0.4f, 1, 0.5f);
+    in->overlayDirection = VorlaEngine::Vector2(0.5f, -1);
+    in->faderSwitch = true;
+    in->faderSprite = false;
+    in->faderColor = VorlaEngine::Color(1, 0.5f, 0, 1);
+    in->faderDuration = 1;
+    Ref<PathPointEvent> out = At(5);
+    out->overlaySwitch = out->faderSwitch = true;
+    out->overlayMode = out->faderMode = PathPointEvent::kFadeOut;
+    out->overlayDuration = out->faderDuration = 0.5f;
+    Start();
+    ASSERT_GT(FramesUntilTold(2), 0);
+    EXPECT_EQ(kept.Get(), m_Env->scrollingOverlay.Get());
+    EXPECT_EQ(keptFader.Get(), m_Env->spriteFader.Get());
+    EXPECT_TRUE(kept->IsActive() && keptFader->IsActive());
+    EXPECT_EQ(2, kept->layerCount);
+    EXPECT_FLOAT_EQ(0.5f, kept->scrollDirection.x);
+    EXPECT_FLOAT_EQ(0.5f, kept->targetColor.a);
+    EXPECT_FALSE(keptFader->get_UsesA());
+    EXPECT_TRUE(keptFader->spriteB->get_enabled());
+    // The overlay scrolls against the camera's travel along x.
+    const float before = kept->scrollOffset.x;
+    Frames(10);
+    EXPECT_GT(kept->scrollOffset.x, before);
+
+    ASSERT_GT(FramesUntilTold(5), 0);
+    EXPECT_FALSE(m_Env->scrollingOverlay);
+    EXPECT_FALSE(m_Env->spriteFader);
+    EXPECT_TRUE(kept->IsActive() && keptFader->IsActive());
+    Frames(35);
+    EXPECT_FALSE(kept->IsActive());
+    EXPECT_FALSE(keptFader->IsActive());
 }
 
 } // namespace
