@@ -290,7 +290,8 @@ float StageEnvironment::ApplySettings(Ref<MovePath>, Ref<System::Object> point, 
 {
     if (pointListener)
         pointListener->Invoke(index, GetPointTime(index));
-    Ref<PathPointEvent> e = TarnicCast<PathPointEvent>(point.Get());
+    // A point without a record (or with another tag) carries no actions.
+    Ref<PathPointEvent> e = dynamic_cast<PathPointEvent*>(point.Get());
     if (!e || !e->enabled)
         return pathProgress;
     float result = pathProgress;

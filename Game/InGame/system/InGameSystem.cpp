@@ -180,7 +180,8 @@ void InGameSystem::UpdateWorld(float dt, float realDt)
         s.effectPool->MarkTick();
     if (PoolReady(s.displayPool))
         s.displayPool->MarkTick();
-    // The stage environment's update comes with its issue.
+    if (s.stageEnvironment)
+        s.stageEnvironment->Update(dt);
     if (s.playerManager)
         s.playerManager->Update(dt);
     if (PoolReady(s.enemyPool))

@@ -37,7 +37,7 @@
 
 namespace StageTests {
 
-// The frame of the in-game hub: the stage environment's update, then the world's.
+// The frame of the in-game hub: the world update, the stage environment's scroll first.
 class StageDriver final : public VorlaEngine::ScriptBehaviour
 {
     TARNIC_CLASS(StageDriver, VorlaEngine::ScriptBehaviour)
@@ -45,10 +45,8 @@ class StageDriver final : public VorlaEngine::ScriptBehaviour
 public:
     void Update()
     {
-        Game::InGame::InGameSystem::Statics& hub = Game::InGame::InGameSystem::GetStatics();
         if (!m_Running)
             return;
-        hub.stageEnvironment->Update(Game::kTick);
         Game::InGame::InGameSystem::UpdateWorld(Game::kTick, Game::kTick);
     }
     bool m_Running;
@@ -220,6 +218,11 @@ protected:
     }
     void Start()
     {
+        // The scroll state Restart leaves: full speed, one empty burst slot.
+        m_Env->speedTween = Game::InGame::TimedTween(0, 0, 1.0f, 0, 0);
+        m_Env->speedMultiplier = 1.0f;
+        if (!m_Env->playerBurst)
+            m_Env->playerBurst = Array<Ref<System::Object>>::New(1);
         m_Env->active = true;
         m_Env->scrolling = true;
         m_Driver->m_Running = true;
