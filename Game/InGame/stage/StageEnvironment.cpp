@@ -259,14 +259,7 @@ void StageEnvironment::Advance(float dt)
     }
 }
 
-float StageEnvironment::ApplySettings(Ref<MovePath> path, Ref<System::Object> point, int32_t index, float at)
-{
-    (void)path;
-    (void)point;
-    if (pointListener)
-        pointListener->Invoke(index, GetPointTime(index));
-    return at;
-}
+// ApplySettings, the point handler, is in PathPointEvent.cpp with the point records.
 
 void StageEnvironment::Apply()
 {
