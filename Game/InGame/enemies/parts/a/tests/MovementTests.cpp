@@ -1,0 +1,137 @@
+// Movement of the stage's general enemy through the enemy pool and the player loop: the
+// approach's brake, frame lengths carried through several steps, the carrier's children.
+#include <cmath>
+
+#include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/enemies/parts/a/tests/TypeAFixture.h"
+
+namespace {
+
+using Game::InGame::PartsEnemyTypeA;
+using TypeATests::Record;
+using VorlaEngine::Vector3;
+
+class TypeAMovement : public TypeATests::TypeA
+{
+};
+
+// Record fields: 44 facing, 48 run distance (a tenth for field enemies), 52 speed factor,
+// 56 pace (1 / time), 60 start delay (frames), 72 anchor mode, 136 movement type.
+Record Approach(float distance, float speedFactor, int32_t delayFrames = 0)
+{
+    Record r;
+    r.Put(120, 16).Put(136, PartsEnemyTypeA::kApproach).Put(48, distance).Put(52, speedFactor).Put(56, 1.0f);
+    r.Put(60, delayFrames).Put(72, 1).Put(44, 4);
+    return r;
+}
+
+TEST_F(TypeAMovement, ApproachRunsAndBrakesAndLongFramesLandWhereShortOnesDo)
+{
+    // Run of 1 unit against a brake of about 10 (speed 50, ease 0.8 s): no cruise at all, the
+    // out-quart brake starts at the spawn point.
+    Ref<PartsEnemyTypeA> shortRun = Spawn(Approach(10, 1));
+    const Vector3 start = shortRun->waypoints[0];
+    EXPECT_FLOAT_EQ(0, shortRun->segmentParams[1]);
+    EXPECT_EQ(2, shortRun->step) << "straight into the brake";
+    Run(24); // 0.4 s: half the ease, out-quart 0.9375
+    const Vector3 moved = shortRun->position - start;
+    const float along = moved.x * shortRun->facing.x + moved.z * shortRun->facing.z;
+    EXPECT_NEAR(0.9375f, along, 2e-3f);
+    Run(40);
+    EXPECT_EQ(4, shortRun->step) << "finished its run";
+    EXPECT_EQ(PartsEnemyTypeA::kLeaving, shortRun->state);
+    shortRun->Kill();
+    Run(1);
+
+    // A start delay, a cruise and part of the brake in one 0.5 s frame land where 30 short
+    // frames do.
+    struct Case
+    {
+        float distance, speedFactor;
+        int32_t delayFrames;
+    };
+    for (const Case& c : {Case{600, 4, 6}, Case{600, 4, 0}, Case{2000, 1, 3}}) {
+        Ref<PartsEnemyTypeA> one = Spawn(Approach(c.distance, c.speedFactor, c.delayFrames));
+        Frame(0.5f);
+        const Vector3 longFrame = one->position;
+        const int32_t longStep = one->step;
+        one->Kill();
+        Run(1);
+        Ref<PartsEnemyTypeA> many = Spawn(Approach(c.distance, c.speedFactor, c.delayFrames));
+        Run(30);
+        EXPECT_NEAR(longFrame.x, many->position.x, 1e-4f) << c.distance << " " << c.speedFactor;
+        EXPECT_NEAR(longFrame.z, many->position.z, 1e-4f) << c.distance << " " << c.speedFactor;
+        EXPECT_EQ(longStep, many->step);
+        EXPECT_GT(std::fabs(longFrame.x - many->waypoints[0].x) + std::fabs(longFrame.z - many->waypoints[0].z), 1)
+            << "it moved";
+        many->Kill();
+        Run(1);
+    }
+}
+
+TEST_F(TypeAMovement, AZeroSpeedLeavesTheEnemyInPlace)
+{
+    for (int32_t type : {PartsEnemyTypeA::kApproach, PartsEnemyTypeA::kAdvance, PartsEnemyTypeA::kApproachPause}) {
+        Ref<PartsEnemyTypeA> enemy = Spawn(Approach(300, 0).Put(136, type));
+        const Vector3 start = enemy->position;
+        Run(60);
+        EXPECT_TRUE(std::isfinite(enemy->position.x) && std::isfinite(enemy->position.z)) << type;
+        EXPECT_NEAR(start.x, enemy->position.x, 1e-4f) << type;
+        EXPECT_NEAR(start.z, enemy->position.z, 1e-4f) << type;
+        enemy->Kill();
+        Run(1);
+    }
+}
+
+TEST_F(TypeAMovement, ApproachAndPauseHoldsHalfASecondThenHomesOn)
+{
+    Ref<PartsEnemyTypeA> enemy = Spawn(Approach(10, 1).Put(136, PartsEnemyTypeA::kApproachPause));
+    Run(48); // the 0.8 s brake ends
+    EXPECT_EQ(PartsEnemyTypeA::kHolding, enemy->state);
+    EXPECT_TRUE(enemy->aimAtPlayer);
+    const Vector3 held = enemy->position;
+    Run(20);
+    EXPECT_EQ(PartsEnemyTypeA::kHolding, enemy->state) << "still pausing";
+    EXPECT_NEAR(held.z, enemy->position.z, 1e-5f);
+    Run(12);
+    EXPECT_EQ(PartsEnemyTypeA::kHoming, enemy->movementType);
+    EXPECT_EQ(PartsEnemyTypeA::kLeaving, enemy->state);
+    Run(10);
+    EXPECT_GT(std::fabs(enemy->position.z - held.z) + std::fabs(enemy->position.x - held.x), 5) << "moving on";
+}
+
+// Carrier record: 80 child count, 84 interval (frames), 88 delay (frames), 116 child prefab.
+TEST_F(TypeAMovement, ACarrierLaunchesItsChildrenOnTheIntervalAndThenFinishes)
+{
+    for (bool clock : {false, true}) {
+        m_Control->SetClockRunning(clock);
+        Record r;
+        r.Put(120, 16).Put(136, PartsEnemyTypeA::kStay).Put(80, 3).Put(84, 60).Put(88, 0).Put(116, 0);
+        Ref<PartsEnemyTypeA> carrier = Spawn(r);
+        std::vector<int32_t> launches;
+        int32_t finished = -1;
+        for (int32_t frame = 1; frame <= 200 && finished < 0; ++frame) {
+            const int32_t before = carrier->childrenLaunched;
+            Run(1);
+            if (carrier->childrenLaunched > before)
+                launches.push_back(frame);
+            if (!carrier->IsActive())
+                finished = frame;
+        }
+        if (clock) {
+            EXPECT_TRUE(launches.empty()) << "the fight clock holds the children back";
+        } else {
+            ASSERT_EQ(3u, launches.size());
+            EXPECT_EQ(1, launches[0]) << "on the frame after its set-up";
+            EXPECT_NEAR(60, launches[1] - launches[0], 1);
+            EXPECT_NEAR(120, launches[2] - launches[0], 1);
+        }
+        EXPECT_EQ(0, carrier->childrenLeft);
+        EXPECT_GT(finished, 118) << "finishes once its children are spent";
+        EXPECT_LT(finished, 124);
+        m_Control->SetClockRunning(false);
+        Run(1);
+    }
+}
+
+} // namespace
