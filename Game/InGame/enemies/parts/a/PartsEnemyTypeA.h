@@ -141,6 +141,17 @@ public:
     static void MoveDestruction(Ref<PartsEnemyTypeA> self, float dt);
     static void MoveDelay(Ref<PartsEnemyTypeA> self, float dt);
     static void MoveCarrier(Ref<PartsEnemyTypeA> self, float dt);
+    // The defeat: `cause` is the scoring player's index, negative for a removal without reward.
+    void OnDestroyed(int32_t cause) override;
+    void OnDefeated(int32_t cause);
+    void SpawnDefeatEffect(int32_t c);
+    void SpawnDebris(bool world, int32_t countA, int32_t countB);
+    void SpawnItem(int32_t row, bool inWorld, bool small, VorlaEngine::Vector3 offset);
+    void ScatterItems(int32_t row, int32_t count, bool small, float spread);
+    static constexpr float kBlastInterval = 0.066668f;
+    static constexpr float kFinalWait = 0.83334994f;
+    static constexpr float kFireWait = 0.3f;
+
     // Fills the handler table (called by the class's static constructor).
     static void FillHandlers(Statics& s);
 
@@ -225,6 +236,15 @@ public:
 private:
     void SetBodyScale(float s) { SetLocalScale(s, s, s); }
     void JitterSprite(bool moving, VorlaEngine::Vector3 axis);
+    // The main part's hit radius (0 without parts).
+    float MainHitRadius();
+    // The base point of playfield items: the viewport point of a world enemy, else its place.
+    VorlaEngine::Vector3 ItemBase();
+    // A pooled effect of `kind` at p taking the body's scale and rotation; a wreck's flicker fades.
+    Ref<Actor> SpawnBodyEffect(int32_t kind, VorlaEngine::Vector3 p);
+    // The wreck's final explosion, items and piece effects.
+    void FinalExplosion();
+    static int32_t At(const Ref<Array<int32_t>>& table, int32_t i);
 
     // The size class for the per-class tables: 0 outside 0-3.
     int32_t TableClass() const { return sizeClass >= 0 && sizeClass <= 3 ? sizeClass : 0; }

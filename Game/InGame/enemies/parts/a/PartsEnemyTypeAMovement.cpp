@@ -24,16 +24,16 @@ using VorlaEngine::Vector3;
 
 namespace {
 
-constexpr float kCarry = 1e-5f;
+constexpr float kMoveCarry = 1e-5f;
 constexpr float kJitterDistance = 10.0f;
 constexpr float kJitterLength = 2.5f;
 
-Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t)
+Vector3 MoveLerpUnclamped(Vector3 a, Vector3 b, float t)
 {
     return Vector3(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
 }
 
-float Distance(Vector3 a, Vector3 b)
+float MoveDistance(Vector3 a, Vector3 b)
 {
     const Vector3 d = a - b;
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -93,7 +93,7 @@ void PartsEnemyTypeA::MoveDelay(Ref<PartsEnemyTypeA> self, float dt)
     const Statics& s = GetStatics();
     e.currentHandler = e.movementType >= 0 && e.movementType < kHandlerCount ? s.handlers[e.movementType] : nullptr;
     e.step = 0;
-    if (e.startDelay < -kCarry && e.currentHandler)
+    if (e.startDelay < -kMoveCarry && e.currentHandler)
         e.currentHandler->Invoke(self, -e.startDelay);
 }
 
@@ -167,7 +167,7 @@ void PartsEnemyTypeA::MoveAdvance(Ref<PartsEnemyTypeA> self, float dt)
     }
     e.timer += dt;
     if (e.timer < e.duration) {
-        e.position = LerpUnclamped(e.waypoints[0], e.waypoints[2], e.timer / e.duration);
+        e.position = MoveLerpUnclamped(e.waypoints[0], e.waypoints[2], e.timer / e.duration);
         return;
     }
     e.position = e.waypoints[2];
@@ -208,7 +208,7 @@ void PartsEnemyTypeA::MoveApproach(Ref<PartsEnemyTypeA> self, float dt)
             e.timer += dt;
             if (e.timer < e.duration) {
                 e.progress = e.timer / e.duration;
-                e.position = LerpUnclamped(e.waypoints[0], e.waypoints[1], e.progress);
+                e.position = MoveLerpUnclamped(e.waypoints[0], e.waypoints[1], e.progress);
                 break;
             }
             e.position = e.waypoints[1];
@@ -242,7 +242,7 @@ void PartsEnemyTypeA::MoveApproach(Ref<PartsEnemyTypeA> self, float dt)
                 } else {
                     e.step = 3;
                 }
-                again = dt > kCarry;
+                again = dt > kMoveCarry;
             } else {
                 e.step = 1;
                 const Statics& s = GetStatics();
@@ -268,7 +268,7 @@ void PartsEnemyTypeA::MoveApproach(Ref<PartsEnemyTypeA> self, float dt)
     }
     // Large world enemies shake their sprite on alternate frames while moving fast.
     if (e.IsWorldEnemy() && e.sizeClass >= 2 && !e.wreck) {
-        const bool fast = e.jitterToggle && Distance(e.position, before) > kJitterDistance;
+        const bool fast = e.jitterToggle && MoveDistance(e.position, before) > kJitterDistance;
         e.JitterSprite(fast, e.jitterAxis);
         e.jitterToggle = !fast;
     }
@@ -429,7 +429,7 @@ void PartsEnemyTypeA::MoveHoming(Ref<PartsEnemyTypeA> self, float dt)
         e.speed = e.speedFactor * 50;
         e.turnRate = e.speedFactor * (e.hasDirectionAnimator ? 100 : 40);
         e.step = 1;
-        if (dt <= kCarry)
+        if (dt <= kMoveCarry)
             return;
     }
     if (!(e.HasAppeared && e.HasFlag(kAllOffScreen))) {
@@ -622,32 +622,14 @@ void PartsEnemyTypeA::MovePathHandler(Ref<PartsEnemyTypeA> self, float dt)
         if (world) {
             e.position.y += 0.1f;
             if (e.sizeClass >= 2 && !e.wreck)
-                e.JitterSprite(Distance(e.position, before) > kJitterDistance, GameConfig::GetStatics().vectorUp);
+                e.JitterSprite(MoveDistance(e.position, before) > kJitterDistance, GameConfig::GetStatics().vectorUp);
         } else if (p) {
             e.position = e.position - p->get_StartPoint() + e.waypoints[0];
         }
-        if (overshoot <= kCarry)
+        if (overshoot <= kMoveCarry)
             return;
         dt = overshoot;
     }
-}
-
-// The wreck's sequence after a defeat: it drifts on and explodes.
-void PartsEnemyTypeA::MoveDestruction(Ref<PartsEnemyTypeA> self, float dt)
-{
-    PartsEnemyTypeA& e = *self;
-    if (e.step == 0) {
-        e.state = 0;
-        e.drift = e.velocity;
-        e.anchorMode = 0;
-        e.timer = 0;
-        e.step = 2;
-    }
-    e.drift = e.drift * 0.98f;
-    e.position = e.position + e.drift * dt;
-    e.timer += dt;
-    if (e.timer >= e.duration)
-        e.Kill();
 }
 
 void PartsEnemyTypeA::MoveCarrier(Ref<PartsEnemyTypeA> self, float)
