@@ -55,7 +55,8 @@ int32_t PartsEnemyTypeA::At(const Ref<Array<int32_t>>& table, int32_t i)
 
 float PartsEnemyTypeA::MainHitRadius()
 {
-    return PartCount > 0 && Parts[0] ? Parts[0]->GetHitBoxSize() : 0;
+    // A part without a hit-box set (refused with a log line at its start) spreads nothing.
+    return PartCount > 0 && Parts[0] && Parts[0]->m_HitBoxes ? Parts[0]->GetHitBoxSize() : 0;
 }
 
 Vector3 PartsEnemyTypeA::ItemBase()
