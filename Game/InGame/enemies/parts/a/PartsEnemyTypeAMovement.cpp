@@ -589,8 +589,7 @@ void PartsEnemyTypeA::MovePathHandler(Ref<PartsEnemyTypeA> self, float dt)
             e.scaling = e.endScale != 1;
             e.SetState(kLeaving);
             e.PlanPathSegment(1, e.pathParams[1], e.pathParams[2]);
-            e.step = 3;
-            overshoot = dt;
+            e.step = 3; // the hold took this frame; the exit starts on the next
             break;
         case 3:
             if (!e.AdvancePathSegment(segmentProgress, overshoot, dt)) {

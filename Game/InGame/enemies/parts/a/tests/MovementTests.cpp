@@ -1,9 +1,12 @@
 // Movement of the stage's general enemy through the enemy pool and the player loop: the
 // approach's brake, frame lengths carried through several steps, the carrier's children.
+#include <algorithm>
 #include <cmath>
 
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/enemies/parts/a/tests/TypeAFixture.h"
+#include "Game/InGame/stage/MovePath.h"
+#include "Game/InGame/stage/tests/PathFixture.h"
 
 namespace {
 
@@ -133,6 +136,80 @@ TEST_F(TypeAMovement, ACarrierLaunchesItsChildrenOnTheIntervalAndThenFinishes)
         EXPECT_GT(finished, 119) << "finishes once its children are spent";
         EXPECT_LT(finished, 125);
         m_Control->SetClockRunning(false);
+        Run(1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using Game::InGame::MovePath;
+
+class TypeAPath : public TypeATests::TypeA
+{
+protected:
+    Ref<MovePath> MakePath()
+    {
+        Ref<VorlaEngine::GameObject> object = Object("Path", nullptr);
+        Ref<MovePath> path = object->AddComponent<MovePath>();
+        StageTests::FillPath(*path, StageTests::MakeTables({}));
+        return path;
+    }
+    // A field enemy on the path (record 20-28 the path parameters) at the origin.
+    Ref<PartsEnemyTypeA> OnPath(Ref<MovePath> path, float a, float b, float c)
+    {
+        Ref<Game::Actor> actor;
+        EXPECT_TRUE(m_Enemies->Spawn(0, actor, 0, 0, 0));
+        Ref<PartsEnemyTypeA> enemy(static_cast<PartsEnemyTypeA*>(actor.Get()));
+        Record r;
+        r.Put(120, 16).Put(136, PartsEnemyTypeA::kPath).Put(52, 4.0f).Put(56, 1.0f).Put(72, 1);
+        r.Put(20, a).Put(24, b).Put(28, c);
+        Ref<Array<uint8_t>> data = r.Data();
+        EXPECT_TRUE(enemy->ApplyEntry(data, 0));
+        EXPECT_TRUE(enemy->StartMovement(data, 0, path));
+        // The fixture's camera sees a small field; the run is about the path, not the leaving.
+        enemy->SetFlag(Game::InGame::PartsEnemy::kKeepOnScreen);
+        return enemy;
+    }
+};
+
+TEST_F(TypeAPath, IncreasingParametersHoldBetweenTwoSegmentsOthersRunOneArriveSegment)
+{
+    Ref<MovePath> path = MakePath();
+    struct Case
+    {
+        float a, b, c;
+        bool holds;
+        float endX;
+    };
+    for (const Case& k :
+         {Case{0, 0.5f, 1, true, 400}, Case{0, 1, 0.5f, false, 200}, Case{0.25f, 0.25f, 0.75f, false, 300}}) {
+        Ref<PartsEnemyTypeA> enemy = OnPath(path, k.a, k.b, k.c);
+        // The entry segment (step 1) comes only with a hold; the enemy brakes to a stop at the
+        // hold point and sets off again from it.
+        bool entry = false;
+        float slowestMid = 1e9f;
+        float lastStepLength = 1e9f;
+        float x = enemy->position.x;
+        for (int32_t frames = 0; frames < 600 && enemy->step != 5; ++frames) {
+            Run(1);
+            entry |= enemy->step == 1;
+            const float moved = enemy->position.x - x;
+            if (std::fabs(enemy->position.x - 400 * k.b) < 20)
+                slowestMid = std::min(slowestMid, moved);
+            if (enemy->step == 3)
+                lastStepLength = moved;
+            x = enemy->position.x;
+        }
+        ASSERT_EQ(5, enemy->step) << k.b;
+        EXPECT_EQ(k.holds, entry) << k.b;
+        if (k.holds)
+            EXPECT_LT(slowestMid, 0.5f) << "stops at the hold point";
+        EXPECT_NEAR(k.endX, enemy->position.x, 0.05f) << k.b;
+        if (!k.holds)
+            EXPECT_LT(lastStepLength, 0.5f) << "it brakes into its end";
+        enemy->Kill();
         Run(1);
     }
 }
