@@ -146,6 +146,7 @@ void PartsEnemyTypeA::OnInit()
     gunCount = guns ? guns->GetLength() : 0;
     gunHeaders = Array<uint8_t>::New(gunCount * kPartEntrySize);
     gunPatterns = Array<uint8_t>::New(gunCount * kMaxPatterns * GunPortPattern::kSize);
+    childGunEntry = Array<uint8_t>::New(kPartEntrySize + kMaxPatterns * GunPortPattern::kSize);
 
     renderers = GetComponentsInChildren<VorlaEngine::Renderer>(true);
     rendererCount = renderers ? renderers->GetLength() : 0;
@@ -535,6 +536,7 @@ TARNIC_DEFINE_CLASS(PartsEnemyTypeA, "Game.InGame", "PartsEnemyTypeA", [](Tarnic
     b.Field("carrierRecord", &PartsEnemyTypeA::carrierRecord, kTarnicFieldPrivate);
     b.Field("gunHeaders", &PartsEnemyTypeA::gunHeaders, kTarnicFieldPrivate);
     b.Field("gunPatterns", &PartsEnemyTypeA::gunPatterns, kTarnicFieldPrivate);
+    b.Field("childGunEntry", &PartsEnemyTypeA::childGunEntry, kTarnicFieldPrivate);
     b.Field("gunTimer", &PartsEnemyTypeA::gunTimer, kTarnicFieldPrivate);
     b.Field("gunInterval", &PartsEnemyTypeA::gunInterval, kTarnicFieldPrivate);
     TARNIC_METHOD(b, PartsEnemyTypeA, SetState);

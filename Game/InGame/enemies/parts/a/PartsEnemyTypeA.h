@@ -230,7 +230,8 @@ public:
     float gunTimer;
     VorlaEngine::Vector3 jitterAxis;
     int32_t sizeClass;
-    MovePath::Cursor cursor; // the place on `path`
+    MovePath::Cursor cursor;           // the place on `path`
+    Ref<Array<uint8_t>> childGunEntry; // carrier: one gun's stored entry, rebuilt per child
     int32_t childrenLaunched;
 
 private:

@@ -551,10 +551,13 @@ void PartsEnemyTypeA::MovePathHandler(Ref<PartsEnemyTypeA> self, float dt)
             e.SetState(kEntering);
             e.speed = e.speedFactor * 50;
             e.easeTime = e.paceTime * 0.8f * (world ? 2 : 1);
-            if (!world && p) {
-                e.cursor.Reset();
+            // A fresh cursor at the first parameter; a field enemy takes its place (a world
+            // enemy was placed at its start by its set-up).
+            e.cursor.Reset();
+            if (p) {
                 p->Advance(e.cursor, e.pathParams[0]);
-                e.position = e.cursor.position;
+                if (!world)
+                    e.position = e.cursor.position;
             }
             e.scaling = e.startScale != 1;
             if (e.scaling)
@@ -685,9 +688,9 @@ void PartsEnemyTypeA::SpawnChild(float overshoot)
     std::memcpy(&entries, carrierRecord->Data() + 160, 4);
     const int32_t headers = gunHeaders ? gunHeaders->GetLength() / kPartEntrySize : 0;
     const int32_t patternBytes = kMaxPatterns * GunPortPattern::kSize;
-    for (int32_t i = 0; i < entries && i < headers; ++i) {
+    for (int32_t i = 0; childGunEntry && i < entries && i < headers; ++i) {
         // One gun's header and its patterns, laid out as a stored part entry.
-        Ref<Array<uint8_t>> entry = Array<uint8_t>::New(kPartEntrySize + patternBytes);
+        const Ref<Array<uint8_t>>& entry = childGunEntry;
         std::memcpy(entry->Data(), gunHeaders->Data() + i * kPartEntrySize, kPartEntrySize);
         std::memcpy(entry->Data() + kPartEntrySize, gunPatterns->Data() + i * patternBytes, patternBytes);
         child->SetupGun(i, !child->HasFlag(kGunsOff), entry, 0);

@@ -204,11 +204,13 @@ TEST_F(TypeAPath, IncreasingParametersHoldBetweenTwoSegmentsOthersRunOneArriveSe
         }
         ASSERT_EQ(5, enemy->step) << k.b;
         EXPECT_EQ(k.holds, entry) << k.b;
-        if (k.holds)
+        if (k.holds) {
             EXPECT_LT(slowestMid, 0.5f) << "stops at the hold point";
+        }
         EXPECT_NEAR(k.endX, enemy->position.x, 0.05f) << k.b;
-        if (!k.holds)
+        if (!k.holds) {
             EXPECT_LT(lastStepLength, 0.5f) << "it brakes into its end";
+        }
         enemy->Kill();
         Run(1);
     }
