@@ -126,6 +126,9 @@ void GameConfig::StaticConstructor()
     s.resultCaption = StringsOf({"STAGE CLEAR"});
     s.resultModes = StringsOf({"NORMAL", "EXPERT"});
     s.resultRanks = StringsOf({"NEW RECORD", "BEST"});
+    s.shareFormatsJapanese = StringsOf({"ステージ{0} {1} スコア{2} {3}"});
+    s.shareModesJapanese = StringsOf({"ノーマル", "エキスパート"});
+    s.shareFormatsOther = StringsOf({"STAGE {0} {1} SCORE {2} {3}"});
     s.stageNumbers = IntsOf({1, 2, 3, 4, 5});
     // The stage scenes follow the in-game scene (build index 4).
     s.stageScenes = IntsOf({5, 6, 7, 8, 9});

@@ -489,3 +489,25 @@ TEST_F(Dialogue, AStoredScriptKeepsItsSectionsAndLinesAndPlaysItsIntro)
     EXPECT_FALSE(m_Player->IsRunning());
     EXPECT_EQ(PortraitAnimator::kClosingUp, m_Portrait->m_State);
 }
+
+TEST_F(Dialogue, TheAfterClearStartTakesTheSecondSectionAndStartsItsFirstLineAtOnce)
+{
+    // The second section is triggered, has a delay and a far position: none of them holds it back.
+    LoadScript({Section(0, 0, 0, 10, {Line(kShortVoice, 0)}),
+                Section(5, DialogueSection::kTriggered, 3.0f, 900, {Line(kShortVoice, 1), Line(kShortVoice, 0)})});
+    m_Player->StartAfterClear();
+    EXPECT_EQ(5, m_Player->m_Section->m_Group);
+    EXPECT_EQ(DialoguePlayer::kWaitWindow, m_Player->m_State);
+    EXPECT_EQ(0, m_Player->m_LineIndex);
+    EXPECT_FALSE(m_Player->m_Pending);
+    EXPECT_TRUE(m_Player->IsRunning());
+    EXPECT_EQ(2, m_Player->GetRemainingLines());
+
+    // Without that section, or without a script, nothing starts.
+    LoadScript({Section(0, 0, 0, 10, {Line(kShortVoice, 0)})});
+    m_Player->StartAfterClear();
+    EXPECT_FALSE(m_Player->IsRunning());
+    m_Player->Stop(true);
+    m_Player->StartAfterClear();
+    EXPECT_FALSE(m_Player->IsRunning());
+}
