@@ -104,6 +104,28 @@ TEST_F(TypeAMovement, ApproachAndPauseHoldsHalfASecondThenHomesOn)
     EXPECT_GT(std::fabs(enemy->position.z - held.z) + std::fabs(enemy->position.x - held.x), 5) << "moving on";
 }
 
+TEST_F(TypeAMovement, AfterTheirPauseRetreatersLeaveUpTheScreenAndTurnersSwingForward)
+{
+    // Spawn frame, 0.8 s brake, 0.5 s pause, 1.2 s retreat: finished on about frame 151.
+    Ref<PartsEnemyTypeA> retreater = Spawn(Approach(10, 1).Put(136, PartsEnemyTypeA::kApproachRetreat));
+    Run(79);
+    const Vector3 held = retreater->position;
+    Run(60);
+    EXPECT_TRUE(retreater->IsActive());
+    EXPECT_GT(retreater->position.z, held.z + 0.5f) << "up the screen by its run distance";
+    Run(15);
+    EXPECT_FALSE(retreater->IsActive()) << "finished after its retreat";
+
+    Ref<PartsEnemyTypeA> turner = Spawn(Approach(10, 1).Put(136, PartsEnemyTypeA::kApproachTurn).Put(44, 12));
+    turner->SetFlag(Game::InGame::PartsEnemy::kKeepOnScreen); // the fixture's camera sees a small field
+    Run(200);
+    EXPECT_NEAR(0, turner->facing.x, 1e-4f);
+    EXPECT_NEAR(1, turner->facing.z, 1e-4f);
+    const float z = turner->position.z;
+    Run(1);
+    EXPECT_NEAR(60 * PartsEnemyTypeA::kFrame, turner->position.z - z, 1e-3f) << "straight on at 60 units a second";
+}
+
 // Carrier record: 80 child count, 84 interval (frames), 88 delay (frames), 116 child prefab.
 TEST_F(TypeAMovement, ACarrierLaunchesItsChildrenOnTheIntervalAndThenFinishes)
 {
