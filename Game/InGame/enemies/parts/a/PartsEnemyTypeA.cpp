@@ -100,6 +100,7 @@ void PartsEnemyTypeA::StaticConstructor()
         s.largeBlastRing[i] = Quaternion::Euler(0, star[i], 0) * Vector3(100, 0, 0);
         s.smallBlastRing[i] = Quaternion::Euler(0, star[i], 0) * Vector3(10, 0, 0);
     }
+    FillHandlers(s);
 }
 
 PartsEnemyTypeA::PartsEnemyTypeA()
@@ -111,7 +112,7 @@ PartsEnemyTypeA::PartsEnemyTypeA()
       childrenLeft(0), jitterToggle(false), startScale(1), endScale(1), scaling(false), depthScaleMode(0), step(0),
       counter(0), speed(1), timer(0), duration(0), progress(0), turnRate(0), easeTime(0), segmentPhases(0),
       aimAtPlayer(false), facing(0, 0, -1), turnAxis(0, 1, 0), burstRotation(Quaternion::get_identity()), volleys(0),
-      gunInterval(0), gunTimer(0), jitterAxis(0, 0, 1), sizeClass(0)
+      gunInterval(0), gunTimer(0), jitterAxis(0, 0, 1), sizeClass(0), childrenLaunched(0)
 {
     waypoints = Array<Vector3>::New(3);
     pathParams = Array<float>::New(3);
@@ -145,6 +146,7 @@ void PartsEnemyTypeA::OnInit()
     gunCount = guns ? guns->GetLength() : 0;
     gunHeaders = Array<uint8_t>::New(gunCount * kPartEntrySize);
     gunPatterns = Array<uint8_t>::New(gunCount * kMaxPatterns * GunPortPattern::kSize);
+    childGunEntry = Array<uint8_t>::New(kPartEntrySize + kMaxPatterns * GunPortPattern::kSize);
 
     renderers = GetComponentsInChildren<VorlaEngine::Renderer>(true);
     rendererCount = renderers ? renderers->GetLength() : 0;
@@ -545,6 +547,7 @@ TARNIC_DEFINE_CLASS(PartsEnemyTypeA, "Game.InGame", "PartsEnemyTypeA", [](Tarnic
     b.Field("carrierRecord", &PartsEnemyTypeA::carrierRecord, kTarnicFieldPrivate);
     b.Field("gunHeaders", &PartsEnemyTypeA::gunHeaders, kTarnicFieldPrivate);
     b.Field("gunPatterns", &PartsEnemyTypeA::gunPatterns, kTarnicFieldPrivate);
+    b.Field("childGunEntry", &PartsEnemyTypeA::childGunEntry, kTarnicFieldPrivate);
     b.Field("gunTimer", &PartsEnemyTypeA::gunTimer, kTarnicFieldPrivate);
     b.Field("gunInterval", &PartsEnemyTypeA::gunInterval, kTarnicFieldPrivate);
     TARNIC_METHOD(b, PartsEnemyTypeA, SetState);

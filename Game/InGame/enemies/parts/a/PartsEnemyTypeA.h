@@ -18,6 +18,7 @@
 #include "Game/InGame/enemies/base/PartsEnemy.h"
 #include "Game/InGame/enemies/guns/GunPortTurret.h"
 #include "Game/InGame/stage/IPlacedEnemy.h"
+#include "Game/InGame/stage/MovePath.h"
 #include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/delegates/TarnicDelegate.h"
 #include "Scripting/VorlaEngine/math/Quaternion.h"
@@ -110,6 +111,54 @@ public:
     void ApplySortingOrder(int32_t index);
     bool IsWorldEnemy() const { return HasFlag(kWorldEnemy); }
 
+    // Movement types of the handler table.
+    static constexpr int32_t kStay = 0;
+    static constexpr int32_t kPath = 1;
+    static constexpr int32_t kHoming = 2;
+    static constexpr int32_t kAdvance = 3;
+    static constexpr int32_t kApproachPause = 4;
+    static constexpr int32_t kApproachRetreat = 5;
+    static constexpr int32_t kApproach = 6;
+    static constexpr int32_t kApproachTurn = 7;
+    static constexpr int32_t kDestruction = 8;
+
+    // Switches to the handler of `type` from its first step and runs it with dt.
+    void SetPhase(int32_t type, float dt);
+    // Plans an arrive (mode 0: cruise, brake) or depart (mode 1: accelerate, cruise) segment of
+    // the path between the path parameters `from` and `to`.
+    void PlanPathSegment(int32_t mode, float from, float to);
+    // Advances the planned segment by dt; false once it has ended.
+    bool AdvancePathSegment(float& segmentProgress, float& overshoot, float dt);
+    // Launches one child of a carrier `overshoot` seconds after its due moment.
+    void SpawnChild(float overshoot);
+    // The length over which an out-quart ease of `ease` seconds starts at speed s.
+    static float BrakeDistance(float s, float ease);
+
+    static void MoveStay(Ref<PartsEnemyTypeA> self, float dt);
+    static void MovePathHandler(Ref<PartsEnemyTypeA> self, float dt);
+    static void MoveHoming(Ref<PartsEnemyTypeA> self, float dt);
+    static void MoveAdvance(Ref<PartsEnemyTypeA> self, float dt);
+    static void MoveApproachPause(Ref<PartsEnemyTypeA> self, float dt);
+    static void MoveApproachRetreat(Ref<PartsEnemyTypeA> self, float dt);
+    static void MoveApproach(Ref<PartsEnemyTypeA> self, float dt);
+    static void MoveApproachTurn(Ref<PartsEnemyTypeA> self, float dt);
+    static void MoveDestruction(Ref<PartsEnemyTypeA> self, float dt);
+    static void MoveDelay(Ref<PartsEnemyTypeA> self, float dt);
+    static void MoveCarrier(Ref<PartsEnemyTypeA> self, float dt);
+    // The defeat: `cause` is the scoring player's index, negative for a removal without reward.
+    void OnDestroyed(int32_t cause) override;
+    void OnDefeated(int32_t cause);
+    void SpawnDefeatEffect(int32_t c);
+    void SpawnDebris(bool world, int32_t countA, int32_t countB);
+    void SpawnItem(int32_t row, bool inWorld, bool small, VorlaEngine::Vector3 offset);
+    void ScatterItems(int32_t row, int32_t count, bool small, float spread);
+    static constexpr float kBlastInterval = 0.066668f;
+    static constexpr float kFinalWait = 0.83334994f;
+    static constexpr float kFireWait = 0.3f;
+
+    // Fills the handler table (called by the class's static constructor).
+    static void FillHandlers(Statics& s);
+
     // Prefab field.
     Ref<VorlaEngine::SpriteRenderer> mainSprite;
 
@@ -185,8 +234,23 @@ public:
     float gunTimer;
     VorlaEngine::Vector3 jitterAxis;
     int32_t sizeClass;
+    MovePath::Cursor cursor;           // the place on `path`
+    Ref<Array<uint8_t>> childGunEntry; // carrier: one gun's stored entry, rebuilt per child
+    int32_t childrenLaunched;
 
 private:
+    void SetBodyScale(float s) { SetLocalScale(s, s, s); }
+    void JitterSprite(bool moving, VorlaEngine::Vector3 axis);
+    // The main part's hit radius (0 without parts).
+    float MainHitRadius();
+    // The base point of playfield items: the viewport point of a world enemy, else its place.
+    VorlaEngine::Vector3 ItemBase();
+    // A pooled effect of `kind` at p taking the body's scale and rotation; a wreck's flicker fades.
+    Ref<Actor> SpawnBodyEffect(int32_t kind, VorlaEngine::Vector3 p);
+    // The wreck's final explosion, items and piece effects.
+    void FinalExplosion();
+    static int32_t At(const Ref<Array<int32_t>>& table, int32_t i);
+
     // The size class for the per-class tables: 0 outside 0-3.
     int32_t TableClass() const { return sizeClass >= 0 && sizeClass <= 3 ? sizeClass : 0; }
 };
