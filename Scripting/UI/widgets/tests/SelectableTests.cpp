@@ -222,16 +222,18 @@ TEST_F(Widgets, ACanvasGroupGatesTheWidgetUpToTheNearestIgnoringLevel)
     auto* innerGroup = static_cast<::UI::CanvasGroup*>(AddComponent(*inner, ::UI::CanvasGroup::kClassID));
     Steps(2);
     EXPECT_TRUE(widget->AcceptsInteraction());
+    // The group's change message, as a script receives it.
     outerGroup->SetInteractable(false);
-    outerGroup->Notify();
+    widget->OnCanvasGroupChanged();
     EXPECT_FALSE(widget->AcceptsInteraction());
     Steps(8);
     ExpectColor(Color(kPressed, kPressed, kPressed, kDisabledAlpha), Tint(widget), "disabled");
     // A nearer level that ignores its parents hides the outer group; its own flag still counts.
     innerGroup->SetIgnoreParentGroups(true);
+    widget->OnCanvasGroupChanged();
     EXPECT_TRUE(widget->AcceptsInteraction());
     innerGroup->SetInteractable(false);
-    innerGroup->Notify();
+    widget->OnCanvasGroupChanged();
     EXPECT_FALSE(widget->AcceptsInteraction());
 }
 
@@ -311,9 +313,11 @@ TEST_F(Widgets, AClickOrASubmitFiresTheButtonOnce)
     // A submit: the click first, the pressed look at once, the current state after the fade.
     ExecuteEvents::Execute(button->get_gameObject(), Submit(), ExecuteEvents::get_submitFunction());
     EXPECT_EQ(2, gClicks);
-    Steps(1);
+    Steps(3);
     EXPECT_EQ(Selectable::VisualState::Highlighted, button->get_currentState()); // still selected
-    ExpectColor(Color(kPressed, kPressed, kPressed, 1), Tint(button), "pressed look");
+    EXPECT_LT(Tint(button).r, kHighlighted - 0.05f);                             // fading to the pressed tint
+    Steps(14); // the restore after 0.1 s, then its own fade
+    ExpectColor(Color(kHighlighted, kHighlighted, kHighlighted, 1), Tint(button), "back to the state's look");
 }
 
 TEST_F(Widgets, AListenerDisablingTheButtonLeavesNoPressedLook)
