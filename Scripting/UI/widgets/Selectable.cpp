@@ -21,19 +21,21 @@ namespace VorlaEngine::UI {
 using namespace VorlaEngine::EventSystems;
 
 namespace {
-bool Same(Ref<VorlaEngine::Object> a, Ref<VorlaEngine::Object> b)
-{
-    return VorlaEngine::Object::op_Equality(a, b);
-}
-bool IsLive(Ref<VorlaEngine::Object> o)
-{
-    return VorlaEngine::Object::op_Implicit(o);
-}
 Color FromBytes(int r, int g, int b, int a)
 {
     return Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
 }
 } // namespace
+
+bool Selectable::SameObject(Ref<VorlaEngine::Object> a, Ref<VorlaEngine::Object> b)
+{
+    return VorlaEngine::Object::op_Equality(a, b);
+}
+
+bool Selectable::IsLiveObject(Ref<VorlaEngine::Object> o)
+{
+    return VorlaEngine::Object::op_Implicit(o);
+}
 
 ColorBlock ColorBlock::get_defaults()
 {
@@ -56,8 +58,9 @@ bool ColorBlock::Equals(const ColorBlock& other) const
 
 bool SpriteState::Equals(const SpriteState& other) const
 {
-    return Same(m_HighlightedSprite, other.m_HighlightedSprite) && Same(m_PressedSprite, other.m_PressedSprite) &&
-           Same(m_DisabledSprite, other.m_DisabledSprite);
+    return Selectable::SameObject(m_HighlightedSprite, other.m_HighlightedSprite) &&
+           Selectable::SameObject(m_PressedSprite, other.m_PressedSprite) &&
+           Selectable::SameObject(m_DisabledSprite, other.m_DisabledSprite);
 }
 
 Navigation Navigation::get_defaults()
@@ -69,9 +72,10 @@ Navigation Navigation::get_defaults()
 
 bool Navigation::Equals(const Navigation& other) const
 {
-    return m_Mode == other.m_Mode && Same(m_SelectOnUp, other.m_SelectOnUp) &&
-           Same(m_SelectOnDown, other.m_SelectOnDown) && Same(m_SelectOnLeft, other.m_SelectOnLeft) &&
-           Same(m_SelectOnRight, other.m_SelectOnRight);
+    return m_Mode == other.m_Mode && Selectable::SameObject(m_SelectOnUp, other.m_SelectOnUp) &&
+           Selectable::SameObject(m_SelectOnDown, other.m_SelectOnDown) &&
+           Selectable::SameObject(m_SelectOnLeft, other.m_SelectOnLeft) &&
+           Selectable::SameObject(m_SelectOnRight, other.m_SelectOnRight);
 }
 
 AnimatorTriggerNames::AnimatorTriggerNames()
@@ -151,7 +155,7 @@ void Selectable::set_canInteract(bool value)
         return;
     if (!value) {
         Ref<EventSystem> system = EventSystem::get_current();
-        if (IsLive(system) && Same(system->get_currentSelectedGameObject(), get_gameObject()))
+        if (IsLiveObject(system) && SameObject(system->get_currentSelectedGameObject(), get_gameObject()))
             system->SetSelectedGameObject(nullptr);
     }
     OnPropertyChanged();
@@ -164,7 +168,7 @@ Ref<Animator> Selectable::get_animator()
 
 void Selectable::Awake()
 {
-    if (!IsLive(m_TintTarget))
+    if (!IsLiveObject(m_TintTarget))
         m_TintTarget = GetComponent<Graphic>();
 }
 
@@ -186,7 +190,7 @@ void Selectable::OnDisable()
 void Selectable::OnCanvasGroupChanged()
 {
     bool allow = true;
-    for (Ref<Transform> t = get_transform(); IsLive(t); t = t->get_parent()) {
+    for (Ref<Transform> t = get_transform(); IsLiveObject(t); t = t->get_parent()) {
         t->GetComponents<CanvasGroup>(m_GroupScratch);
         bool stop = false;
         const int32_t count = m_GroupScratch->get_Count();
@@ -339,7 +343,7 @@ void Selectable::HandlePointerDown(Ref<PointerEventData> e)
     if (e->get_button() != PointerButton::Left)
         return;
     Ref<EventSystem> system = EventSystem::get_current();
-    if (AcceptsInteraction() && m_Navigation.m_Mode != NavigationMode::Off && IsLive(system))
+    if (AcceptsInteraction() && m_Navigation.m_Mode != NavigationMode::Off && IsLiveObject(system))
         system->SetSelectedGameObject(get_gameObject(), e);
     m_PointerHeld = true;
     RefreshState(e);
@@ -380,7 +384,7 @@ void Selectable::HandleDeselect(Ref<SystemEventData> e)
 void Selectable::TakeSelection()
 {
     Ref<EventSystem> system = EventSystem::get_current();
-    if (!IsLive(system) || system->get_isSelecting())
+    if (!IsLiveObject(system) || system->get_isSelecting())
         return;
     system->SetSelectedGameObject(get_gameObject());
 }
@@ -398,7 +402,7 @@ Ref<Selectable> Selectable::FindNeighbour(Vector3 direction)
     Ref<SelectableList> list = get_enabledSelectables();
     for (int32_t i = 0; i < list->get_Count(); ++i) {
         Ref<Selectable> s = list->get_Item(i);
-        if (Same(s, this) || !IsLive(s))
+        if (SameObject(s, this) || !IsLiveObject(s))
             continue;
         if (!s->AcceptsInteraction() || s->m_Navigation.m_Mode == NavigationMode::Off)
             continue;
@@ -436,13 +440,13 @@ Vector3 Selectable::EdgePointToward(Ref<RectTransform> rect, Vector2 direction)
 
 void Selectable::MoveSelectionTo(Ref<MoveEventData> e, Ref<Selectable> target)
 {
-    if (IsLive(target) && target->IsActive())
+    if (IsLiveObject(target) && target->IsActive())
         e->set_selectedObject(target->get_gameObject());
 }
 
 void Selectable::TintTo(Color color, bool instant)
 {
-    if (!IsLive(m_TintTarget))
+    if (!IsLiveObject(m_TintTarget))
         return;
     m_TintTarget->CrossFadeColor(color, instant ? 0.0f : m_Colors.m_FadeDuration, true, true);
 }
@@ -455,7 +459,8 @@ void Selectable::ShowSprite(Ref<Sprite>)
 void Selectable::FireAnimatorTrigger(Ref<System::String> name)
 {
     Ref<Animator> animator = get_animator();
-    if (!IsLive(animator) || !animator->get_isActiveAndEnabled() || !IsLive(animator->get_runtimeAnimatorController()))
+    if (!IsLiveObject(animator) || !animator->get_isActiveAndEnabled() ||
+        !IsLiveObject(animator->get_runtimeAnimatorController()))
         return;
     if (!name || name->get_Length() == 0)
         return;
@@ -485,9 +490,9 @@ bool Selectable::ShouldHighlight(Ref<SystemEventData> e)
         return true;
     Ref<VorlaEngine::GameObject> press = pointer->get_pointerPress();
     if (m_PointerHeld && !m_PointerInside)
-        return Same(press, get_gameObject());
+        return SameObject(press, get_gameObject());
     if (!m_PointerHeld && m_PointerInside)
-        return Same(press, get_gameObject()) || !IsLive(press);
+        return SameObject(press, get_gameObject()) || !IsLiveObject(press);
     return false;
 }
 

@@ -224,6 +224,9 @@ class Selectable : public EventSystems::UIComponent,
     void RefreshState(Ref<EventSystems::SystemEventData> e);
     void ApplyCurrentState(bool instant);
     void OnPropertyChanged() { ApplyCurrentState(false); }
+    // Engine object equality (a destroyed object equals null) and liveness.
+    static bool SameObject(Ref<VorlaEngine::Object> a, Ref<VorlaEngine::Object> b);
+    static bool IsLiveObject(Ref<VorlaEngine::Object> o);
 
     Navigation m_Navigation;
     TransitionKind m_Transition;

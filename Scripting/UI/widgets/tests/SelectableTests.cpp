@@ -9,6 +9,7 @@
 
 #include "Classes/input/tests/InputFixture.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
 #include "Runtime/text-and-ui/canvas/CanvasGroup.h"
 #include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
@@ -21,6 +22,7 @@
 #include "Scripting/UI/graphics/Graphic.h"
 #include "Scripting/UI/widgets/Button.h"
 #include "Scripting/UI/widgets/Selectable.h"
+#include "Scripting/UI/widgets/Toggle.h"
 #include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"
@@ -54,10 +56,24 @@ class ClickCounter final : public System::Object
     }
 };
 
+std::vector<std::string> gChanges;
+std::vector<std::string> gToggleNames;
+
+// Records "<name> <on>" for each value event of one toggle.
+class ChangeRecorder final : public System::Object
+{
+    TARNIC_CLASS_WITH_CTORS(ChangeRecorder, System::Object)
+    ChangeRecorder() = default;
+    void Changed(bool on) { gChanges.push_back(gToggleNames[m_Index] + (on ? " True" : " False")); }
+    int32_t m_Index = 0;
+};
+
 } // namespace WidgetTests
 
 using namespace WidgetTests;
 
+TARNIC_DEFINE_CLASS(ChangeRecorder, "WidgetTests", "ChangeRecorder",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, ChangeRecorder, Changed); })
 TARNIC_DEFINE_CLASS(Plate, "WidgetTests", "Plate", [](TarnicClassBuilder&) {})
 TARNIC_DEFINE_CLASS(ClickCounter, "WidgetTests", "ClickCounter", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, ClickCounter, Count);
@@ -333,6 +349,105 @@ TEST_F(Widgets, AListenerDisablingTheButtonLeavesNoPressedLook)
     EXPECT_EQ(1, gClicks);
     Steps(8);
     ExpectColor(Color(kPressed, kPressed, kPressed, kDisabledAlpha), Tint(button), "disabled, not pressed");
+}
+
+typedef std::vector<std::string> Changes;
+
+class Toggles : public Widgets
+{
+protected:
+    Ref<Toggle> MakeToggle(const std::string& name, Vector2 offset, Ref<ToggleGroup> group, bool on)
+    {
+        Ref<Toggle> toggle = MakeWidget<Toggle>(name.c_str(), offset);
+        toggle->set_isChecked(on);
+        if (group)
+            toggle->set_group(group);
+        Ref<ChangeRecorder> recorder = TarnicNew<ChangeRecorder>();
+        recorder->m_Index = static_cast<int32_t>(gToggleNames.size());
+        gToggleNames.push_back(name);
+        m_Recorders.push_back(recorder);
+        toggle->get_onValueChanged()->AddListener(
+            TarnicNewDelegate<Toggle::CheckChangedEvent::Action, &ChangeRecorder::Changed>(recorder));
+        return toggle;
+    }
+    // A tap at a pixel offset from the screen's centre (x only).
+    void TapAt(float pixelX)
+    {
+        const std::string x = std::to_string(187.5f + pixelX / 2);
+        ShellLoadInputText(std::to_string(m_Frame + 1) + " touch 1 began " + x + " 333.5\n" +
+                           std::to_string(m_Frame + 2) + " touch 1 ended " + x + " 333.5\n");
+        Steps(3);
+    }
+    void TearDown() override
+    {
+        m_Recorders.clear();
+        gChanges.clear();
+        gToggleNames.clear();
+        Widgets::TearDown();
+    }
+    std::vector<Ref<ChangeRecorder>> m_Recorders;
+};
+
+TEST_F(Toggles, AGroupKeepsOneCheckedMemberAndReportsTheOldOneFirst)
+{
+    Ref<ToggleGroup> group = AddScript<ToggleGroup>(MakeRect("Group", CanvasObject()));
+    Ref<Toggle> t0 = MakeToggle("T0", Vector2(-250, 0), group, true);
+    Ref<Toggle> t1 = MakeToggle("T1", Vector2(250, 0), group, false);
+    Steps(2);
+    gChanges.clear();
+    TapAt(-250); // the only checked member stays checked, and still reports
+    EXPECT_EQ(Changes{"T0 True"}, gChanges);
+    EXPECT_TRUE(t0->get_isChecked());
+    gChanges.clear();
+    TapAt(250);
+    EXPECT_EQ((Changes{"T0 False", "T1 True"}), gChanges);
+    EXPECT_FALSE(t0->get_isChecked());
+
+    gChanges.clear();
+    t1->set_isChecked(true); // the same value: nothing
+    t0->SetChecked(false, false);
+    EXPECT_TRUE(gChanges.empty());
+    group->TurnAllOff();
+    EXPECT_EQ(Changes{"T1 False"}, gChanges);
+    EXPECT_FALSE(group->AnyMemberOn());
+    EXPECT_FALSE(group->get_allowAllOff());
+    gChanges.clear();
+    t0->SetChecked(true, false); // silent, and the group still switches the others off
+    EXPECT_TRUE(gChanges.empty());
+    EXPECT_EQ(1, group->MembersOn()->get_Count());
+}
+
+TEST_F(Toggles, OnlyAChangeOfGroupSwitchesTheNewGroupsOthersOff)
+{
+    Ref<ToggleGroup> first = AddScript<ToggleGroup>(MakeRect("First", CanvasObject()));
+    Ref<ToggleGroup> second = AddScript<ToggleGroup>(MakeRect("Second", CanvasObject()));
+    first->set_allowAllOff(true);
+    Ref<Toggle> a = MakeToggle("A", Vector2(-250, 0), first, true);
+    Ref<Toggle> b = MakeToggle("B", Vector2(250, 0), second, true);
+    Steps(1);
+    // Re-enabling a checked member only re-registers it.
+    a->set_enabled(false);
+    Ref<Toggle> c = MakeToggle("C", Vector2(0, 200), first, true);
+    a->set_enabled(true);
+    EXPECT_TRUE(a->get_isChecked());
+    EXPECT_TRUE(c->get_isChecked());
+    gChanges.clear();
+    // Moving checked A into the second group switches B off.
+    a->set_group(second);
+    EXPECT_EQ(Changes{"B False"}, gChanges);
+    EXPECT_EQ(1, first->m_Members->get_Count());
+
+    // A toggle the group does not list is refused.
+    bool thrown = false;
+    try {
+        first->MemberTurnedOn(b);
+    } catch (const TarnicExceptionWrapper& wrapper) {
+        thrown = true;
+        EXPECT_NE(
+            std::string::npos,
+            tarnic_string_to_utf8(wrapper.GetException()->get_Message().Get()).find("is not in the toggle group"));
+    }
+    EXPECT_TRUE(thrown);
 }
 
 } // namespace
