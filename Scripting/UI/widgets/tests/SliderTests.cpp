@@ -1,0 +1,228 @@
+// Sliders on a loaded level: values through their properties, and a drag from the shell's
+// scripted touches through the event system in the player loop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Classes/input/tests/InputFixture.h"
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
+#include "Scripting/UI/core/tests/UIFixture.h"
+#include "Scripting/UI/events/EventData.h"
+#include "Scripting/UI/events/EventSystem.h"
+#include "Scripting/UI/events/GraphicRaycaster.h"
+#include "Scripting/UI/events/StandaloneInputModule.h"
+#include "Scripting/UI/graphics/Graphic.h"
+#include "Scripting/UI/widgets/Slider.h"
+#include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/objects/RectTransform.h"
+
+namespace SliderTests {
+
+using namespace VorlaEngine;
+using namespace VorlaEngine::EventSystems;
+using namespace VorlaEngine::UI;
+
+// The slider's raycast target.
+class Track final : public Graphic
+{
+    TARNIC_CLASS_WITH_CTORS(Track, Graphic)
+    Track() = default;
+};
+
+std::vector<float> gValues;
+
+class ValueRecorder final : public System::Object
+{
+    TARNIC_CLASS_WITH_CTORS(ValueRecorder, System::Object)
+    ValueRecorder() = default;
+    void Changed(float value) { gValues.push_back(value); }
+};
+
+} // namespace SliderTests
+
+using namespace SliderTests;
+
+TARNIC_DEFINE_CLASS(Track, "SliderTests", "Track", [](TarnicClassBuilder&) {})
+TARNIC_DEFINE_CLASS(ValueRecorder, "SliderTests", "ValueRecorder",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, ValueRecorder, Changed); })
+
+namespace SliderTests {
+namespace {
+
+// The shell's screen is 375 x 667 points (750 x 1334 pixels); the slider is 300 x 40 pixels at
+// the screen's centre, so it spans points 112.5 to 262.5 across.
+class Sliders : public UIFixture
+{
+protected:
+    void SetUp() override
+    {
+        UIFixture::SetUp();
+        ReleaseScreenManager();
+        m_Shell.Start();
+        LoadLevel({}, true);
+        gValues.clear();
+        AddScript<GraphicRaycaster>(CanvasObject());
+        ::GameObject* events = MakeRect("Events");
+        AddScript<EventSystem>(events);
+        AddScript<StandaloneInputModule>(events);
+        m_Recorder = TarnicNew<ValueRecorder>();
+    }
+    void TearDown() override
+    {
+        m_Recorder = nullptr;
+        m_Shell.Stop([this] { Step(); });
+        UIFixture::TearDown();
+    }
+    ::GameObject* CanvasObject() { return static_cast<::GameObject*>(::Object::IDToPointer(m_Objects[0])); }
+    ::GameObject* Stretched(const char* name, ::GameObject* parent)
+    {
+        ::GameObject* object = MakeRect(name, parent);
+        Rect(object)->set_anchorMin(Vector2(0, 0));
+        Rect(object)->set_anchorMax(Vector2(1, 1));
+        Rect(object)->set_sizeDelta(Vector2(0, 0));
+        return object;
+    }
+    // A slider tree: the track graphic, a fill area with its fill, a handle area with its handle.
+    Ref<Slider> MakeSlider()
+    {
+        ::GameObject* object = MakeRect("Slider", CanvasObject());
+        AddComponent(*object, ::UI::CanvasRenderer::kClassID);
+        Rect(object)->set_sizeDelta(Vector2(300, 40));
+        AddScript<Track>(object);
+        m_Fill = Stretched("Fill", Stretched("Fill Area", object));
+        m_Handle = Stretched("Handle", Stretched("Handle Area", object));
+        Rect(m_Handle)->set_sizeDelta(Vector2(20, 0));
+        Ref<Slider> slider = AddScript<Slider>(object);
+        slider->set_fill(Rect(m_Fill));
+        slider->set_handle(Rect(m_Handle));
+        slider->get_onValueChanged()->AddListener(
+            TarnicNewDelegate<Slider::ValueChangedEvent::Action, &ValueRecorder::Changed>(m_Recorder));
+        return slider;
+    }
+    void Step()
+    {
+        ++m_Frame;
+        ShellDeliverScriptedInput(m_Frame);
+        ShellUpdateTouches();
+        Frame(1.0 / 60.0);
+    }
+    void Steps(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Step();
+    }
+
+    ShellInputHarness m_Shell;
+    long m_Frame = 0;
+    Ref<ValueRecorder> m_Recorder;
+    ::GameObject* m_Fill = nullptr;
+    ::GameObject* m_Handle = nullptr;
+};
+
+TEST_F(Sliders, WholeNumbersRoundHalfToEvenAndTheRangeConstrainsTheValue)
+{
+    Ref<Slider> slider = MakeSlider();
+    slider->set_maxValue(10);
+    slider->set_wholeNumbers(true);
+    const struct
+    {
+        float set;
+        float stored;
+    } cases[] = {{3.5f, 4}, {2.5f, 2}, {-1, 0}, {12, 10}, {7.4f, 7}};
+    for (const auto& c : cases) {
+        slider->set_value(c.set);
+        EXPECT_EQ(c.stored, slider->get_value()) << c.set;
+    }
+    slider->set_value(4);
+    EXPECT_FLOAT_EQ(0.4f, slider->get_valueFraction());
+    EXPECT_FLOAT_EQ(0.4f, Rect(m_Fill)->get_anchorMax().x);
+    EXPECT_FLOAT_EQ(0.4f, Rect(m_Handle)->get_anchorMin().x);
+    EXPECT_EQ(1.0f, slider->get_keyStep());
+
+    // Raising the minimum above the value moves the value up, with notification.
+    gValues.clear();
+    slider->set_minValue(6);
+    EXPECT_EQ(std::vector<float>{6}, gValues);
+    // Equal bounds: fraction 0, the fill empty.
+    slider->set_maxValue(6);
+    EXPECT_EQ(0.0f, slider->get_valueFraction());
+    EXPECT_EQ(0.0f, Rect(m_Fill)->get_anchorMax().x);
+    // The same value again notifies nothing; a silent set lays out without an event.
+    gValues.clear();
+    slider->set_value(6);
+    slider->set_maxValue(10);
+    slider->SetValue(9, false);
+    EXPECT_EQ(std::vector<float>{}, gValues);
+    EXPECT_FLOAT_EQ(0.75f, Rect(m_Fill)->get_anchorMax().x);
+}
+
+TEST_F(Sliders, ReversedAndVerticalDirectionsMirrorTheParts)
+{
+    Ref<Slider> slider = MakeSlider();
+    slider->set_value(0.25f);
+    const struct
+    {
+        Slider::GrowDirection direction;
+        Vector2 fillMin, fillMax, handle;
+    } cases[] = {
+        {Slider::GrowDirection::FromLeft, Vector2(0, 0), Vector2(0.25f, 1), Vector2(0.25f, 0)},
+        {Slider::GrowDirection::FromRight, Vector2(0.75f, 0), Vector2(1, 1), Vector2(0.75f, 0)},
+        {Slider::GrowDirection::FromBottom, Vector2(0, 0), Vector2(1, 0.25f), Vector2(0, 0.25f)},
+        {Slider::GrowDirection::FromTop, Vector2(0, 0.75f), Vector2(1, 1), Vector2(0, 0.75f)},
+    };
+    for (const auto& c : cases) {
+        slider->set_direction(c.direction);
+        const std::string where = std::to_string(static_cast<int>(c.direction));
+        EXPECT_FLOAT_EQ(c.fillMin.x, Rect(m_Fill)->get_anchorMin().x) << where;
+        EXPECT_FLOAT_EQ(c.fillMin.y, Rect(m_Fill)->get_anchorMin().y) << where;
+        EXPECT_FLOAT_EQ(c.fillMax.x, Rect(m_Fill)->get_anchorMax().x) << where;
+        EXPECT_FLOAT_EQ(c.fillMax.y, Rect(m_Fill)->get_anchorMax().y) << where;
+        EXPECT_FLOAT_EQ(c.handle.x, Rect(m_Handle)->get_anchorMin().x) << where;
+        EXPECT_FLOAT_EQ(c.handle.y, Rect(m_Handle)->get_anchorMin().y) << where;
+    }
+}
+
+TEST_F(Sliders, BothAutoMovesAlongTheAxisChangeTheValueAndOthersNavigate)
+{
+    Ref<Slider> slider = MakeSlider();
+    slider->set_value(0.5f);
+    Ref<MoveEventData> move = TarnicNew<MoveEventData>(EventSystem::get_current());
+    const struct
+    {
+        NavDirection direction;
+        float value;
+    } cases[] = {
+        {NavDirection::Left, 0.4f},
+        {NavDirection::Right, 0.5f},
+        {NavDirection::Up, 0.5f}, // navigates (nothing above): the value stays
+        {NavDirection::Down, 0.5f},
+    };
+    for (const auto& c : cases) {
+        move->set_moveDir(c.direction);
+        slider->HandleMove(move);
+        EXPECT_FLOAT_EQ(c.value, slider->get_value()) << static_cast<int>(c.direction);
+    }
+    EXPECT_FALSE(slider->NeighbourLeft());
+    EXPECT_FALSE(slider->NeighbourRight());
+}
+
+TEST_F(Sliders, ADragFromTheLeftEndToSeventyPercentSetsSeven)
+{
+    Ref<Slider> slider = MakeSlider();
+    slider->set_maxValue(10);
+    slider->set_wholeNumbers(true);
+    Steps(2);
+    ShellLoadInputText(std::to_string(m_Frame + 1) + " touch 1 began 112.5 333.5\n" + std::to_string(m_Frame + 2) +
+                       " touch 1 moved 165 333.5\n" + std::to_string(m_Frame + 3) + " touch 1 moved 217.5 333.5\n" +
+                       std::to_string(m_Frame + 4) + " touch 1 ended 217.5 333.5\n");
+    Steps(6);
+    EXPECT_EQ(7.0f, slider->get_value());
+    ASSERT_FALSE(gValues.empty());
+    EXPECT_EQ(7.0f, gValues.back());
+    EXPECT_FLOAT_EQ(0.7f, Rect(m_Handle)->get_anchorMin().x);
+}
+
+} // namespace
+} // namespace SliderTests
