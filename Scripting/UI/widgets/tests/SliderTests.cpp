@@ -14,6 +14,7 @@
 #include "Scripting/UI/events/GraphicRaycaster.h"
 #include "Scripting/UI/events/StandaloneInputModule.h"
 #include "Scripting/UI/graphics/Graphic.h"
+#include "Scripting/UI/widgets/Scrollbar.h"
 #include "Scripting/UI/widgets/Slider.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"
@@ -222,6 +223,85 @@ TEST_F(Sliders, ADragFromTheLeftEndToSeventyPercentSetsSeven)
     ASSERT_FALSE(gValues.empty());
     EXPECT_EQ(7.0f, gValues.back());
     EXPECT_FLOAT_EQ(0.7f, Rect(m_Handle)->get_anchorMin().x);
+}
+
+class Scrollbars : public Sliders
+{
+protected:
+    // A bar of `size` pixels at the screen's centre with a stretched sliding area and handle.
+    Ref<Scrollbar> MakeBar(Vector2 size, Scrollbar::GrowDirection direction)
+    {
+        ::GameObject* object = MakeRect("Scrollbar", CanvasObject());
+        AddComponent(*object, ::UI::CanvasRenderer::kClassID);
+        Rect(object)->set_sizeDelta(size);
+        AddScript<Track>(object);
+        m_Handle = Stretched("Handle", Stretched("Sliding Area", object));
+        Ref<Scrollbar> bar = AddScript<Scrollbar>(object);
+        bar->set_direction(direction);
+        bar->set_handle(Rect(m_Handle));
+        bar->get_onValueChanged()->AddListener(
+            TarnicNewDelegate<Scrollbar::ScrollChangedEvent::Action, &ValueRecorder::Changed>(m_Recorder));
+        return bar;
+    }
+};
+
+TEST_F(Scrollbars, StepsQuantiseTheValueAndTheHandleSpansItsSize)
+{
+    Ref<Scrollbar> bar = MakeBar(Vector2(300, 40), Scrollbar::GrowDirection::FromLeft);
+    EXPECT_FLOAT_EQ(0.1f, bar->get_keyStep());
+    bar->set_steps(1);
+    EXPECT_FLOAT_EQ(0.1f, bar->get_keyStep());
+    bar->set_steps(5);
+    EXPECT_FLOAT_EQ(0.25f, bar->get_keyStep());
+    bar->set_value(0.3f);
+    EXPECT_FLOAT_EQ(0.25f, bar->get_value());
+    // A raw value rounding to the old raw one: stored, but no layout and no event.
+    bar->set_steps(0);
+    bar->set_value(0.5f);
+    bar->set_steps(5);
+    gValues.clear();
+    const Vector2 before = Rect(m_Handle)->get_anchorMin();
+    bar->m_Value = 0.5f;
+    bar->SetValue(0.55f, true);
+    EXPECT_EQ(0.55f, bar->m_Value);
+    EXPECT_TRUE(gValues.empty());
+    EXPECT_EQ(before.x, Rect(m_Handle)->get_anchorMin().x);
+    bar->set_steps(0);
+
+    const struct
+    {
+        Scrollbar::GrowDirection direction;
+        float value, from, to;
+    } cases[] = {
+        {Scrollbar::GrowDirection::FromLeft, 0.5f, 0.4f, 0.6f},
+        {Scrollbar::GrowDirection::FromRight, 0.5f, 0.4f, 0.6f},
+        {Scrollbar::GrowDirection::FromRight, 0.25f, 0.6f, 0.8f},
+        {Scrollbar::GrowDirection::FromLeft, 0.25f, 0.2f, 0.4f},
+    };
+    for (const auto& c : cases) {
+        bar->set_direction(c.direction);
+        bar->set_value(c.value);
+        EXPECT_NEAR(c.from, Rect(m_Handle)->get_anchorMin().x, 1e-6f) << c.value;
+        EXPECT_NEAR(c.to, Rect(m_Handle)->get_anchorMax().x, 1e-6f) << c.value;
+    }
+}
+
+// The bar is 300 pixels tall; a press 140 pixels below its centre lies under the handle's
+// lowest position (covering 0..60 pixels from the bottom).
+TEST_F(Scrollbars, HoldingOnTheTrackPagesTowardsThePointerUntilTheHandleCoversIt)
+{
+    Ref<Scrollbar> bar = MakeBar(Vector2(40, 300), Scrollbar::GrowDirection::FromBottom);
+    bar->set_value(1);
+    Steps(2);
+    gValues.clear();
+    ShellLoadInputText(std::to_string(m_Frame + 1) + " touch 1 began 187.5 403.5\n" + std::to_string(m_Frame + 9) +
+                       " touch 1 ended 187.5 403.5\n");
+    Steps(10);
+    ASSERT_EQ(5u, gValues.size());
+    const float expected[] = {0.8f, 0.6f, 0.4f, 0.2f, 0.0f};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(expected[i], gValues[i], 1e-5f) << i;
+    EXPECT_NEAR(0.0f, Rect(m_Handle)->get_anchorMin().y, 1e-5f);
 }
 
 } // namespace
