@@ -55,7 +55,7 @@ TARNIC_DEFINE_CLASS(Button::ClickEvent, "VorlaEngine.UI", "ClickEvent", [](Tarni
     b.DeclaringClass(&Button::StaticClass);
 })
 TARNIC_DEFINE_CLASS(Button, "VorlaEngine.UI", "Button", [](TarnicClassBuilder& b) {
-    b.Field("m_OnClick", &Button::m_OnClick, kTarnicFieldPrivate);
+    b.Field("m_OnClick", &Button::m_OnClick);
     b.FieldAttribute(
         "m_OnClick", &VorlaEngine::Serialization::FormerlySerializedAsAttribute::StaticClass, []() -> TarnicObject* {
             return TarnicNew<VorlaEngine::Serialization::FormerlySerializedAsAttribute>(tarnic_string_new("onClick"));

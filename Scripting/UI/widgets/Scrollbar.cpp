@@ -311,12 +311,12 @@ TARNIC_DEFINE_CLASS(Scrollbar::ScrollChangedEvent, "VorlaEngine.UI", "ScrollChan
     b.DeclaringClass(&Scrollbar::StaticClass);
 })
 TARNIC_DEFINE_CLASS(Scrollbar, "VorlaEngine.UI", "Scrollbar", [](TarnicClassBuilder& b) {
-    b.Field("m_Handle", &Scrollbar::m_Handle, kTarnicFieldPrivate);
-    b.Field("m_Direction", &Scrollbar::m_Direction, kTarnicFieldPrivate);
-    b.Field("m_Value", &Scrollbar::m_Value, kTarnicFieldPrivate);
-    b.Field("m_Size", &Scrollbar::m_Size, kTarnicFieldPrivate);
-    b.Field("m_Steps", &Scrollbar::m_Steps, kTarnicFieldPrivate);
-    b.Field("m_OnValueChanged", &Scrollbar::m_OnValueChanged, kTarnicFieldPrivate);
+    b.Field("m_Handle", &Scrollbar::m_Handle);
+    b.Field("m_Direction", &Scrollbar::m_Direction);
+    b.Field("m_Value", &Scrollbar::m_Value);
+    b.Field("m_Size", &Scrollbar::m_Size);
+    b.Field("m_Steps", &Scrollbar::m_Steps);
+    b.Field("m_OnValueChanged", &Scrollbar::m_OnValueChanged);
     b.Field("m_Track", &Scrollbar::m_Track, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Field("m_GrabOffset", &Scrollbar::m_GrabOffset, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Field("m_RepeatRoutine", &Scrollbar::m_RepeatRoutine, kTarnicFieldPrivate | kTarnicFieldNotSerialized);

@@ -548,44 +548,44 @@ TARNIC_DEFINE_ENUM(Selectable::VisualState, "VorlaEngine.UI", "Selectable/Visual
                    TARNIC_ENUM_VALUE(Selectable::VisualState, Disabled))
 
 TARNIC_DEFINE_STRUCT(ColorBlock, "VorlaEngine.UI", "ColorBlock", [](TarnicClassBuilder& b) {
-    TARNIC_STRUCT_FIELD(b, ColorBlock, m_NormalColor, kTarnicFieldPrivate);
-    TARNIC_STRUCT_FIELD(b, ColorBlock, m_HighlightedColor, kTarnicFieldPrivate);
-    TARNIC_STRUCT_FIELD(b, ColorBlock, m_PressedColor, kTarnicFieldPrivate);
-    TARNIC_STRUCT_FIELD(b, ColorBlock, m_DisabledColor, kTarnicFieldPrivate);
-    TARNIC_STRUCT_FIELD(b, ColorBlock, m_TintScale, kTarnicFieldPrivate);
-    TARNIC_STRUCT_FIELD(b, ColorBlock, m_FadeDuration, kTarnicFieldPrivate);
+    TARNIC_STRUCT_FIELD(b, ColorBlock, m_NormalColor);
+    TARNIC_STRUCT_FIELD(b, ColorBlock, m_HighlightedColor);
+    TARNIC_STRUCT_FIELD(b, ColorBlock, m_PressedColor);
+    TARNIC_STRUCT_FIELD(b, ColorBlock, m_DisabledColor);
+    TARNIC_STRUCT_FIELD(b, ColorBlock, m_TintScale);
+    TARNIC_STRUCT_FIELD(b, ColorBlock, m_FadeDuration);
 })
 TARNIC_DEFINE_STRUCT(SpriteState, "VorlaEngine.UI", "SpriteState", [](TarnicClassBuilder& b) {
-    TARNIC_STRUCT_FIELD(b, SpriteState, m_HighlightedSprite, kTarnicFieldPrivate);
-    TARNIC_STRUCT_FIELD(b, SpriteState, m_PressedSprite, kTarnicFieldPrivate);
-    TARNIC_STRUCT_FIELD(b, SpriteState, m_DisabledSprite, kTarnicFieldPrivate);
+    TARNIC_STRUCT_FIELD(b, SpriteState, m_HighlightedSprite);
+    TARNIC_STRUCT_FIELD(b, SpriteState, m_PressedSprite);
+    TARNIC_STRUCT_FIELD(b, SpriteState, m_DisabledSprite);
 })
 TARNIC_DEFINE_STRUCT(Navigation, "VorlaEngine.UI", "Navigation", [](TarnicClassBuilder& b) {
-    TARNIC_STRUCT_FIELD(b, Navigation, m_Mode, kTarnicFieldPrivate);
-    TARNIC_STRUCT_FIELD(b, Navigation, m_SelectOnUp, kTarnicFieldPrivate);
-    TARNIC_STRUCT_FIELD(b, Navigation, m_SelectOnDown, kTarnicFieldPrivate);
-    TARNIC_STRUCT_FIELD(b, Navigation, m_SelectOnLeft, kTarnicFieldPrivate);
-    TARNIC_STRUCT_FIELD(b, Navigation, m_SelectOnRight, kTarnicFieldPrivate);
+    TARNIC_STRUCT_FIELD(b, Navigation, m_Mode);
+    TARNIC_STRUCT_FIELD(b, Navigation, m_SelectOnUp);
+    TARNIC_STRUCT_FIELD(b, Navigation, m_SelectOnDown);
+    TARNIC_STRUCT_FIELD(b, Navigation, m_SelectOnLeft);
+    TARNIC_STRUCT_FIELD(b, Navigation, m_SelectOnRight);
 })
 TARNIC_DEFINE_CLASS(AnimatorTriggerNames, "VorlaEngine.UI", "AnimatorTriggerNames", [](TarnicClassBuilder& b) {
     b.TypeAttributes(0x2000); // serializable
-    b.Field("m_NormalTrigger", &AnimatorTriggerNames::m_NormalTrigger, kTarnicFieldPrivate);
-    b.Field("m_HighlightedTrigger", &AnimatorTriggerNames::m_HighlightedTrigger, kTarnicFieldPrivate);
-    b.Field("m_PressedTrigger", &AnimatorTriggerNames::m_PressedTrigger, kTarnicFieldPrivate);
-    b.Field("m_DisabledTrigger", &AnimatorTriggerNames::m_DisabledTrigger, kTarnicFieldPrivate);
+    b.Field("m_NormalTrigger", &AnimatorTriggerNames::m_NormalTrigger);
+    b.Field("m_HighlightedTrigger", &AnimatorTriggerNames::m_HighlightedTrigger);
+    b.Field("m_PressedTrigger", &AnimatorTriggerNames::m_PressedTrigger);
+    b.Field("m_DisabledTrigger", &AnimatorTriggerNames::m_DisabledTrigger);
     VORLA_FORMER_KEY(b, "m_NormalTrigger", "normalTrigger");
     VORLA_FORMER_KEY(b, "m_HighlightedTrigger", "highlightedTrigger");
     VORLA_FORMER_KEY(b, "m_PressedTrigger", "pressedTrigger");
     VORLA_FORMER_KEY(b, "m_DisabledTrigger", "disabledTrigger");
 })
 TARNIC_DEFINE_CLASS(Selectable, "VorlaEngine.UI", "Selectable", [](TarnicClassBuilder& b) {
-    b.Field("m_Navigation", &Selectable::m_Navigation, kTarnicFieldPrivate);
-    b.Field("m_Transition", &Selectable::m_Transition, kTarnicFieldPrivate);
-    b.Field("m_Colors", &Selectable::m_Colors, kTarnicFieldPrivate);
-    b.Field("m_SpriteState", &Selectable::m_SpriteState, kTarnicFieldPrivate);
-    b.Field("m_AnimationTriggers", &Selectable::m_AnimationTriggers, kTarnicFieldPrivate);
-    b.Field("m_Interactable", &Selectable::m_Interactable, kTarnicFieldPrivate);
-    b.Field("m_TintTarget", &Selectable::m_TintTarget, kTarnicFieldPrivate);
+    b.Field("m_Navigation", &Selectable::m_Navigation);
+    b.Field("m_Transition", &Selectable::m_Transition);
+    b.Field("m_Colors", &Selectable::m_Colors);
+    b.Field("m_SpriteState", &Selectable::m_SpriteState);
+    b.Field("m_AnimationTriggers", &Selectable::m_AnimationTriggers);
+    b.Field("m_Interactable", &Selectable::m_Interactable);
+    b.Field("m_TintTarget", &Selectable::m_TintTarget);
     VORLA_FORMER_KEY(b, "m_Navigation", "navigation");
     VORLA_FORMER_KEY(b, "m_Transition", "transition");
     VORLA_FORMER_KEY(b, "m_Colors", "colors");

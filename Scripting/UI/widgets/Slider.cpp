@@ -338,14 +338,14 @@ TARNIC_DEFINE_CLASS(Slider::ValueChangedEvent, "VorlaEngine.UI", "ValueChangedEv
     b.DeclaringClass(&Slider::StaticClass);
 })
 TARNIC_DEFINE_CLASS(Slider, "VorlaEngine.UI", "Slider", [](TarnicClassBuilder& b) {
-    b.Field("m_Fill", &Slider::m_Fill, kTarnicFieldPrivate);
-    b.Field("m_Handle", &Slider::m_Handle, kTarnicFieldPrivate);
-    b.Field("m_Direction", &Slider::m_Direction, kTarnicFieldPrivate);
-    b.Field("m_MinValue", &Slider::m_MinValue, kTarnicFieldPrivate);
-    b.Field("m_MaxValue", &Slider::m_MaxValue, kTarnicFieldPrivate);
-    b.Field("m_WholeNumbers", &Slider::m_WholeNumbers, kTarnicFieldPrivate);
-    b.Field("m_Value", &Slider::m_Value, kTarnicFieldPrivate);
-    b.Field("m_OnValueChanged", &Slider::m_OnValueChanged, kTarnicFieldPrivate);
+    b.Field("m_Fill", &Slider::m_Fill);
+    b.Field("m_Handle", &Slider::m_Handle);
+    b.Field("m_Direction", &Slider::m_Direction);
+    b.Field("m_MinValue", &Slider::m_MinValue);
+    b.Field("m_MaxValue", &Slider::m_MaxValue);
+    b.Field("m_WholeNumbers", &Slider::m_WholeNumbers);
+    b.Field("m_Value", &Slider::m_Value);
+    b.Field("m_OnValueChanged", &Slider::m_OnValueChanged);
     b.Field("m_FillImage", &Slider::m_FillImage, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Field("m_FillTransform", &Slider::m_FillTransform, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Field("m_FillArea", &Slider::m_FillArea, kTarnicFieldPrivate | kTarnicFieldNotSerialized);

@@ -183,11 +183,11 @@ TARNIC_DEFINE_CLASS(Toggle::CheckChangedEvent, "VorlaEngine.UI", "CheckChangedEv
     b.DeclaringClass(&Toggle::StaticClass);
 })
 TARNIC_DEFINE_CLASS(Toggle, "VorlaEngine.UI", "Toggle", [](TarnicClassBuilder& b) {
-    b.Field("m_CheckTransition", &Toggle::m_CheckTransition, kTarnicFieldPrivate);
-    b.Field("m_CheckGraphic", &Toggle::m_CheckGraphic, kTarnicFieldPrivate);
-    b.Field("m_Group", &Toggle::m_Group, kTarnicFieldPrivate);
-    b.Field("m_OnValueChanged", &Toggle::m_OnValueChanged, kTarnicFieldPrivate);
-    b.Field("m_Checked", &Toggle::m_Checked, kTarnicFieldPrivate);
+    b.Field("m_CheckTransition", &Toggle::m_CheckTransition);
+    b.Field("m_CheckGraphic", &Toggle::m_CheckGraphic);
+    b.Field("m_Group", &Toggle::m_Group);
+    b.Field("m_OnValueChanged", &Toggle::m_OnValueChanged);
+    b.Field("m_Checked", &Toggle::m_Checked);
     b.FieldAttribute("m_Checked", &VorlaEngine::Serialization::FormerlySerializedAsAttribute::StaticClass,
                      []() -> TarnicObject* {
                          return TarnicNew<VorlaEngine::Serialization::FormerlySerializedAsAttribute>(
@@ -198,6 +198,6 @@ TARNIC_DEFINE_CLASS(Toggle, "VorlaEngine.UI", "Toggle", [](TarnicClassBuilder& b
     TARNIC_IMPLEMENTS(b, Toggle, VorlaEngine::UI::IRebuildableElement);
 })
 TARNIC_DEFINE_CLASS(ToggleGroup, "VorlaEngine.UI", "ToggleGroup", [](TarnicClassBuilder& b) {
-    b.Field("m_AllowAllOff", &ToggleGroup::m_AllowAllOff, kTarnicFieldPrivate);
+    b.Field("m_AllowAllOff", &ToggleGroup::m_AllowAllOff);
     b.Field("m_Members", &ToggleGroup::m_Members, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
 })
