@@ -82,6 +82,16 @@ const char kFadeSpriteShaderText[] = "Shader \"Vorla/Fade Sprite\" {\n" VORLA_SP
     "in lowp vec4 v_Color;\n"                                                                                          \
     "in highp vec2 v_UV;\n"                                                                                            \
     "out lowp vec4 vorla_Color;\n"
+const char kFillSpriteShaderName[] = "Vorla/Fill Sprite";
+const char kFillSpriteShaderText[] =
+    "Shader \"Vorla/Fill Sprite\" {\n" VORLA_SPRITE_PROPERTIES "    _VorlaFill (\"Fill\", Float) = 1\n"
+    "    _Color (\"Tint\", Color) = (1, 1, 1, 1)\n" VORLA_SPRITE_PASS;
+const char kFillSpriteProgram[] =
+    VORLA_SPRITE_VERTEX_STAGE "uniform lowp float _VorlaFill;\n"
+                              "uniform lowp vec4 _Color;\n" VORLA_SPRITE_FRAGMENT_INPUTS
+                              "void main() { vorla_Color = texture(_MainTex, v_UV) * v_Color * _Color * vec4(1.0, 1.0, "
+                              "1.0, 1.0 - _VorlaFill); }\n"
+                              "#endif\n";
 const char kFadeSpriteProgram[] = VORLA_SPRITE_VERTEX_STAGE
     "uniform lowp float _VorlaFade;\n" VORLA_SPRITE_FRAGMENT_INPUTS
     "void main() { vorla_Color = texture(_MainTex, v_UV) * v_Color * vec4(1.0, 1.0, 1.0, _VorlaFade); }\n"
@@ -216,6 +226,7 @@ bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::
         return false;
     }
     assets.fade = art.fade;
+    assets.fill = art.fill;
     Object* preload = CreateSampleObject(PreloadData::kClassID);
     Texture2D* texture = MakeSpriteTexture(art);
     Object* sprite = CreateSampleObject(Sprite::kClassID);
@@ -239,12 +250,17 @@ bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::
     assets.sprite->SetName(art.name.c_str());
     const float size = static_cast<float>(art.texels);
     assets.sprite->Create(texture, Rectf(0.0f, 0.0f, size, size), Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect,
-                          Vector4f(0.0f, 0.0f, 0.0f, 0.0f), false, art.pixelsPerUnit, -1.0f);
+                          Vector4f(art.border[0], art.border[1], art.border[2], art.border[3]), false,
+                          art.pixelsPerUnit, -1.0f);
     assets.shader = static_cast<Shader*>(shader);
     assets.ring = art.ring;
-    assets.shader->SetName(art.ring ? kRingShaderName : art.fade ? kFadeSpriteShaderName : kSampleSpriteShaderName);
+    assets.shader->SetName(art.ring   ? kRingShaderName
+                           : art.fill ? kFillSpriteShaderName
+                           : art.fade ? kFadeSpriteShaderName
+                                      : kSampleSpriteShaderName);
     // The text is stored as it is: the player parses it on its device.
     assets.shader->TextAsset::SetScript(EngineString(art.ring   ? kRingShaderText
+                                                     : art.fill ? kFillSpriteShaderText
                                                      : art.fade ? kFadeSpriteShaderText
                                                                 : kSpriteShaderText),
                                         false);
@@ -266,6 +282,14 @@ bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object&
             writer, localID, *assets.shader,
             BuildBuiltinShaderBlob(BuiltinShaderSource{
                 kRingShaderName, nullptr, localID, kRingShaderText, {kRingProgram, ""}, kGLSLES3ProgramType}));
+    if (assets.fill)
+        return AddShaderWithBlob(writer, localID, *assets.shader,
+                                 BuildBuiltinShaderBlob(BuiltinShaderSource{kFillSpriteShaderName,
+                                                                            nullptr,
+                                                                            localID,
+                                                                            kFillSpriteShaderText,
+                                                                            {kFillSpriteProgram, ""},
+                                                                            kGLSLES3ProgramType}));
     if (assets.flatMesh)
         return AddFlatMeshShader(writer, localID, *assets.shader);
     BuiltinShaderSource source =

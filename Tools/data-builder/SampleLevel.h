@@ -54,6 +54,7 @@ struct SampleSharedAssets
     Shader* shader = nullptr;
     bool fade = false;     // the fading sprite shader instead of the sample's
     bool ring = false;     // the explosion ring's shader instead
+    bool fill = false;     // the fill tint's shader instead
     bool flatMesh = false; // mesh art (SceneryArt.h): its own objects and shader
     ~SampleSharedAssets();
 };
@@ -65,11 +66,16 @@ struct SpriteArt
     std::vector<uint8_t> pixels;
     int texels = 0;
     float pixelsPerUnit = 100.0f;
+    // The sprite's nine-slice border in texels: left, bottom, right, top.
+    float border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::string name;
     bool fade = false;
     // The explosion ring's shader ("Vorla/Ring": "_VorlaRingParams" x inner fraction, y
     // radius, z colour switch; "_Color" its tint) in place of the sprite's.
     bool ring = false;
+    // The fill tint's shader ("Vorla/Fill Sprite": the alpha scaled by 1 - "_VorlaFill", so
+    // 1 hides it and 0 shows it; "_Color" its tint) in place of the sprite's.
+    bool fill = false;
 };
 bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::string* error);
 // Adds one of them to a writer (the shader with its compiled programs).

@@ -11,6 +11,7 @@
 #include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/projectiles/BulletPool.h"
+#include "Game/InGame/stage/StageEnvironment.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/InGame/system/ScoreCounter.h"
 #include "Game/app/GameManager.h"
@@ -404,6 +405,9 @@ void InGameControl::ResetStage()
     followFactor = 1.0f;
     followDuration = 0;
     TakeEffectsSwitch();
+    // The scroll starts over with the stage (once the environment has its scenery).
+    if (Ref<StageEnvironment> stage = InGameSystem::GetStatics().stageEnvironment; stage && stage->active)
+        stage->Restart();
 }
 
 void InGameControl::PlacePlayerAtEntry()
@@ -423,6 +427,8 @@ void InGameControl::BeginPlay(bool withTransition)
     GameManager::SetStatusBarLayer(kStatusBarPlayLayer);
     VorlaEngine::QualitySettings::set_asyncUploadTimeSlice(1);
     state = kPlaying;
+    if (Ref<StageEnvironment> stage = InGameSystem::GetStatics().stageEnvironment; stage && stage->active)
+        stage->StartScroll();
 }
 
 void InGameControl::StageClear()

@@ -95,7 +95,7 @@ void DialoguePlayer::Update(float sectionDt, float lineDt)
     if (!m_Loaded || FrameworkServices::IsPaused())
         return;
     Ref<Array<Ref<DialogueSection>>> sections = m_Script->m_Sections;
-    const float progress = InGameSystem::GetStatics().stageEnvironment->m_Progress;
+    const float progress = InGameSystem::GetStatics().stageEnvironment->get_ScrolledDistance();
     int32_t lastGroup = -1;
     // A triggered section is passed over for this scan only; the stored index stays on it.
     int32_t scan = m_NextSection;
@@ -202,6 +202,17 @@ void DialoguePlayer::PlayIntro()
     m_State = StartNextLine() ? kWaitWindow : kIdle;
 }
 
+void DialoguePlayer::StartAfterClear()
+{
+    if (!m_Loaded || m_Script->m_Sections->GetLength() < 2)
+        return;
+    m_Section = m_Script->m_Sections[1]->Copy();
+    m_Pending = false;
+    m_LineIndex = -1;
+    m_LineTimer = 0;
+    m_State = StartNextLine() ? kWaitWindow : kIdle;
+}
+
 void DialoguePlayer::SkipSection()
 {
     if (!m_Loaded)
@@ -272,6 +283,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::DialoguePlayer, "Game.InGame", "DialoguePlayer
     TARNIC_METHOD(b, DialoguePlayer, Load);
     TARNIC_METHOD(b, DialoguePlayer, Restart);
     TARNIC_METHOD(b, DialoguePlayer, PlayIntro);
+    TARNIC_METHOD(b, DialoguePlayer, StartAfterClear);
     TARNIC_METHOD(b, DialoguePlayer, Update);
     TARNIC_METHOD(b, DialoguePlayer, TriggerNextSection);
     TARNIC_METHOD(b, DialoguePlayer, SkipSection);

@@ -35,6 +35,9 @@ class DialoguePlayer final : public System::Object
     void Load();
     void Restart();
     void PlayIntro();
+    // After a stage is cleared: the loaded script's second section becomes current and its
+    // first line starts. Nothing without a script or without that section.
+    void StartAfterClear();
     void Update(float sectionDt, float lineDt);
     void TriggerNextSection();
     void SkipSection();

@@ -77,7 +77,7 @@ void SpriteShadow::Update(Ref<VorlaEngine::Sprite> sprite, float dt)
         m_FadeTimer += dt;
         fade = m_FadeTimer < kFadeTime ? m_FadeTimer / kFadeTime : 1.0f;
     }
-    const float h = control->stagePosition.y - InGameSystem::GetStatics().stageEnvironment->m_GroundHeight;
+    const float h = control->stagePosition.y - InGameSystem::GetStatics().stageEnvironment->GetGroundHeight();
     m_Alpha = fade * (m_AlphaSlope * h + kNearAlpha);
     m_Renderer->set_color(Color(m_Color.r, m_Color.g, m_Color.b, m_Alpha));
     m_Renderer->set_sprite(sprite);

@@ -28,6 +28,7 @@
 #include "Scripting/VorlaEngine/debug/Debug.h"
 #include "Scripting/VorlaEngine/math/Random.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
+#include "Scripting/VorlaEngine/particles/ParticleSystem.h"
 
 namespace Game::InGame {
 
@@ -142,7 +143,8 @@ bool BombEndEffectOn(Ref<SaveData> save)
 
 void AttachBurner(Ref<VorlaEngine::Component> item)
 {
-    if (!item)
+    // The hooks take a particle system: a burner of another component class is left alone.
+    if (!item || !tarnic_codegen_is_inst(item.Get(), VorlaEngine::ParticleSystem::StaticClass()))
         return;
     if (Ref<GameCallback> hook = HxLib::HxUtility::GetStatics().PlayParticle)
         hook->Invoke(item);
@@ -150,7 +152,8 @@ void AttachBurner(Ref<VorlaEngine::Component> item)
 
 void DetachBurner(Ref<VorlaEngine::Component> item)
 {
-    if (!item)
+    // The hooks take a particle system: a burner of another component class is left alone.
+    if (!item || !tarnic_codegen_is_inst(item.Get(), VorlaEngine::ParticleSystem::StaticClass()))
         return;
     if (Ref<GameCallback> hook = HxLib::HxUtility::GetStatics().StopParticle)
         hook->Invoke(item);

@@ -101,7 +101,9 @@ void PlayerManager::Reset()
     if (!m_SlotActive[0])
         return;
     m_SlotActive[0] = false;
-    m_CurrentPlayers[0]->Deactivate();
+    // At teardown the craft may already be destroyed with its scene: nothing to switch off.
+    if (!m_CurrentPlayers[0]->CheckGone())
+        m_CurrentPlayers[0]->Deactivate();
     m_CurrentPlayers[0] = nullptr;
 }
 

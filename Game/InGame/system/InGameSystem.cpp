@@ -180,7 +180,8 @@ void InGameSystem::UpdateWorld(float dt, float realDt)
         s.effectPool->MarkTick();
     if (PoolReady(s.displayPool))
         s.displayPool->MarkTick();
-    // The stage environment's update comes with its issue.
+    if (s.stageEnvironment)
+        s.stageEnvironment->Update(dt);
     if (s.playerManager)
         s.playerManager->Update(dt);
     if (PoolReady(s.enemyPool))
@@ -265,6 +266,8 @@ TarnicCoroutine InGameSystem::Setup()
     // the dialogue player with this scene's scripts.
     m_SetupStep = 1;
     s.control->SetupCameras();
+    s.stageEnvironment->Initialize();
+    s.stageEnvironment->Setup();
     if (HudReady(s.hud))
         s.hud->Init();
     s.dialogue->Init(m_DialoguesMode0, m_DialoguesMode1);

@@ -121,11 +121,16 @@ void GameConfig::StaticConstructor()
     }
     s.cueSheets = sheets;
     s.stageValues = IntsOf({90, 120, 150, 180, 240});
+    s.stageMusic = IntsOf({1, 2, 3, 4, 5});
+    s.shadowResolutions = IntsOf({512, 1024, 2048, 2048});
     s.stateNames = StringsOf({kScreenFaderState, kPropertyFaderState});
     s.resultTitle = StringsOf({"RESULT"});
     s.resultCaption = StringsOf({"STAGE CLEAR"});
     s.resultModes = StringsOf({"NORMAL", "EXPERT"});
     s.resultRanks = StringsOf({"NEW RECORD", "BEST"});
+    s.shareFormatsJapanese = StringsOf({"ステージ{0} {1} スコア{2} {3}"});
+    s.shareModesJapanese = StringsOf({"ノーマル", "エキスパート"});
+    s.shareFormatsOther = StringsOf({"STAGE {0} {1} SCORE {2} {3}"});
     s.stageNumbers = IntsOf({1, 2, 3, 4, 5});
     // The stage scenes follow the in-game scene (build index 4).
     s.stageScenes = IntsOf({5, 6, 7, 8, 9});
@@ -173,6 +178,8 @@ TARNIC_DEFINE_CLASS(Game::GameConfig, "Game", "GameConfig", [](TarnicClassBuilde
     TARNIC_STATIC_FIELD(b, S, renderSizes);
     TARNIC_STATIC_FIELD(b, S, qualitySettings);
     TARNIC_STATIC_FIELD(b, S, cueSheets);
+    TARNIC_STATIC_FIELD(b, S, stageMusic);
+    TARNIC_STATIC_FIELD(b, S, shadowResolutions);
     TARNIC_STATIC_FIELD(b, S, stateNames);
     TARNIC_STATIC_FIELD(b, S, stageScenes);
     TARNIC_STATIC_FIELD(b, S, textsJapanese);

@@ -64,14 +64,22 @@ class GameConfig final : public System::Object
         // runtime makes arrays of arrays as arrays of plain arrays.
         Ref<Array<Ref<TarnicArray>>> cueSheets;
         Ref<Array<int32_t>> stageValues;               // 5
+        Ref<Array<int32_t>> stageMusic;                // cue of sheet 1 per stage (stage - 1)
+        Ref<Array<int32_t>> shadowResolutions;         // main light's shadow size per quality level
         Ref<Array<Ref<System::String>>> stateNames;    // 2
         Ref<Array<Ref<System::String>>> resultTitle;   // 1
         Ref<Array<Ref<System::String>>> resultCaption; // 1
         Ref<Array<Ref<System::String>>> resultModes;   // 2
         Ref<Array<Ref<System::String>>> resultRanks;   // 2
-        Ref<Array<int32_t>> stageNumbers;              // 1..5
-        Ref<Array<int32_t>> stageScenes;               // build index of stage n's scene at n - 1
-        Ref<Array<VorlaEngine::Color>> accentColours;  // 3
+        // The result share text by language: the format ({0} stage, {1} mode name, {2} score,
+        // {3} closing text) and the play-mode names. The other languages name the modes
+        // with resultModes.
+        Ref<Array<Ref<System::String>>> shareFormatsJapanese; // 1
+        Ref<Array<Ref<System::String>>> shareModesJapanese;   // 2
+        Ref<Array<Ref<System::String>>> shareFormatsOther;    // 1
+        Ref<Array<int32_t>> stageNumbers;                     // 1..5
+        Ref<Array<int32_t>> stageScenes;                      // build index of stage n's scene at n - 1
+        Ref<Array<VorlaEngine::Color>> accentColours;         // 3
         Ref<Array<Ref<System::String>>> textsJapanese;
         Ref<Array<Ref<System::String>>> textsOther;
         Ref<Array<Dialog>> dialogsJapanese;

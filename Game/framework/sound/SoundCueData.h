@@ -64,7 +64,8 @@ struct ExtraCue
     int32_t sheet;
     int32_t id;
 };
-inline constexpr ExtraCue kExtraCues[] = {{0, 278}, {1, 11}, {1, 12}, {6, 156}};
+// Sheet 1 cue 1 is stage 1's music.
+inline constexpr ExtraCue kExtraCues[] = {{0, 278}, {1, 1}, {1, 11}, {1, 12}, {6, 156}};
 
 // "se_092", "bgm_03", ...: the sheet's prefix and the id, three digits wide.
 inline std::string CueName(int32_t sheet, int32_t id)

@@ -164,9 +164,10 @@ struct DeferredReference
 std::mutex gDeferredMutex;
 std::vector<DeferredReference> gDeferred;
 
-bool ReadsOnLoadingThread(int32_t transferFlags)
+// A read from a file on either thread: the objects it names may be read after it.
+bool ReadsFromFile(int32_t transferFlags)
 {
-    return (transferFlags & kTransferLoadingThread) != 0 || !CurrentThreadIsMainThread();
+    return (transferFlags & (kTransferLoadingThread | kTransferSerializedFile)) != 0 || !CurrentThreadIsMainThread();
 }
 
 void DeferReference(ScriptingObjectPtr* slot, int32_t instanceID, ScriptingClassPtr fieldClass)
@@ -209,7 +210,7 @@ void TransferReference(T& transfer, uint8_t* address, const char* name, uint32_t
         if (object != nullptr && !ManagedClassDerivesFrom(ManagedObjectGetClass(object), fieldClass))
             object = nullptr;
         *slot = object;
-        if (object == nullptr && instanceID != 0 && ReadsOnLoadingThread(transfer.GetFlags()))
+        if (object == nullptr && instanceID != 0 && ReadsFromFile(transfer.GetFlags()))
             DeferReference(slot, instanceID, fieldClass);
     }
 }

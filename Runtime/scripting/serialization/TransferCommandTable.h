@@ -128,8 +128,7 @@ void TransferScriptObject(TypeTreeGenerator& transfer, ScriptingObjectPtr object
 // The managed object of an instance id as a reference field reads it; under
 // kTransferLoadingThread through the id map under its lock and the persistent manager.
 ScriptingObjectPtr InstanceIDToScriptingObject(int32_t instanceID, int32_t transferFlags);
-// A reference the loading thread read but could not resolve yet (its object comes later in
-// the same load, or is a script component whose script instance does not exist yet) is
-// kept with its slot and resolved on the main thread once the load's objects are
-// registered, before they wake (installed as the awake queue's deferred resolver).
+// A reference a file read could not resolve yet (its object comes later in the same load,
+// or is a script component whose script instance does not exist yet) is kept with its slot and resolved on the main
+// thread once the load's objects are registered, before they wake (installed as the awake queue's deferred resolver).
 void ResolveDeferredScriptReferences();

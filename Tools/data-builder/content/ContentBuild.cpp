@@ -12,8 +12,10 @@
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/managers/PreloadData.h"
+#include "Runtime/scripting/TextAsset.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/settings/BuiltinResourceTable.h"
 #include "Tools/data-builder/BootGame.h"
 #include "Tools/data-builder/SampleLevel.h"
 #include "Tools/data-builder/SceneryArt.h"
@@ -42,6 +44,7 @@ struct Entry
     int64_t localID = 0;
     const SampleSharedAssets* art = nullptr;
     std::vector<int32_t> references; // instance ids its fields name, in order
+    bool namesBuiltin = false;       // one of its fields names a built-in resource
 };
 
 struct DataFile
@@ -57,7 +60,8 @@ struct Fault
 };
 
 // "flat-sprite": a square of one colour, {"color": [r, g, b, a] (0-255), "texels": 1-256,
-// "pixelsPerUnit": > 0, "fade": false}; its name is the art file's "name".
+// "pixelsPerUnit": > 0, "fade": false, "border": [left, bottom, right, top] (texels, for
+// sliced and tiled images)}; its name is the art file's "name".
 bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault)
 {
     const json color = description.value("color", json::array({255, 255, 255, 255}));
@@ -91,11 +95,29 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
         return false;
     }
     const json shader = description.value("shader", json("sprite"));
-    if (!shader.is_string() || (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring")) {
-        *fault = {"/shader", "expected \"sprite\" or \"ring\""};
+    if (!shader.is_string() || (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring" &&
+                                shader.get<std::string>() != "fill")) {
+        *fault = {"/shader", "expected \"sprite\", \"ring\" or \"fill\""};
         return false;
     }
+    if (description.contains("border")) {
+        const json& border = description["border"];
+        if (!border.is_array() || border.size() != 4) {
+            *fault = {"/border", "expected [left, bottom, right, top] in texels"};
+            return false;
+        }
+        for (size_t i = 0; i < 4; ++i) {
+            const bool fits = border[i].is_number() && border[i].get<double>() >= 0.0 &&
+                              border[i].get<double>() <= static_cast<double>(texels.get<int64_t>());
+            if (!fits) {
+                *fault = {"/border/" + std::to_string(i), "expected a number of texels within the sprite"};
+                return false;
+            }
+            art->border[i] = static_cast<float>(border[i].get<double>());
+        }
+    }
     art->ring = shader.get<std::string>() == "ring";
+    art->fill = shader.get<std::string>() == "fill";
     art->texels = static_cast<int>(texels.get<int64_t>());
     art->pixelsPerUnit = static_cast<float>(perUnit.get<double>());
     art->fade = fade.get<bool>();
@@ -187,6 +209,16 @@ struct ContentBuild::State
     std::vector<std::unique_ptr<SampleSharedAssets>> art;
     // The tables' files: the path in the Data folder and the bytes.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> tables;
+    // Stand-ins of the built-in resources the content names, by "<class>|<name>", with their
+    // local ids in the built-in resources file.
+    struct Builtin
+    {
+        Object* standIn;
+        int64_t localID;
+    };
+    std::map<std::string, Builtin> builtins;
+    // The file of the resource manager's listed objects.
+    size_t resourcesFile = 0;
     Fault fault;
 
     ~State()
@@ -195,6 +227,8 @@ struct ContentBuild::State
             if (entry.object != nullptr && entry.art == nullptr)
                 DestroySingleObject(entry.object);
         }
+        for (const auto& builtin : builtins)
+            DestroySingleObject(builtin.second.standIn);
     }
 
     bool Fail(const std::string& file, const std::string& path, const std::string& reason)
@@ -375,8 +409,13 @@ struct ContentBuild::State
             }
             key = hash == 0 ? RootOf(entry) + "|" + entry.prefix + text.substr(1)
                             : text.substr(0, hash) + "|" + text.substr(hash + 1);
+        } else if (value.is_object() && value.size() == 2 && value.contains("builtin") && value.contains("class") &&
+                   value["builtin"].is_string() && value["class"].is_string()) {
+            entry.namesBuiltin = true;
+            return ResolveBuiltin(value["class"].get<std::string>(), value["builtin"].get<std::string>(), instanceID,
+                                  reason);
         } else {
-            *reason = "expected a local id, {\"ref\": ...} or null";
+            *reason = "expected a local id, {\"ref\": ...}, {\"builtin\": ..., \"class\": ...} or null";
             return false;
         }
         auto found = byKey.find(key);
@@ -389,6 +428,31 @@ struct ContentBuild::State
         // Both fill passes resolve the same references: each is kept once.
         if (std::find(entry.references.begin(), entry.references.end(), *instanceID) == entry.references.end())
             entry.references.push_back(*instanceID);
+        return true;
+    }
+
+    // A built-in resource of the engine (the file "vorla default resources" the build writes):
+    // one stand-in object per resource, written as a reference into that file.
+    bool ResolveBuiltin(const std::string& className, const std::string& name, int32_t* instanceID, std::string* reason)
+    {
+        const std::string key = className + "|" + name;
+        auto found = builtins.find(key);
+        if (found == builtins.end()) {
+            const int32_t classID = StringToClassID(className.c_str());
+            const BuiltinResourceEntry* resource =
+                classID > 0 ? GetBuiltinResourceTable().Find(classID, name.c_str()) : nullptr;
+            if (resource == nullptr) {
+                *reason = "no built-in " + className + " named \"" + name + "\"";
+                return false;
+            }
+            Object* standIn = CreateObjectByClassID(classID, 0, kMemLabelBaseObject, kCreateAndRegister);
+            if (standIn == nullptr) {
+                *reason = "the class " + className + " can not be made";
+                return false;
+            }
+            found = builtins.emplace(key, Builtin{standIn, resource->localID}).first;
+        }
+        *instanceID = found->second.standIn->GetInstanceID();
         return true;
     }
 
@@ -431,6 +495,7 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
     // The prefabs the resource manager lists, after the preload data.
     if (ok) {
         const size_t resources = state.AddFile("resources.assets");
+        state.resourcesFile = resources;
         state.AddMade(CreateObjectByClassID(PreloadData::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister),
                       resources, "|resources-preload");
         const json list = manifest->value("resources", json::array());
@@ -547,8 +612,15 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
             ok = state.Fail(file, "/format", "expected the name of a table format");
             break;
         }
+        // A table named as a resource becomes a text asset of its bytes, listed under that
+        // path; any other becomes a file of the Data folder.
+        const bool asResource = table->contains("resource");
+        if (asResource && (!(*table)["resource"].is_string() || (*table)["resource"].get<std::string>().empty())) {
+            ok = state.Fail(file, "/resource", "expected a resource path");
+            break;
+        }
         const std::string output = table->value("file", "");
-        if (output.empty() || output[0] == '/' || output.find("..") != std::string::npos) {
+        if (!asResource && (output.empty() || output[0] == '/' || output.find("..") != std::string::npos)) {
             ok = state.Fail(file, "/file", "expected a file below the Data folder");
             break;
         }
@@ -562,6 +634,16 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
         if (!writer(*table, &bytes, &fault)) {
             ok = state.Fail(file, fault.path, fault.reason);
             break;
+        }
+        if (asResource) {
+            auto* asset = static_cast<TextAsset*>(
+                CreateObjectByClassID(TextAsset::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+            asset->SetScript(EngineString(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false);
+            const std::string path = (*table)["resource"].get<std::string>();
+            asset->SetName(path.substr(path.rfind('/') + 1).c_str());
+            state.AddMade(asset, state.resourcesFile, file + "|table");
+            state.listed.push_back({path, state.entries.size() - 1});
+            continue;
         }
         state.tables.emplace_back(output, std::move(bytes));
     }
@@ -604,6 +686,16 @@ bool ContentBuild::Write(const std::string& dataFolder, std::string* error) cons
                 }
                 writer.MapInstanceID(instanceID, found->second, target.localID);
             }
+        }
+        bool namesBuiltin = false;
+        for (size_t index : file.entries)
+            namesBuiltin = namesBuiltin || state.entries[index].namesBuiltin;
+        if (namesBuiltin) {
+            ExternalFileReference builtin;
+            builtin.pathName = kBuiltinResourcesPath;
+            const int32_t builtinFile = writer.AddExternalReference(builtin);
+            for (const auto& entry : state.builtins)
+                writer.MapInstanceID(entry.second.standIn->GetInstanceID(), builtinFile, entry.second.localID);
         }
         for (size_t index : file.entries)
             writer.MapInstanceID(state.entries[index].object->GetInstanceID(), 0, state.entries[index].localID);

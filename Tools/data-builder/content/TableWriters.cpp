@@ -6,7 +6,8 @@ namespace {
 
 std::map<std::string, TableWriter>& Writers()
 {
-    static std::map<std::string, TableWriter> writers = {{"packed-data", &WritePackedDataTable}};
+    static std::map<std::string, TableWriter> writers = {{"packed-data", &WritePackedDataTable},
+                                                         {"stage-placement", &WriteStagePlacementTable}};
     return writers;
 }
 

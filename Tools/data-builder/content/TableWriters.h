@@ -25,3 +25,12 @@ TableWriter FindTableWriter(const std::string& format);
 // the base and the size), the entries' bytes after it. An entry is {"name", "text"} or
 // {"name", "hex"}; a DDS or PVR container's record gives the size of its pixel data alone.
 bool WritePackedDataTable(const nlohmann::json& table, std::vector<uint8_t>* bytes, ContentFault* fault);
+
+// The stage placement data the stage environment reads ("stage-placement"): a 20-byte
+// header (first record offset 20, record count, record size, part-entry size, behaviour-entry
+// size; the sizes "recordSize", "partSize", "behaviourSize", at least 184, 16 and 140), then
+// the records in trigger order, each its fixed part ("trigger", "spawn", "path", "position",
+// "children", "kind", "ground", "guns" and any other "fields": {"ints"|"floats": {offset:
+// value}}), its part entries (each its behaviour count at 12) and the parts' behaviour
+// entries in part order ("parts": [{"behaviours": [{"ints": ..., "floats": ...}]}]).
+bool WriteStagePlacementTable(const nlohmann::json& table, std::vector<uint8_t>* bytes, ContentFault* fault);

@@ -461,6 +461,14 @@ TEST_F(ContentTest, BadContentStopsTheBuilderWithTheFilePathAndReasonAndLeavesNo
          {{"prefabs/loop.json", R"({"objects": [{"id": 1, "prefab": "prefabs/inner.json"}]})"},
           {"prefabs/inner.json", R"({"objects": [{"id": 4, "prefab": "prefabs/loop.json"}]})"}},
          "Content/prefabs/inner.json: /objects/0/prefab: the prefab prefabs/loop.json includes itself"},
+        {"unknown built-in resource",
+         CameraWith(1, "m_Father", json{{"builtin", "None.ttf"}, {"class", "Font"}}),
+         {},
+         "Content/scenes/probe.json: /objects/1/m_Father: no built-in Font named \"None.ttf\""},
+        {"built-in resource of an unknown class",
+         CameraWith(1, "m_Father", json{{"builtin", "Arial.ttf"}, {"class", "Fnt"}}),
+         {},
+         "Content/scenes/probe.json: /objects/1/m_Father: no built-in Fnt named \"Arial.ttf\""},
         {"duplicate local id",
          CameraWith(2, "id", 2),
          {},
@@ -480,7 +488,12 @@ TEST_F(ContentTest, BadContentStopsTheBuilderWithTheFilePathAndReasonAndLeavesNo
          json::array(),
          {{"scenes/probe.json", R"({"objects": [], "art": ["art/ring.json"]})"},
           {"art/ring.json", R"({"generator": "flat-sprite", "shader": "rings"})"}},
-         "Content/art/ring.json: /shader: expected \"sprite\" or \"ring\""},
+         "Content/art/ring.json: /shader: expected \"sprite\", \"ring\" or \"fill\""},
+        {"a sprite border wider than the sprite",
+         json::array(),
+         {{"scenes/probe.json", R"({"objects": [], "art": ["art/panel.json"]})"},
+          {"art/panel.json", R"({"generator": "flat-sprite", "texels": 8, "border": [2, 2, 9, 2]})"}},
+         "Content/art/panel.json: /border/2: expected a number of texels within the sprite"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

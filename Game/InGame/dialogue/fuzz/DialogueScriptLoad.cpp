@@ -117,7 +117,7 @@ void PlayScript(Ref<DialogueScript> script)
     player->Load();
     Ref<PortraitAnimator> portrait = InGameSystem::GetStatics().hud->m_Portrait;
     for (int i = 0; i < 120; ++i) {
-        InGameSystem::GetStatics().stageEnvironment->m_Progress = static_cast<float>(i) * 5.0f;
+        InGameSystem::GetStatics().stageEnvironment->scrolledDistance = static_cast<float>(i) * 5.0f;
         portrait->Update(0.05f);
         InGameSystem::UpdateWorld(0.05f, 0.05f);
         if (i == 40)

@@ -244,7 +244,7 @@ TEST_F(Dialogue, SwitchOffLoadsTheVoicesAndPlaysNothing)
     LoadScript({Section(0, 0, 0, 0, {Line(kShortVoice, 0)})});
     EXPECT_TRUE(m_Service->IsCueSheetLoaded(kStage1Sheet));
     EXPECT_FALSE(m_Player->m_Loaded);
-    m_Environment->m_Progress = 100;
+    m_Environment->scrolledDistance = 100;
     m_Player->TriggerNextSection();
     m_Player->PlayIntro();
     for (int i = 0; i < 50; ++i)
@@ -283,10 +283,10 @@ TEST_F(Dialogue, LinesWaitForTheirVoiceOrStopItAfterTheirTime)
         SCOPED_TRACE(c.name);
         LoadScript({Section(0, 0, 0.05f, 10, {c.line})});
         ASSERT_TRUE(m_Player->m_Loaded);
-        m_Environment->m_Progress = 5;
+        m_Environment->scrolledDistance = 5;
         Step();
         EXPECT_FALSE(m_Player->IsRunning()) << "not there yet";
-        m_Environment->m_Progress = 10;
+        m_Environment->scrolledDistance = 10;
         std::vector<int32_t> states;
         float inVoice = 0;
         std::vector<bool> playing; // at the start of each frame in the voice state
@@ -317,7 +317,7 @@ TEST_F(Dialogue, LinesWaitForTheirVoiceOrStopItAfterTheirTime)
 TEST_F(Dialogue, TriggeredSectionsAndTriggersPastTheEnd)
 {
     LoadScript({Section(0, 0, 0, 10, {Line(kShortVoice, 0)}), Section(1, DialogueSection::kTriggered, 0, 20, {})});
-    m_Environment->m_Progress = 100;
+    m_Environment->scrolledDistance = 100;
     Step();
     EXPECT_EQ(0, m_Player->m_Section->m_Group);
     EXPECT_EQ(1, m_Player->m_NextSection) << "the triggered section is passed over";
@@ -346,7 +346,7 @@ TEST_F(Dialogue, TriggeredSectionsAndTriggersPastTheEnd)
 TEST_F(Dialogue, TwoSectionsOfOneGroupDueTogetherReplaceOrSkipAtEvenOdds)
 {
     LoadScript({Section(7, 0, 0.5f, 10, {Line(kShortVoice, 0)}), Section(7, 0, 0.25f, 10, {Line(kShortVoice, 0)})});
-    m_Environment->m_Progress = 10;
+    m_Environment->scrolledDistance = 10;
     int replaced = 0;
     int skipped = 0;
     for (int32_t seed = 0; seed < 200; ++seed) {
@@ -488,4 +488,26 @@ TEST_F(Dialogue, AStoredScriptKeepsItsSectionsAndLinesAndPlaysItsIntro)
     EXPECT_FALSE(m_Service->IsVoicePlaying(-1));
     EXPECT_FALSE(m_Player->IsRunning());
     EXPECT_EQ(PortraitAnimator::kClosingUp, m_Portrait->m_State);
+}
+
+TEST_F(Dialogue, TheAfterClearStartTakesTheSecondSectionAndStartsItsFirstLineAtOnce)
+{
+    // The second section is triggered, has a delay and a far position: none of them holds it back.
+    LoadScript({Section(0, 0, 0, 10, {Line(kShortVoice, 0)}),
+                Section(5, DialogueSection::kTriggered, 3.0f, 900, {Line(kShortVoice, 1), Line(kShortVoice, 0)})});
+    m_Player->StartAfterClear();
+    EXPECT_EQ(5, m_Player->m_Section->m_Group);
+    EXPECT_EQ(DialoguePlayer::kWaitWindow, m_Player->m_State);
+    EXPECT_EQ(0, m_Player->m_LineIndex);
+    EXPECT_FALSE(m_Player->m_Pending);
+    EXPECT_TRUE(m_Player->IsRunning());
+    EXPECT_EQ(2, m_Player->GetRemainingLines());
+
+    // Without that section, or without a script, nothing starts.
+    LoadScript({Section(0, 0, 0, 10, {Line(kShortVoice, 0)})});
+    m_Player->StartAfterClear();
+    EXPECT_FALSE(m_Player->IsRunning());
+    m_Player->Stop(true);
+    m_Player->StartAfterClear();
+    EXPECT_FALSE(m_Player->IsRunning());
 }

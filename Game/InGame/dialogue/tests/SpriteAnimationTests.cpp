@@ -257,7 +257,7 @@ TEST_F(SpriteAnimation, ShadowFollowsHeightLightAndRoll)
     save->stage = 2;
     FrameworkServices::GetStatics().saveData = save;
     control->spriteShadowsOn = true;
-    environment->m_GroundHeight = 10;
+    // The shadow's height is the world's depth value: the ground lies that far below the pose.
     const Vector3 light = Game::InGame::DirectionTable::GetStatics().stageLights[1];
     const Vector3 base(-0.2f, 0, -1.2f);
 
@@ -278,6 +278,7 @@ TEST_F(SpriteAnimation, ShadowFollowsHeightLightAndRoll)
         EXPECT_NEAR(light.x, shadow->get_transform()->get_localPosition().x, 1e-4f);
         shadow->Reset();
         control->stagePosition = Vector3(0, 10 + c.height, 0);
+        environment->depthValue = c.height;
         control->stageRotation = VorlaEngine::Quaternion::Euler(0, 0, c.roll);
         shadow->Update(craft, 0.5f);
         Ref<SpriteRenderer> renderer = shadow->GetRenderer();
@@ -298,6 +299,7 @@ TEST_F(SpriteAnimation, ShadowFollowsHeightLightAndRoll)
     shadow->Init();
     shadow->Reset();
     control->stagePosition = Vector3(0, 10, 0);
+    environment->depthValue = 0;
     shadow->Update(craft, 0.1f);
     EXPECT_NEAR(0.25f * 0.9f, shadow->GetRenderer()->get_color().a, 1e-5f);
     control->spriteShadowsOn = false;

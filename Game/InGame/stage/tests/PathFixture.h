@@ -74,4 +74,33 @@ inline void FillPath(Game::InGame::MovePath& path, const PathTables& t)
     path.sampleRotations = ToArray(t.rotations);
 }
 
+// A straight path of `count` points `spacing` apart along x (keys evenly spread), one
+// subdivision per segment, callbacks on.
+inline void FillStraightPath(Game::InGame::MovePath& path, int32_t count, float spacing)
+{
+    using VorlaEngine::Quaternion;
+    using VorlaEngine::Vector3;
+    const int32_t samples = 2 * (count - 1);
+    path.points = Array<Game::InGame::PathPoint>::New(count);
+    path.sampleParams = Array<float>::New(samples);
+    path.samplePositions = Array<Vector3>::New(samples);
+    path.sampleDirections = Array<Vector3>::New(samples);
+    path.sampleRotations = Array<Quaternion>::New(samples);
+    for (int32_t i = 0; i < count; ++i)
+        path.points[i] = Game::InGame::PathPoint(Vector3(spacing * i, 0, 0), 0.0f, Quaternion::get_identity(),
+                                                 static_cast<float>(i) / (count - 1));
+    for (int32_t s = 0; s < count - 1; ++s) {
+        for (int32_t k = 0; k < 2; ++k) {
+            path.sampleParams[2 * s + k] = static_cast<float>(k);
+            path.samplePositions[2 * s + k] = Vector3(spacing * (s + k), 0, 0);
+            path.sampleDirections[2 * s + k] = Vector3(1, 0, 0);
+            path.sampleRotations[2 * s + k] = Quaternion::get_identity();
+        }
+    }
+    path.pointCount = count;
+    path.subdivisions = 1;
+    path.length = spacing * (count - 1);
+    path.callbacksEnabled = true;
+}
+
 } // namespace StageTests

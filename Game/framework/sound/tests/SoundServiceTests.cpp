@@ -435,7 +435,7 @@ TEST_F(SoundServiceTest, TheBuiltSheetsHoldEveryCatalogueCue)
                 ids.push_back(extra.id);
         }
         EXPECT_EQ(static_cast<size_t>(acf->cueSheets->get_Item(slot)->cues->get_Count()) + (slot == 0 || slot == 6 ? 1
-                                                                                            : slot == 1            ? 2
+                                                                                            : slot == 1            ? 3
                                                                                                                    : 0),
                   ids.size());
         for (int32_t id : ids)

@@ -333,17 +333,27 @@ int32_t PartsEnemyTypeA::SetupGun(int32_t index, bool enabled, Ref<Array<uint8_t
     RecordView r;
     if (!View(data, offset, kPartEntrySize, r, "PartsEnemyTypeA: a part entry is shorter than 16 bytes"))
         return 0;
+    return kPartEntrySize + SetupGun(index, enabled, data, offset, offset + kPartEntrySize);
+}
+
+int32_t PartsEnemyTypeA::SetupGun(int32_t index, bool enabled, Ref<Array<uint8_t>> data, int32_t offset,
+                                  int32_t patternsAt)
+{
+    RecordView r;
+    if (!View(data, offset, kPartEntrySize, r, "PartsEnemyTypeA: a part entry is shorter than 16 bytes"))
+        return 0;
     TurretSettings settings{r.Int(0), r.Float(4), r.Float(8), r.Int(12)};
-    const int32_t present = (data->GetLength() - offset - kPartEntrySize) / GunPortPattern::kSize;
+    const int32_t length = data->GetLength();
+    const int32_t present = patternsAt >= 0 && patternsAt <= length ? (length - patternsAt) / GunPortPattern::kSize : 0;
     int32_t count = settings.setCount < 0 ? 0 : (settings.setCount > kMaxPatterns ? kMaxPatterns : settings.setCount);
     if (count > present)
         count = present;
-    const int32_t used = kPartEntrySize + count * GunPortPattern::kSize;
+    const int32_t used = count * GunPortPattern::kSize;
     if (index < 0 || index >= gunCount || !guns[index]) {
         VorlaEngine::Debug::LogError(tarnic_string_new("PartsEnemyTypeA: a part entry names no gun; skipped"));
         return used;
     }
-    const uint8_t* patternBytes = r.bytes + kPartEntrySize;
+    const uint8_t* patternBytes = data->Data() + (count > 0 ? patternsAt : 0);
     if (movementType == kCarrierHandler) {
         std::memcpy(gunHeaders->Data() + index * kPartEntrySize, r.bytes, kPartEntrySize);
         std::memset(gunPatterns->Data() + index * kMaxPatterns * GunPortPattern::kSize, 0,
@@ -514,6 +524,7 @@ TARNIC_DEFINE_CLASS(PartsEnemyTypeA::Handler, "Game.InGame", "Handler", [](Tarni
 
 TARNIC_DEFINE_CLASS(PartsEnemyTypeA, "Game.InGame", "PartsEnemyTypeA", [](TarnicClassBuilder& b) {
     TARNIC_IMPLEMENTS(b, PartsEnemyTypeA, Game::InGame::ITurretBody);
+    TARNIC_IMPLEMENTS(b, PartsEnemyTypeA, Game::InGame::IPlacedEnemy);
     b.Statics<PartsEnemyTypeA::Statics>();
     TARNIC_STATIC_FIELD(b, PartsEnemyTypeA::Statics, effectKinds);
     TARNIC_STATIC_FIELD(b, PartsEnemyTypeA::Statics, effectScales);

@@ -17,6 +17,7 @@
 
 #include "Game/InGame/enemies/base/PartsEnemy.h"
 #include "Game/InGame/enemies/guns/GunPortTurret.h"
+#include "Game/InGame/stage/IPlacedEnemy.h"
 #include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/delegates/TarnicDelegate.h"
 #include "Scripting/VorlaEngine/math/Quaternion.h"
@@ -37,7 +38,7 @@ namespace Game::InGame {
 class IDirectionalSprite;
 class IEnemyBehaviour;
 
-class PartsEnemyTypeA final : public PartsEnemy, public virtual ITurretBody
+class PartsEnemyTypeA final : public PartsEnemy, public virtual ITurretBody, public virtual IPlacedEnemy
 {
     TARNIC_CLASS_WITH_CTORS(PartsEnemyTypeA, PartsEnemy)
 
@@ -87,12 +88,15 @@ public:
     bool OnUpdate(int32_t index, float dt) override;
 
     // The record at `offset` of `data` (at least 184 bytes there); false when refused.
-    bool ApplyEntry(Ref<Array<uint8_t>> data, int32_t offset);
+    bool ApplyEntry(Ref<Array<uint8_t>> data, int32_t offset) override;
     // `movePath`: the path of movement type 1 (the stage's path object), or null.
-    bool StartMovement(Ref<Array<uint8_t>> data, int32_t offset, Ref<System::Object> movePath);
+    bool StartMovement(Ref<Array<uint8_t>> data, int32_t offset, Ref<System::Object> movePath) override;
     // The part entry at `offset` (16 bytes: the turret's settings, the fourth int the pattern
     // count) followed by its 140-byte patterns; returns the bytes read (0 when refused).
     int32_t SetupGun(int32_t index, bool enabled, Ref<Array<uint8_t>> data, int32_t offset);
+    // The same with the patterns at `patterns` (the placement's layout: every part entry,
+    // then the parts' behaviour entries); returns the pattern bytes read.
+    int32_t SetupGun(int32_t index, bool enabled, Ref<Array<uint8_t>> data, int32_t offset, int32_t patterns) override;
 
     // ITurretBody.
     int32_t GetStateBits() override { return state; }

@@ -13,6 +13,7 @@
 #include "Game/InGame/enemies/guns/GunPortPattern.h"
 #include "Game/InGame/enemies/guns/GunPortTurret.h"
 #include "Game/InGame/enemies/parts/a/PartsEnemyTypeA.h"
+#include "Game/InGame/stage/StageEnvironment.h"
 #include "Game/InGame/system/InGameSettings.h"
 #include "Game/framework/data/DataAsset.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -282,6 +283,53 @@ TEST_F(TypeA, PartEntriesBeyondTheGunsAndShortRecordsAreRefused)
     Record many;
     many.Gun(0, {GunPortPattern{}}).Put(PartsEnemyTypeA::kRecordSize + 12, 11);
     EXPECT_EQ(16 + GunPortPattern::kSize, enemy->SetupGun(0, true, many.Data(), PartsEnemyTypeA::kRecordSize));
+}
+
+// The stage's placement data stores every part entry of a record, then the parts' patterns:
+// the stage environment spawns the enemy from it and part 0's turret fires its own pattern
+// (part 1 names no gun of this prefab and is skipped).
+TEST_F(TypeA, ThePlacementDataSpawnsItThroughTheStageEnvironment)
+{
+    GunPortPattern p{};
+    p.type = 1;
+    p.stageMask = PartsEnemyTypeA::kHolding;
+    p.row = 2;
+    p.shotsPerVolley = 2;
+    p.shotInterval = 3;
+    p.volleysPerBurst = 1;
+    p.bulletsPerFan = 3;
+    p.fanStep = 10;
+    p.speed = 2;
+    Record data;
+    data.bytes.assign(20, 0);
+    data.Put(0, 20).Put(4, 1).Put(8, PartsEnemyTypeA::kRecordSize).Put(12, 16).Put(16, GunPortPattern::kSize);
+    const int32_t record = 20;
+    data.Put(record + 4, 0.1f).Put(record + 8, 1).Put(record + 16, -1).Put(record + 116, 0);
+    data.Put(record + 120, 16).Put(record + 160, 1).Put(record + 68, 60);
+    data.Put(record + 176, 2).Put(record + 180, 1);
+    const int32_t parts = record + PartsEnemyTypeA::kRecordSize;
+    data.Put(parts, GunPortTurret::kFixed).Put(parts + 4, 0.0f).Put(parts + 8, 90.0f).Put(parts + 12, 1);
+    data.Put(parts + 16, GunPortTurret::kFixed).Put(parts + 20, 0.0f).Put(parts + 24, 90.0f).Put(parts + 28, 0);
+    data.bytes.resize(parts + 32 + GunPortPattern::kSize);
+    p.Write(data.bytes.data() + parts + 32);
+
+    Ref<Game::InGame::StageEnvironment> env = TarnicNew<Game::InGame::StageEnvironment>();
+    LogCapture log;
+    env->SetStageData(data.Data(), tarnic_string_new("stage1_1"));
+    ASSERT_EQ(1, env->checkedRecords);
+    env->SeekStageData(false);
+    env->progress = 0.1f;
+    env->SpawnDue();
+    EXPECT_TRUE(log.Contains("names no gun"));
+    Ref<Game::Actor> actor;
+    ASSERT_TRUE(m_Enemies->TryFindActive(0, actor));
+    Ref<PartsEnemyTypeA> enemy(static_cast<PartsEnemyTypeA*>(actor.Get()));
+    enemy->SetState(PartsEnemyTypeA::kHolding);
+    enemy->gunTimer = PartsEnemyTypeA::kFrame;
+    Run(10);
+    ASSERT_EQ(6u, g_Starts.size());
+    EXPECT_EQ(2, g_Starts[0].row);
+    EXPECT_FLOAT_EQ(200, g_Starts[0].speed);
 }
 
 } // namespace
