@@ -7,6 +7,7 @@
 #include "Scripting/UI/events/EventData.h"
 #include "Scripting/UI/events/EventSystem.h"
 #include "Scripting/UI/graphics/Graphic.h"
+#include "Scripting/UI/graphics/Image.h"
 #include "Scripting/VorlaEngine/Attributes.h"
 #include "Scripting/VorlaEngine/animation/Animator.h"
 #include "Scripting/VorlaEngine/math/Quaternion.h"
@@ -451,9 +452,22 @@ void Selectable::TintTo(Color color, bool instant)
     m_TintTarget->CrossFadeColor(color, instant ? 0.0f : m_Colors.m_FadeDuration, true, true);
 }
 
-void Selectable::ShowSprite(Ref<Sprite>)
+Ref<Image> Selectable::get_tintImage()
 {
-    // Sprite swaps need an image; until one exists the seam above returns none.
+    return Ref<Image>(static_cast<Image*>(tarnic_codegen_is_inst(m_TintTarget.Get(), Image::StaticClass())));
+}
+
+void Selectable::set_tintImage(Ref<Image> value)
+{
+    m_TintTarget = value;
+}
+
+void Selectable::ShowSprite(Ref<Sprite> sprite)
+{
+    Ref<Image> image = get_tintImage();
+    if (!image)
+        return;
+    image->set_overrideSprite(sprite);
 }
 
 void Selectable::FireAnimatorTrigger(Ref<System::String> name)

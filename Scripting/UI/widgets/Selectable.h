@@ -23,6 +23,7 @@ class Sprite;
 namespace VorlaEngine::UI {
 
 class Graphic;
+class Image;
 class Selectable;
 
 // Tint colours per state, a multiplier for all of them and the fade time.
@@ -176,10 +177,9 @@ class Selectable : public EventSystems::UIComponent,
     void set_tintTarget(Ref<Graphic> value);
     bool get_canInteract() const { return m_Interactable; }
     void set_canInteract(bool value);
-    // The image seam: no image class to swap sprites on exists yet, so this is always null
-    // and the sprite transition does nothing.
-    Ref<Graphic> get_tintImage() { return nullptr; }
-    void set_tintImage(Ref<Graphic> value) { m_TintTarget = value; }
+    // The tint target when it is an image (the sprite transition swaps its override sprite).
+    Ref<Image> get_tintImage();
+    void set_tintImage(Ref<Image> value);
     Ref<Animator> get_animator();
     VisualState get_currentState() const { return m_CurrentState; }
     bool get_pointerInside() const { return m_PointerInside; }

@@ -3,6 +3,7 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Scripting/UI/core/SetPropertyUtility.h"
 #include "Scripting/UI/events/EventData.h"
+#include "Scripting/UI/graphics/Image.h"
 #include "Scripting/VorlaEngine/math/Mathf.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
@@ -120,7 +121,7 @@ void Slider::CacheParts()
 {
     if (IsLiveObject(m_Fill)) {
         m_FillTransform = m_Fill->get_transform();
-        m_FillImage = nullptr; // no image class yet (see the seam in the header)
+        m_FillImage = m_Fill->GetComponent<Image>();
         Ref<Transform> parent = m_FillTransform->get_parent();
         if (IsLiveObject(parent))
             m_FillArea = parent->GetComponent<RectTransform>();
@@ -145,7 +146,9 @@ void Slider::LayoutParts()
     if (m_FillArea) {
         Vector2 min(0, 0);
         Vector2 max(1, 1);
-        if (Reversed())
+        if (m_FillImage && m_FillImage->get_type() == ImageType::Filled)
+            m_FillImage->set_fillAmount(f);
+        else if (Reversed())
             min.set_Item(axis, 1.0f - f);
         else
             max.set_Item(axis, f);
@@ -219,7 +222,9 @@ void Slider::OnDidApplyAnimationProperties()
     m_Value = Constrain(m_Value);
     float old = get_valueFraction();
     const int32_t axis = Axis();
-    if (m_FillArea)
+    if (m_FillArea && m_FillImage && m_FillImage->get_type() == ImageType::Filled)
+        old = m_FillImage->get_fillAmount();
+    else if (m_FillArea)
         old = Reversed() ? 1.0f - m_Fill->get_anchorMin().get_Item(axis) : m_Fill->get_anchorMax().get_Item(axis);
     else if (m_HandleArea)
         old = Reversed() ? 1.0f - m_Handle->get_anchorMin().get_Item(axis) : m_Handle->get_anchorMin().get_Item(axis);

@@ -13,6 +13,8 @@ class Camera;
 
 namespace VorlaEngine::UI {
 
+class Image;
+
 class Slider : public Selectable,
                public virtual EventSystems::IDragTarget,
                public virtual EventSystems::IDragPrepareTarget,
@@ -91,9 +93,7 @@ class Slider : public Selectable,
     bool m_WholeNumbers;
     float m_Value;
     Ref<ValueChangedEvent> m_OnValueChanged;
-    // The image seam: filled images need the image class; until it exists this stays null and
-    // the fill is laid out by its anchors.
-    Ref<Graphic> m_FillImage;
+    Ref<Image> m_FillImage;
     Ref<Transform> m_FillTransform;
     Ref<RectTransform> m_FillArea;
     Ref<Transform> m_HandleTransform;

@@ -14,6 +14,7 @@
 #include "Scripting/UI/events/GraphicRaycaster.h"
 #include "Scripting/UI/events/StandaloneInputModule.h"
 #include "Scripting/UI/graphics/Graphic.h"
+#include "Scripting/UI/graphics/Image.h"
 #include "Scripting/UI/widgets/Scrollbar.h"
 #include "Scripting/UI/widgets/Slider.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
@@ -157,6 +158,20 @@ TEST_F(Sliders, WholeNumbersRoundHalfToEvenAndTheRangeConstrainsTheValue)
     slider->SetValue(9, false);
     EXPECT_EQ(std::vector<float>{}, gValues);
     EXPECT_FLOAT_EQ(0.75f, Rect(m_Fill)->get_anchorMax().x);
+}
+
+TEST_F(Sliders, AFilledFillImageTakesTheFractionAndKeepsItsAnchors)
+{
+    Ref<Slider> slider = MakeSlider();
+    AddComponent(*m_Fill, ::UI::CanvasRenderer::kClassID);
+    Ref<Image> image = AddScript<Image>(m_Fill);
+    image->set_type(ImageType::Filled);
+    slider->CacheParts();
+    slider->set_value(0.3f);
+    EXPECT_FLOAT_EQ(0.3f, image->get_fillAmount());
+    EXPECT_EQ(0.0f, Rect(m_Fill)->get_anchorMin().x);
+    EXPECT_EQ(1.0f, Rect(m_Fill)->get_anchorMax().x);
+    EXPECT_EQ(1.0f, Rect(m_Fill)->get_anchorMax().y);
 }
 
 TEST_F(Sliders, ReversedAndVerticalDirectionsMirrorTheParts)
