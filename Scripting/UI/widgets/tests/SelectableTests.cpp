@@ -277,6 +277,8 @@ TEST_F(Widgets, NeighboursAreTheBestScoredCandidatesAhead)
     for (const Case& c : cases)
         EXPECT_EQ(c.expected.Get(), origin->FindNeighbour(c.direction).Get()) << c.direction.x << "," << c.direction.y;
     // Uninteractable and unnavigable candidates are skipped; none left ahead gives null.
+    tieA->set_canInteract(false);
+    EXPECT_EQ(tieB.Get(), origin->FindNeighbour(Vector3(-1, 0, 0)).Get());
     nearRight->set_canInteract(false);
     EXPECT_EQ(farRight.Get(), origin->FindNeighbour(Vector3(1, 0, 0)).Get());
     Navigation off = farRight->get_navigation();

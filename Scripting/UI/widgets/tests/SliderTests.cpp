@@ -174,6 +174,26 @@ TEST_F(Sliders, AFilledFillImageTakesTheFractionAndKeepsItsAnchors)
     EXPECT_EQ(1.0f, Rect(m_Fill)->get_anchorMax().y);
 }
 
+// A horizontal widget turned to grow from the top: its size swaps axes, then its parts mirror
+// vertically (the handle area's child keeps the flipped anchors).
+TEST_F(Sliders, ChangingToFromTopFlipsTheAxesThenMirrors)
+{
+    Ref<Slider> slider = MakeSlider();
+    Rect(m_Handle)->set_anchorMin(Vector2(0.1f, 0.2f));
+    Rect(m_Handle)->set_anchorMax(Vector2(0.3f, 0.4f));
+    Ref<RectTransform> own = TarnicCast<RectTransform>(slider->get_transform().Get());
+    slider->m_HandleArea = nullptr; // keep the handle's anchors for the check
+    slider->ChangeDirection(Slider::GrowDirection::FromTop, true);
+    EXPECT_EQ(Slider::GrowDirection::FromTop, slider->get_direction());
+    EXPECT_FLOAT_EQ(40.0f, own->get_sizeDelta().x);
+    EXPECT_FLOAT_EQ(300.0f, own->get_sizeDelta().y);
+    // Axes flipped: (0.2, 0.1)-(0.4, 0.3); then mirrored on y: (0.2, 0.7)-(0.4, 0.9).
+    EXPECT_NEAR(0.2f, Rect(m_Handle)->get_anchorMin().x, 1e-6f);
+    EXPECT_NEAR(0.7f, Rect(m_Handle)->get_anchorMin().y, 1e-6f);
+    EXPECT_NEAR(0.4f, Rect(m_Handle)->get_anchorMax().x, 1e-6f);
+    EXPECT_NEAR(0.9f, Rect(m_Handle)->get_anchorMax().y, 1e-6f);
+}
+
 TEST_F(Sliders, ReversedAndVerticalDirectionsMirrorTheParts)
 {
     Ref<Slider> slider = MakeSlider();
