@@ -325,18 +325,31 @@ TEST_F(Scrollbars, StepsQuantiseTheValueAndTheHandleSpansItsSize)
 // lowest position (covering 0..60 pixels from the bottom).
 TEST_F(Scrollbars, HoldingOnTheTrackPagesTowardsThePointerUntilTheHandleCoversIt)
 {
-    Ref<Scrollbar> bar = MakeBar(Vector2(40, 300), Scrollbar::GrowDirection::FromBottom);
-    bar->set_value(1);
-    Steps(2);
-    gValues.clear();
-    ShellLoadInputText(std::to_string(m_Frame + 1) + " touch 1 began 187.5 403.5\n" + std::to_string(m_Frame + 9) +
-                       " touch 1 ended 187.5 403.5\n");
-    Steps(10);
-    ASSERT_EQ(5u, gValues.size());
-    const float expected[] = {0.8f, 0.6f, 0.4f, 0.2f, 0.0f};
-    for (size_t i = 0; i < 5; ++i)
-        EXPECT_NEAR(expected[i], gValues[i], 1e-5f) << i;
-    EXPECT_NEAR(0.0f, Rect(m_Handle)->get_anchorMin().y, 1e-5f);
+    // Both start with the handle at the top: from the bottom that is value 1, from the top 0.
+    const struct
+    {
+        Scrollbar::GrowDirection direction;
+        float start;
+        std::vector<float> pages;
+    } cases[] = {
+        {Scrollbar::GrowDirection::FromBottom, 1, {0.8f, 0.6f, 0.4f, 0.2f, 0.0f}},
+        {Scrollbar::GrowDirection::FromTop, 0, {0.2f, 0.4f, 0.6f, 0.8f, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.direction));
+        Ref<Scrollbar> bar = MakeBar(Vector2(40, 300), c.direction);
+        bar->set_value(c.start);
+        Steps(2);
+        gValues.clear();
+        ShellLoadInputText(std::to_string(m_Frame + 1) + " touch 1 began 187.5 403.5\n" + std::to_string(m_Frame + 9) +
+                           " touch 1 ended 187.5 403.5\n");
+        Steps(10);
+        ASSERT_EQ(c.pages.size(), gValues.size());
+        for (size_t i = 0; i < c.pages.size(); ++i)
+            EXPECT_NEAR(c.pages[i], gValues[i], 1e-5f) << i;
+        EXPECT_NEAR(0.0f, Rect(m_Handle)->get_anchorMin().y, 1e-5f);
+        bar->get_gameObject()->SetActive(false);
+    }
 }
 
 } // namespace
