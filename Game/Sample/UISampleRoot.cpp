@@ -1,5 +1,6 @@
 #include "Game/Sample/UISampleRoot.h"
 
+#include <cmath>
 #include <string>
 
 #include "Platform/tarnic/TarnicClassQueries.h"
@@ -43,6 +44,36 @@ void UISampleRoot::OnTapDrag(Ref<VorlaEngine::EventSystems::SystemEventData>)
     VorlaEngine::Debug::Log(tarnic_string_new("UISample: drag"));
 }
 
+void UISampleRoot::OnButtonClick()
+{
+    VorlaEngine::Debug::Log(tarnic_string_new("UISample: button"));
+}
+
+namespace {
+void LogToggle(int index, bool on)
+{
+    const std::string line = "UISample: toggle " + std::to_string(index) + (on ? " True" : " False");
+    VorlaEngine::Debug::Log(tarnic_string_new(line.c_str()));
+}
+} // namespace
+
+void UISampleRoot::OnToggle0(bool on)
+{
+    LogToggle(0, on);
+}
+
+void UISampleRoot::OnToggle1(bool on)
+{
+    LogToggle(1, on);
+}
+
+// The slider holds whole numbers, so the value prints as one.
+void UISampleRoot::OnSliderChanged(float value)
+{
+    const std::string line = "UISample: slider " + std::to_string(static_cast<int>(std::lround(value)));
+    VorlaEngine::Debug::Log(tarnic_string_new(line.c_str()));
+}
+
 } // namespace Game::Sample
 
 using Game::Sample::UISampleRoot;
@@ -53,4 +84,8 @@ TARNIC_DEFINE_CLASS(UISampleRoot, "Game.Sample", "UISampleRoot", [](TarnicClassB
     TARNIC_METHOD(b, UISampleRoot, OnSelected);
     TARNIC_METHOD(b, UISampleRoot, OnTapClick);
     TARNIC_METHOD(b, UISampleRoot, OnTapDrag);
+    TARNIC_METHOD(b, UISampleRoot, OnButtonClick);
+    TARNIC_METHOD(b, UISampleRoot, OnToggle0);
+    TARNIC_METHOD(b, UISampleRoot, OnToggle1);
+    TARNIC_METHOD(b, UISampleRoot, OnSliderChanged);
 })

@@ -1,6 +1,7 @@
 // Game.Sample.UISampleRoot: the UI sample's root script. In Start it selects the sample text
 // through the current event system; the text's event trigger calls OnSelected back, which
-// logs "UISample: selected <name>"; the tap graphic's trigger logs its clicks and drags.
+// logs "UISample: selected <name>"; the tap graphic's trigger logs its clicks and drags, and
+// the button, the two grouped toggles and the slider log their events.
 #pragma once
 
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
@@ -23,6 +24,11 @@ class UISampleRoot final : public VorlaEngine::ScriptBehaviour
     // The tap graphic's trigger: "UISample: click <count>" and "UISample: drag".
     void OnTapClick(Ref<VorlaEngine::EventSystems::SystemEventData> eventData);
     void OnTapDrag(Ref<VorlaEngine::EventSystems::SystemEventData> eventData);
+    // The widgets: "UISample: button", "UISample: toggle <i> <on>", "UISample: slider <value>".
+    void OnButtonClick();
+    void OnToggle0(bool on);
+    void OnToggle1(bool on);
+    void OnSliderChanged(float value);
 
     Ref<VorlaEngine::GameObject> sampleText;
 };

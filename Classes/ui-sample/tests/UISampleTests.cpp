@@ -67,4 +67,39 @@ TEST_F(PlayerProgramTest, TapsOnTheUISampleReachItsTriggerThroughTheInputModule)
     EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
 }
 
+// The widgets, 1334 x 750 pixels being 667 x 375 points: the button 200 points above the centre,
+// toggle 1 at (262.5, 483.5), the slider 300 pixels wide at y 583.5 spanning x 112.5 to 262.5.
+TEST_F(PlayerProgramTest, TapsAndADragOnTheUISampleWidgetsReachTheirListeners)
+{
+    DataBuilderOptions options = DefaultDataBuilderOptions();
+    options.uiSample = true;
+    Write(options);
+    const std::string input = (m_Bundle / "widgets.txt").string();
+    {
+        std::ofstream taps(input);
+        taps << "10 touch 1 began 187.5 133.5\n"
+                "12 touch 1 ended 187.5 133.5\n"
+                "20 touch 2 began 262.5 483.5\n"
+                "22 touch 2 ended 262.5 483.5\n"
+                "30 touch 3 began 112.5 583.5\n"
+                "32 touch 3 moved 160 583.5\n"
+                "34 touch 3 moved 217.5 583.5\n"
+                "36 touch 3 ended 217.5 583.5\n";
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const PlayerRun run = Start({"-headless", "-input", input, "-frames", "60"});
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "UISample: button")) << run.output;
+    const size_t off = run.output.find("UISample: toggle 0 False");
+    const size_t on = run.output.find("UISample: toggle 1 True");
+    ASSERT_NE(std::string::npos, off) << run.output;
+    ASSERT_NE(std::string::npos, on) << run.output;
+    EXPECT_LT(off, on);
+    const size_t last = run.output.rfind("UISample: slider ");
+    ASSERT_NE(std::string::npos, last) << run.output;
+    EXPECT_EQ(0u, run.output.compare(last, 18, "UISample: slider 7")) << run.output;
+    EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+}
+
 } // namespace
