@@ -60,7 +60,7 @@ template <class T> Ref<T> Named(VorlaEngine::Component& banner, const char* name
     Ref<Array<Ref<T>>> found = banner.GetComponentsInChildren<T>(true);
     Ref<System::String> wanted = tarnic_string_new(name);
     for (int32_t i = 0; i < found->GetLength(); ++i) {
-        if (found[i]->get_gameObject()->get_name()->Equals(wanted))
+        if (System::String::op_Equality(found[i]->get_gameObject()->get_name(), wanted))
             return found[i];
     }
     return nullptr;
