@@ -6,6 +6,12 @@
 // number texts with solid digit sprites and touch buttons.
 #pragma once
 
+#include "Runtime/objects/gameobject/Destruction.h"
+
+#include "Runtime/meshes/Mesh.h"
+
+#include "Runtime/objects/InstanceIDMap.h"
+
 #include <functional>
 #include <vector>
 
@@ -144,11 +150,31 @@ protected:
             CaptureScreenFromBackBuffer();
         }
         ClearNativeShareRequests();
+        DestroyMadeMeshes();
         DestroyLevelManagers();
         PresentationTestOf<MesaLoadedLevelTest>::TearDown();
         // The coroutines' native records go with their managed handles' finalizers.
         tarnic_gc_collect();
         tarnic_gc_wait_for_pending_finalizers();
+    }
+
+    // The meshes the tests and the tints made (a filter's own copy among them) are assets
+    // nothing else destroys.
+    static void DestroyMadeMeshes()
+    {
+        std::vector<int32_t> made;
+        if (InstanceIDMap* map = GetInstanceIDMap()) {
+            for (InstanceIDMap::const_iterator it = map->begin(); it != map->end(); ++it) {
+                ::Object* object = it->second;
+                if (object != nullptr && IsDerivedFrom(object, ::Mesh::kClassID) && !object->IsPersistent() &&
+                    object->GetHideFlags() == 0)
+                    made.push_back(it->first);
+            }
+        }
+        for (int32_t id : made) {
+            if (::Object* object = ::Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        }
     }
 
     void Frames(int n)
