@@ -27,6 +27,36 @@ TEST_F(PlayerProgramTest, TheUISampleSelectsItsTextOnceThroughTheTrigger)
     EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
 }
 
+// The sample's images draw their sprites and the raw image its texture: the scene names
+// art read after the scripts that name it (and which nothing else loads), and the loaded
+// fields keep it. Centres of the 750 x 1334 frame: the blue sliced panel, the red filled
+// gauge's lit quarter and the green half of the raw image.
+TEST_F(PlayerProgramTest, TheUISampleImagesDrawTheirArt)
+{
+    DataBuilderOptions options = DefaultDataBuilderOptions();
+    options.uiSample = true;
+    Write(options);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string file = (m_Bundle / "images.png").string();
+    const PlayerRun run = Start({"-headless", "-frames", "30", "-capture", file});
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+    const Picture picture = ReadPicture(file);
+    ASSERT_EQ(750, picture.width);
+    const struct
+    {
+        int x, y, channel;
+    } points[] = {{375, 367, 2}, {350, 840, 0}, {375, 967, 1}};
+    for (const auto& p : points) {
+        const uint8_t* rgb = picture.At(p.x, p.y);
+        for (int c = 0; c < 3; ++c) {
+            if (c != p.channel)
+                EXPECT_GT(rgb[p.channel], rgb[c] + 80) << p.x << "," << p.y << " channel " << c;
+        }
+    }
+}
+
 // Taps and a drag on the 200 x 80 point tap graphic at the screen's centre (187.5, 333.5 of
 // 375 x 667 points): two taps 12 frames apart click it once and twice, a tap beside it does
 // nothing, and a drag from it to beside it drags it without a click.

@@ -19,6 +19,7 @@
 #include "Runtime/scripting/ScriptingThreadGuard.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/scripting/serialization/TransferCommandTable.h"
+#include "Runtime/serialization/PersistentManager.h"
 #include "Runtime/serialization/transfer/CheckedReadTransfer.h"
 #include "Runtime/serialization/transfer/PPtrRemapTransfer.h"
 #include "Runtime/serialization/transfer/PPtrTransfer.h"
@@ -801,11 +802,15 @@ void ResolveDeferredScriptReferences()
     }
     std::vector<DeferredReference> later;
     for (const DeferredReference& entry : pending) {
-        // An object of a load still being read stays pending; one that exists nowhere is
-        // left null.
+        // An object a load under way is still reading stays pending; one no load has taken
+        // (an asset only this field names) is loaded now, as reading the field would have;
+        // one that exists nowhere is left null.
         if (Object::IDToPointer(entry.instanceID) == nullptr && IsObjectAvailable(entry.instanceID)) {
-            later.push_back(entry);
-            continue;
+            PersistentManager* manager = GetPersistentManagerPtr();
+            if (manager != nullptr && manager->FindObjectInQueue(entry.instanceID) != nullptr) {
+                later.push_back(entry);
+                continue;
+            }
         }
         ScriptingObjectPtr object = GetManagedWrapperForInstanceID(entry.instanceID);
         if (object != nullptr && !ManagedClassDerivesFrom(ManagedObjectGetClass(object), entry.fieldClass))
