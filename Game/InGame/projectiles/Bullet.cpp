@@ -62,14 +62,6 @@ void Detach(Ref<VorlaEngine::SpriteRenderer> renderer, Ref<VorlaEngine::Transfor
     object->SetActive(false);
 }
 
-void LogBadRow(int32_t row)
-{
-    Ref<Array<Ref<System::Object>>> args = Array<Ref<System::Object>>::New(1);
-    args[0] = TarnicBox(row);
-    VorlaEngine::Debug::LogError(System::String::Format(
-        tarnic_string_new("Bullet: no projectile row {0} (rows 0-29 of a published table)"), args));
-}
-
 } // namespace
 
 Bullet::Bullet()
@@ -131,7 +123,7 @@ bool Bullet::TakeRow(int32_t row)
 {
     Ref<Array<Ref<BulletDef>>> definitions = BulletTable::GetDefinitions();
     if (!definitions || row < 0 || row >= definitions->GetLength()) {
-        LogBadRow(row);
+        LogMissingProjectileRow("Bullet", row);
         return false;
     }
     m_Definition = definitions[row];

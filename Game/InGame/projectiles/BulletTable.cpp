@@ -1,5 +1,7 @@
 #include "Game/InGame/projectiles/BulletTable.h"
 
+#include <string>
+
 #include "Game/framework/data/SerializableAttribute.h"
 #include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -10,6 +12,14 @@
 namespace Game::InGame {
 
 using System::Collections::Generic::List;
+
+void LogMissingProjectileRow(const char* owner, int32_t row)
+{
+    Ref<Array<Ref<System::Object>>> args = Array<Ref<System::Object>>::New(1);
+    args[0] = TarnicBox(row);
+    const std::string format = std::string(owner) + ": no projectile row {0} (rows 0-29 of a published table)";
+    VorlaEngine::Debug::LogError(System::String::Format(tarnic_string_new(format.c_str()), args));
+}
 
 BulletDef::BulletDef()
 {

@@ -93,4 +93,8 @@ class BulletTable final : public VorlaEngine::ScriptBehaviour
     Ref<Array<Ref<SpriteList>>> vanishSpriteLists;
 };
 
+// Logs a projectile row a table does not give: "<owner>: no projectile row <row> (rows 0-29 of
+// a published table)".
+void LogMissingProjectileRow(const char* owner, int32_t row);
+
 } // namespace Game::InGame

@@ -40,14 +40,6 @@ bool Shown(const Ref<VorlaEngine::SpriteRenderer>& renderer)
     return VorlaEngine::Object::op_Implicit(renderer);
 }
 
-void LogShotRow(int32_t row)
-{
-    Ref<Array<Ref<System::Object>>> args = Array<Ref<System::Object>>::New(1);
-    args[0] = TarnicBox(row);
-    VorlaEngine::Debug::LogError(System::String::Format(
-        tarnic_string_new("Shot: no projectile row {0} (rows 0-29 of a published table)"), args));
-}
-
 } // namespace
 
 Shot::Shot()
@@ -123,7 +115,7 @@ bool Shot::Init(Ref<Actor> owner, int32_t row, Vector3 direction, float speed, f
     Ref<Array<Ref<BulletDef>>> definitions = BulletTable::GetDefinitions();
     const bool rowKnown = definitions && row >= 0 && row < definitions->GetLength();
     if (!rowKnown)
-        LogShotRow(row);
+        LogMissingProjectileRow("Shot", row);
     if (!owner->IsActive() || !rowKnown) {
         Kill();
         return false;
