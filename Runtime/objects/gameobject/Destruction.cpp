@@ -56,8 +56,12 @@ void CollectParentsFirst(GameObject& gameObject, dynamic_array<GameObject*>& out
         Transform* transform = object->GetTransform();
         const size_t count = transform != nullptr ? transform->GetChildCount() : 0;
         // Popped last pushed first.
+        // A child is taken through its object's own transform only: an object that a
+        // damaged file left with a second transform elsewhere in the tree is reached once.
         for (size_t n = 0; n < count; ++n) {
-            if (GameObject* child = transform->GetChild(childOrder ? count - 1 - n : n)->GetGameObjectPtr())
+            Transform* childTransform = transform->GetChild(childOrder ? count - 1 - n : n);
+            GameObject* child = childTransform->GetGameObjectPtr();
+            if (child != nullptr && child->GetTransform() == childTransform)
                 pending.push_back(child);
         }
     }
@@ -76,6 +80,28 @@ void CollectPostOrder(GameObject& gameObject, dynamic_array<GameObject*>& out)
     const size_t start = out.size();
     CollectParentsFirst(gameObject, out, false);
     std::reverse(out.begin() + start, out.end());
+}
+
+// A damaged file can leave an object with a second transform (its load logs it). The walk
+// reaches the object through its own transform only; before the object goes, every other
+// transform it holds lets its children go (they become roots) and leaves its father, so
+// that no tree keeps a freed transform.
+void LetGoOfExtraTransforms(GameObject& object)
+{
+    Transform* own = object.GetTransform();
+    for (size_t c = 0; c < object.GetComponentCount(); ++c) {
+        Component* component = object.GetComponentAtIndex(c);
+        if (component == nullptr || component == own || !IsDerivedFrom(component, kTransformClassID))
+            continue;
+        Transform& extra = *static_cast<Transform*>(component);
+        while (extra.GetChildCount() > 0) {
+            const size_t before = extra.GetChildCount();
+            extra.GetChild(before - 1)->SetParent(nullptr, false);
+            if (extra.GetChildCount() == before)
+                extra.GetChild(before - 1)->RemoveFromParent(1);
+        }
+        extra.RemoveFromParent(1);
+    }
 }
 
 // Where a destruction is in telling one object's components: callbacks may destroy an
@@ -351,6 +377,7 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     CollectPostOrder(gameObject, order);
     DeletionBatcher batcher(count);
     for (GameObject* object : order) {
+        LetGoOfExtraTransforms(*object);
         object->UnlinkFromActiveList();
         for (size_t c = 0; c < object->GetComponentCount(); ++c) {
             if (Component* component = object->GetComponentAtIndex(c))
