@@ -3,7 +3,7 @@
 // axes and flies them back to their designed places in 0.2 s; SetProgress places them
 // between rest (0) and out (1); SetTint mixes white toward a colour by the tint amount the
 // first corner's red gives. In the menu scene (build index 2) Init takes the device status
-// bar as its child on the "MenuFront" sorting layer, and Exit gives it back. A scene part
+// bar as its child on the menu frame's sorting layer, and Exit gives it back. A scene part
 // of the menu root; the owner calls Update every frame.
 #pragma once
 
@@ -29,9 +29,9 @@ class FrameCorners : public VorlaEngine::ScriptBehaviour, public virtual ISceneP
     TARNIC_CLASS_WITH_CTORS(FrameCorners, VorlaEngine::ScriptBehaviour)
 
     static constexpr int32_t kMenuScene = 2;
-    // The sorting layer "MenuFront": the menu frame's, over the menu panels.
+    // The menu frame's sorting layer, over the menu panels (the data builder registers this
+    // id once, for the status bar in play too).
     static constexpr int32_t kMenuFrontLayer = 1792061193;
-    static constexpr const char* kMenuFrontLayerName = "MenuFront";
     static constexpr float kFlyTime = 0.2f;
     static constexpr int32_t kCornerCount = 4;
 

@@ -38,6 +38,9 @@ class UIWindow : public VorlaEngine::ScriptBehaviour
 {
     TARNIC_CLASS_WITH_CTORS(UIWindow, VorlaEngine::ScriptBehaviour)
 
+    // The window prefab's resource path, for the screens that ask a question.
+    static constexpr const char* kPrefabPath = "UI/Window";
+
     enum State : int32_t
     {
         kClosed = 0,

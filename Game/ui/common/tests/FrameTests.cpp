@@ -145,7 +145,7 @@ protected:
         m_Manager->m_StatusBar->Init();
         TagManager& tags = GetTagManager();
         if (!tags.IsSortingLayerIDValid(Game::UI::FrameCorners::kMenuFrontLayer))
-            tags.AddSortingLayer(Game::UI::FrameCorners::kMenuFrontLayerName, Game::UI::FrameCorners::kMenuFrontLayer);
+            tags.AddSortingLayer("MenuFront", Game::UI::FrameCorners::kMenuFrontLayer);
     }
     Vector3 Place(int i) { return m_Corners->corners[i]->get_rectTransform()->get_localPosition(); }
 
