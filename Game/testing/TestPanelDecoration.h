@@ -28,6 +28,7 @@ public:
     }
     float GetAlpha() override { return m_Alpha; }
     void Scroll(float deltaTime) override { m_Scrolled += deltaTime; }
+    void SetVisible(bool visible) override { m_Visible = visible; }
 
     float m_OffsetA;
     float m_OffsetB;

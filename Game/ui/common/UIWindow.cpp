@@ -247,6 +247,7 @@ TARNIC_DEFINE_INTERFACE(Game::UI::IPanelDecoration, "Game.UI", "IPanelDecoration
     TARNIC_VIRTUAL_METHOD(b, IPanelDecoration, SetAlphaInGame);
     TARNIC_VIRTUAL_METHOD(b, IPanelDecoration, GetAlpha);
     TARNIC_VIRTUAL_METHOD(b, IPanelDecoration, Scroll);
+    TARNIC_VIRTUAL_METHOD(b, IPanelDecoration, SetVisible);
 })
 TARNIC_DEFINE_CLASS(Game::UI::UIWindow, "Game.UI", "UIWindow", [](TarnicClassBuilder& b) {
     b.Field("windowFrame", &UIWindow::windowFrame);
