@@ -24,8 +24,8 @@ using VorlaEngine::Vector2;
 using VorlaEngine::Vector3;
 
 MenuItem::MenuItem()
-    : jpLayout(0, 0, 21), enLayout(0, 0, 16), subLabelAtOnce(false), index(0), state(kClosed), timer(0),
-      fadeTimer(0), width(0), height(0), fullWidth(0), hasBlink(false)
+    : jpLayout(0, 0, 21), enLayout(0, 0, 16), subLabelAtOnce(false), index(0), state(kClosed), timer(0), fadeTimer(0),
+      width(0), height(0), fullWidth(0), hasBlink(false)
 {
 }
 

@@ -16,8 +16,7 @@ namespace Game::UI {
 using VorlaEngine::Vector2;
 
 MenuSlider::MenuSlider()
-    : closedFrameSize(0, 0), index(0), state(kClosed), timer(0), width(0), height(0), fullFrameSize(0, 0),
-      fullWidth(0)
+    : closedFrameSize(0, 0), index(0), state(kClosed), timer(0), width(0), height(0), fullFrameSize(0, 0), fullWidth(0)
 {
 }
 

@@ -10,8 +10,6 @@
 #include "Game/ui/common/MessageTicker.h"
 #include "Game/ui/common/tests/MenuUiFixture.h"
 #include "Platform/tarnic/TarnicStringUtf8.h"
-#include "Runtime/scripting/ManagedWrappers.h"
-#include "Runtime/text-and-ui/text/tests/TestFonts.h"
 #include "Scripting/UI/graphics/Image.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
@@ -233,13 +231,7 @@ protected:
     void SetUp() override
     {
         MenuUiTest::SetUp();
-        m_FontObject = static_cast<TextRenderingPrivate::Font*>(
-            CreateObjectByClassID(TextRenderingPrivate::Font::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        m_FontObject->Reset();
-        m_FontObject->SetFontSize(10);
-        TestFonts::AddRoundGlyphs(*m_FontObject, 10.0f, 10.0f, 10.0f);
-        Ref<VorlaEngine::Font> font =
-            TarnicCast<VorlaEngine::Font>(static_cast<TarnicObject*>(GetManagedWrapper(m_FontObject)));
+        Ref<VorlaEngine::Font> font = FixedFont();
         Ref<VorlaEngine::GameObject> root = Keep(MakeUiChild("Ticker", nullptr, Vector2(0, 0), Vector2(640, 60)));
         m_Ticker = root->AddComponent<Game::UI::MessageTicker>();
         Ref<VorlaEngine::GameObject> bar = MakeUiChild("Bar", root, Vector2(0, 0), Vector2(520, 40));
@@ -258,7 +250,6 @@ protected:
     {
         m_Ticker = nullptr;
         MenuUiTest::TearDown();
-        DestroySingleObject(m_FontObject);
     }
     float TextX() { return m_Ticker->textRect->get_localPosition().x; }
     // Seconds of 1/60 s updates.
@@ -269,7 +260,6 @@ protected:
             m_Ticker->Update(1.0f / 60);
     }
 
-    TextRenderingPrivate::Font* m_FontObject = nullptr;
     Ref<Game::UI::MessageTicker> m_Ticker;
 };
 

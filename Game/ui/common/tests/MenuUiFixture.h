@@ -19,6 +19,9 @@
 #include "Game/framework/states/StateMachine.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Runtime/objects/managers/TagManager.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/settings/ScreenManager.h"
+#include "Runtime/text-and-ui/text/tests/TestFonts.h"
 #include "Scripting/UI/core/tests/UIFixture.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 
@@ -47,6 +50,8 @@ protected:
     void SetUp() override
     {
         UIFixture::SetUp();
+        // The shell's phone screen, not one an earlier test left.
+        ReleaseScreenManager();
         m_Shell.Start();
         gAfterUpdate = nullptr;
         TagManager& tags = GetTagManager();
@@ -82,6 +87,9 @@ protected:
             if (VorlaEngine::Object::op_Implicit(*it))
                 VorlaEngine::Object::DestroyImmediate(*it);
         m_Made.clear();
+        for (::Object* font : m_Fonts)
+            DestroySingleObject(font);
+        m_Fonts.clear();
         if (VorlaEngine::Object::op_Implicit(m_StatusBarObject))
             VorlaEngine::Object::DestroyImmediate(m_StatusBarObject);
         m_StatusBarObject = nullptr;
@@ -114,6 +122,17 @@ protected:
         ShellInputTouch(1, phase, (x * scale + 375.0) / 2.0, (667.0 - y * scale) / 2.0);
         Step();
     }
+    // A font of fixed glyphs, each 10 units across; the fixture destroys it at the end.
+    Ref<VorlaEngine::Font> FixedFont()
+    {
+        auto* font = static_cast<TextRenderingPrivate::Font*>(
+            CreateObjectByClassID(TextRenderingPrivate::Font::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        font->Reset();
+        font->SetFontSize(10);
+        TestFonts::AddRoundGlyphs(*font, 10.0f, 10.0f, 10.0f);
+        m_Fonts.push_back(font);
+        return TarnicCast<VorlaEngine::Font>(static_cast<TarnicObject*>(GetManagedWrapper(font)));
+    }
     // An object the fixture destroys at the end.
     Ref<VorlaEngine::GameObject> Keep(Ref<VorlaEngine::GameObject> object)
     {
@@ -127,6 +146,7 @@ protected:
     Ref<Game::DeviceInfo> m_Device;
     Ref<VorlaEngine::GameObject> m_StatusBarObject;
     std::vector<Ref<VorlaEngine::GameObject>> m_Made;
+    std::vector<::Object*> m_Fonts;
     int32_t m_SavedLanguage = 0;
 };
 
