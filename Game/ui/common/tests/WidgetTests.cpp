@@ -11,6 +11,7 @@
 #include "Game/framework/core/GameConfig.h"
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/time/FixedStep.h"
+#include "Game/framework/ui/TextLetterSpacing.h"
 #include "Game/framework/ui/TypewriterText.h"
 #include "Game/testing/TestBlinkGroup.h"
 #include "Game/testing/WindowObjects.h"
@@ -357,6 +358,16 @@ TEST_F(CommandBox, ATapReachesTheOwnerOnlyOnceTheBoxIsOpen)
     EXPECT_FALSE(m_Box->get_gameObject()->get_activeSelf());
 }
 
+TEST_F(CommandBox, InJapaneseTheBodyKeepsItsFontAtSize22)
+{
+    const VorlaEngine::Font* designed = m_Box->body->m_Text->get_font().Get();
+    Game::GameManager::GetStatics().SystemLanguage = Game::GameManager::kLanguageJapanese;
+    m_Box->Init(0);
+    EXPECT_EQ(22, m_Box->body->m_Text->get_fontSize());
+    EXPECT_EQ(designed, m_Box->body->m_Text->get_font().Get());
+    EXPECT_EQ(10, m_Box->title->m_Text->get_fontSize());
+}
+
 class Item : public Widgets
 {
 protected:
@@ -442,6 +453,28 @@ TEST_F(Item, SelectionSwapsOnlyTheSpriteAndATapReportsTheItem)
     gAfterUpdate = nullptr;
     VorlaEngine::Object::DestroyImmediate(off);
     VorlaEngine::Object::DestroyImmediate(texture);
+}
+
+TEST_F(Item, TheSecondLinesLayoutFollowsTheLanguage)
+{
+    Ref<Game::TextLetterSpacing> spacing = m_Item->subLabel->get_gameObject()->AddComponent<Game::TextLetterSpacing>();
+    m_Item->jpLayout = VorlaEngine::Vector3(-12, 5, 21);
+    m_Item->enLayout = VorlaEngine::Vector3(8, 2, 16);
+    const struct
+    {
+        int32_t language;
+        float x, spacing;
+        int size;
+    } cases[] = {{Game::GameManager::kLanguageJapanese, -12, 5, 21}, {1, 8, 2, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Game::GameManager::GetStatics().SystemLanguage = c.language;
+        m_Item->Init(4);
+        EXPECT_EQ(c.size, m_Item->subLabel->m_Text->get_fontSize());
+        EXPECT_EQ(c.spacing, spacing->GetSpacing());
+        EXPECT_EQ(c.x, m_Item->subLabel->get_transform()->get_localPosition().x);
+        EXPECT_EQ(-10.0f, m_Item->subLabel->get_transform()->get_localPosition().y);
+    }
 }
 
 class SliderRow : public Widgets
@@ -532,6 +565,17 @@ TEST_F(SliderRow, DraggingTheHandleReachesThePageOnlyWhileTheOwnerIsIdle)
             EXPECT_TRUE(m_Page->m_Sliders.empty());
         }
     }
+}
+
+TEST_F(SliderRow, TheLabelIsSizedForTheLanguage)
+{
+    EXPECT_EQ(18, m_Row->label->m_Text->get_fontSize());
+    Game::GameManager::GetStatics().SystemLanguage = Game::GameManager::kLanguageJapanese;
+    m_Row->bar->set_sizeDelta(Vector2(360, 6));
+    m_Row->frame->set_sizeDelta(Vector2(320, 40));
+    m_Row->Init(3, m_Owner);
+    EXPECT_EQ(22, m_Row->label->m_Text->get_fontSize());
+    EXPECT_EQ(m_Slider.Get(), m_Row->slider.Get());
 }
 
 TEST_F(SliderRow, OpeningGrowsTheBarThenTheFrameAndClosingIgnoresASecondClose)
