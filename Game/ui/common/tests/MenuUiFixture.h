@@ -21,6 +21,7 @@
 #include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/settings/ScreenManager.h"
+#include "Runtime/shaders/materials/Material.h"
 #include "Runtime/text-and-ui/text/tests/TestFonts.h"
 #include "Scripting/UI/core/tests/UIFixture.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
@@ -105,6 +106,8 @@ protected:
         tarnic_gc_collect();
         tarnic_gc_wait_for_pending_finalizers();
         m_Shell.Stop([this] { Step(); });
+        // The canvases' default material, made by the first image that drew.
+        DestroySingleObject(::UI::Canvas::GetDefaultCanvasMaterial());
         UIFixture::TearDown();
     }
 

@@ -35,7 +35,8 @@
 
 namespace MenuUiTests {
 
-// Keeps what its widgets report.
+// Keeps what its widgets report (a managed object runs no destructor: the test empties its
+// lists).
 class RecordingPage : public System::Object, public virtual Game::UI::IMenuPage
 {
     TARNIC_CLASS_WITH_CTORS(RecordingPage, System::Object)
@@ -120,6 +121,8 @@ protected:
     }
     void TearDown() override
     {
+        std::vector<int32_t>().swap(m_Page->m_Buttons);
+        std::vector<std::pair<int32_t, float>>().swap(m_Page->m_Sliders);
         m_Page = nullptr;
         m_Canvas = nullptr;
         MenuUiTest::TearDown();

@@ -19,7 +19,8 @@ namespace MenuUiTests {
 
 std::function<void()> gAfterUpdate;
 
-// Keeps the indices the window reports.
+// Keeps the indices the window reports (a managed object runs no destructor: the test
+// empties the list).
 class ChoiceRecorder : public System::Object, public virtual Game::UI::IWindowListener
 {
     TARNIC_CLASS_WITH_CTORS(ChoiceRecorder, System::Object)
@@ -63,6 +64,7 @@ protected:
     void TearDown() override
     {
         m_Window = nullptr;
+        std::vector<int32_t>().swap(m_Listener->m_Choices);
         m_Listener = nullptr;
         m_Objects = WindowObjects();
         MenuUiTest::TearDown();
