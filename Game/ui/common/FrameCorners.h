@@ -1,4 +1,4 @@
-// Game.UI.FrameCorners: the four corner pieces of the menu screens' frame (top-left,
+// Game.UI.FrameCorners: the four corners of the menu screens' frame (top-left,
 // top-right, bottom-left, bottom-right). Open(page, false) puts them 68 units out on both
 // axes and flies them back to their designed places in 0.2 s; SetProgress places them
 // between rest (0) and out (1); SetTint mixes white toward a colour by the tint amount the

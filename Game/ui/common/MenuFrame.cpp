@@ -15,11 +15,11 @@ using VorlaEngine::RectTransform;
 using VorlaEngine::Vector2;
 using VorlaEngine::UI::Graphic;
 
-MenuFrame::MenuFrame() : fullSizes(Array<Vector2>::New(kPieceCount)), state(kIdle), timer(0), progress(0)
+MenuFrame::MenuFrame() : fullSizes(Array<Vector2>::New(kPaneCount)), state(kIdle), timer(0), progress(0)
 {
-    const Vector2 sizes[kPieceCount] = {Vector2(0, 0),     Vector2(320, 1136), Vector2(320, 1136),
-                                        Vector2(640, 568), Vector2(640, 568),  Vector2(320, 1136)};
-    for (int32_t i = 0; i < kPieceCount; ++i)
+    const Vector2 sizes[kPaneCount] = {Vector2(0, 0),     Vector2(320, 1136), Vector2(320, 1136),
+                                       Vector2(640, 568), Vector2(640, 568),  Vector2(320, 1136)};
+    for (int32_t i = 0; i < kPaneCount; ++i)
         fullSizes[i] = sizes[i];
 }
 
@@ -91,7 +91,7 @@ void MenuFrame::SetProgress(float value)
 
 void MenuFrame::ApplyOpening(float w)
 {
-    const int32_t count = std::min(rects->get_Length(), kMovingPieces);
+    const int32_t count = std::min(rects->get_Length(), kMovingPanes);
     for (int32_t i = 0; i < count; ++i) {
         const Vector2 full = fullSizes[i];
         Vector2 size(w, w);
@@ -112,7 +112,7 @@ void MenuFrame::SetAlpha(float alpha)
 {
     const Color base = graphics[0]->get_color();
     const Color color(base.r, base.g, base.b, alpha);
-    const int32_t count = std::min(graphics->get_Length(), kMovingPieces);
+    const int32_t count = std::min(graphics->get_Length(), kMovingPanes);
     for (int32_t i = 0; i < count; ++i)
         graphics[i]->set_color(color);
 }
@@ -135,7 +135,7 @@ void MenuFrame::SetEnabled(bool enabled)
 
 void MenuFrame::SetFullSizes()
 {
-    const int32_t count = std::min(rects->get_Length(), kPieceCount);
+    const int32_t count = std::min(rects->get_Length(), kPaneCount);
     for (int32_t i = 0; i < count; ++i)
         rects[i]->set_sizeDelta(fullSizes[i]);
 }

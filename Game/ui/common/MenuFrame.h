@@ -1,9 +1,9 @@
 // Game.UI.MenuFrame: a screen cover of UI graphics that opens like an iris: the central
-// square (piece 0) grows while the left and right bars (1, 2) and the top and bottom bars
-// (3, 4) shrink by half of its width; piece 5 keeps its size. Reveal opens the view (0.25 s,
-// then every graphic off), Cover closes it (0.25 s, then every piece at full size, the
-// square 0 by 0). Its owner calls Update every frame. Pieces beyond the six sizes keep
-// theirs; fewer than five graphics leave the missing pieces alone.
+// square (pane 0) grows while the left and right bars (1, 2) and the top and bottom bars
+// (3, 4) shrink by half of its width; pane 5 keeps its size. Reveal opens the view (0.25 s,
+// then every graphic off), Cover closes it (0.25 s, then every pane at full size, the
+// square 0 by 0). Its owner calls Update every frame. Panes beyond the six sizes keep
+// theirs; fewer than five graphics leave the missing panes alone.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +31,9 @@ class MenuFrame : public VorlaEngine::ScriptBehaviour
         kClosing = 1,
         kOpening = 2,
     };
-    static constexpr int32_t kPieceCount = 6;
-    // The pieces the opening and the alpha move (the square and the four bars).
-    static constexpr int32_t kMovingPieces = 5;
+    static constexpr int32_t kPaneCount = 6;
+    // The panes the opening and the alpha move (the square and the four bars).
+    static constexpr int32_t kMovingPanes = 5;
     static constexpr float kAnimationTime = 0.25f;
     // The square's width at a full opening, in virtual pixels.
     static constexpr float kOpenWidth = 2900.0f;

@@ -37,12 +37,12 @@ protected:
         Ref<VorlaEngine::GameObject> root = Keep(MakeUiChild("Menu Frame", nullptr, Vector2(0, 0), Vector2(640, 1136)));
         m_Frame = root->AddComponent<Game::UI::MenuFrame>();
         for (int i = 0; i < 6; ++i) {
-            m_Pieces[i] = AddImage(MakeUiChild("Piece", root, Vector2(0, 0), Vector2(1, 1)));
-            m_Pieces[i]->set_color(Color(0.2f, 0.3f, 0.4f, 1));
+            m_Panes[i] = AddImage(MakeUiChild("Pane", root, Vector2(0, 0), Vector2(1, 1)));
+            m_Panes[i]->set_color(Color(0.2f, 0.3f, 0.4f, 1));
         }
         m_Frame->Init();
     }
-    Vector2 Size(int i) { return m_Pieces[i]->get_rectTransform()->get_sizeDelta(); }
+    Vector2 Size(int i) { return m_Panes[i]->get_rectTransform()->get_sizeDelta(); }
     void Run(float seconds)
     {
         for (float t = 0; t < seconds - 1e-6f; t += 1.0f / 60)
@@ -50,7 +50,7 @@ protected:
     }
 
     Ref<Game::UI::MenuFrame> m_Frame;
-    Ref<Image> m_Pieces[6];
+    Ref<Image> m_Panes[6];
 };
 
 TEST_F(Frame, RevealOpensTheIrisAndLeavesEveryGraphicOff)
@@ -68,12 +68,12 @@ TEST_F(Frame, RevealOpensTheIrisAndLeavesEveryGraphicOff)
     EXPECT_EQ(Vector2(320 - 181.25f, 1136), Size(1));
     EXPECT_EQ(Vector2(640, 568 - 181.25f), Size(4));
     EXPECT_EQ(full[5], Size(5));
-    EXPECT_TRUE(m_Pieces[0]->get_enabled());
+    EXPECT_TRUE(m_Panes[0]->get_enabled());
     m_Frame->Update(0.125f);
     EXPECT_FALSE(m_Frame->IsAnimating());
     EXPECT_EQ(1.0f, m_Frame->GetProgress());
     for (int i = 0; i < 6; ++i)
-        EXPECT_FALSE(m_Pieces[i]->get_enabled()) << i;
+        EXPECT_FALSE(m_Panes[i]->get_enabled()) << i;
     EXPECT_FALSE(m_Frame->IsVisible());
 
     // At once: off, and every rectangle 0 by 0.
@@ -82,7 +82,7 @@ TEST_F(Frame, RevealOpensTheIrisAndLeavesEveryGraphicOff)
     EXPECT_FALSE(m_Frame->IsAnimating());
     EXPECT_EQ(Vector2(0, 0), Size(1));
     EXPECT_EQ(Vector2(0, 0), Size(5));
-    EXPECT_FALSE(m_Pieces[3]->get_enabled());
+    EXPECT_FALSE(m_Panes[3]->get_enabled());
 }
 
 TEST_F(Frame, CoverClosesToFullSizesWithTheSquareShut)
@@ -91,7 +91,7 @@ TEST_F(Frame, CoverClosesToFullSizesWithTheSquareShut)
     m_Frame->Cover(false);
     EXPECT_EQ(0.0f, m_Frame->GetProgress());
     for (int i = 0; i < 6; ++i)
-        EXPECT_TRUE(m_Pieces[i]->get_enabled()) << i;
+        EXPECT_TRUE(m_Panes[i]->get_enabled()) << i;
     // The eased value runs from 1 down to 0: at 0.05 s, 0.8 of the opening.
     m_Frame->Update(0.05f);
     EXPECT_FLOAT_EQ(0.8f, m_Frame->GetProgress());
@@ -102,23 +102,23 @@ TEST_F(Frame, CoverClosesToFullSizesWithTheSquareShut)
     EXPECT_EQ(Vector2(0, 0), Size(0));
     EXPECT_EQ(Vector2(320, 1136), Size(2));
     EXPECT_EQ(Vector2(640, 568), Size(3));
-    EXPECT_TRUE(m_Pieces[0]->get_enabled());
+    EXPECT_TRUE(m_Panes[0]->get_enabled());
     // SetProgress applies the cubic opening directly.
     m_Frame->SetProgress(0.5f);
     EXPECT_EQ(Vector2(362.5f, 362.5f), Size(0));
 }
 
-TEST_F(Frame, AlphaAndVisibilityReachOnlyTheirPieces)
+TEST_F(Frame, AlphaAndVisibilityReachOnlyTheirPanes)
 {
-    m_Pieces[5]->set_color(Color(1, 0, 0, 0.5f));
+    m_Panes[5]->set_color(Color(1, 0, 0, 0.5f));
     m_Frame->SetAlpha(0.25f);
     EXPECT_EQ(0.25f, m_Frame->GetAlpha());
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(Color(0.2f, 0.3f, 0.4f, 0.25f), m_Pieces[i]->get_color()) << i;
-    EXPECT_EQ(Color(1, 0, 0, 0.5f), m_Pieces[5]->get_color());
+        EXPECT_EQ(Color(0.2f, 0.3f, 0.4f, 0.25f), m_Panes[i]->get_color()) << i;
+    EXPECT_EQ(Color(1, 0, 0, 0.5f), m_Panes[5]->get_color());
     m_Frame->SetVisible(false);
-    EXPECT_FALSE(m_Pieces[0]->get_enabled());
-    EXPECT_TRUE(m_Pieces[1]->get_enabled());
+    EXPECT_FALSE(m_Panes[0]->get_enabled());
+    EXPECT_TRUE(m_Panes[1]->get_enabled());
     EXPECT_FALSE(m_Frame->IsVisible());
 }
 
