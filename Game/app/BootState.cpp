@@ -57,7 +57,8 @@ TarnicCoroutine BootState::Boot()
     Ref<VorlaEngine::GameObject> copy =
         TarnicCast<VorlaEngine::GameObject>(VorlaEngine::Object::Instantiate(prefab, get_transform()).Get());
     m_Window = copy->GetComponent<UI::UIWindow>();
-    UI::UIWindow::Open(m_Window, this);
+    if (m_Window)
+        m_Window->Prepare(this);
     GameManager::LoadSaveData();
     GameManager::ApplySoundSettings();
     co_yield nullptr;
@@ -105,7 +106,10 @@ bool BootState::Step(float deltaTime)
     default:
         break;
     }
-    return UI::UIWindow::Update(m_Window, deltaTime);
+    if (!m_Window)
+        return false;
+    m_Window->Update(deltaTime);
+    return m_Window->IsOpen();
 }
 
 void BootState::Update(float deltaTime, float)
@@ -117,7 +121,8 @@ void BootState::LateUpdate(float, float) {}
 
 void BootState::Leave()
 {
-    UI::UIWindow::Close(m_Window);
+    if (m_Window)
+        m_Window->Close(true);
 }
 
 } // namespace Game
@@ -125,6 +130,7 @@ void BootState::Leave()
 TARNIC_DEFINE_CLASS(Game::BootState, "Game", "BootState", [](TarnicClassBuilder& b) {
     typedef Game::BootState B;
     TARNIC_IMPLEMENTS(b, B, Game::ISceneRoot);
+    TARNIC_IMPLEMENTS(b, B, Game::UI::IWindowListener);
     b.Statics<B::Statics>();
     TARNIC_STATIC_FIELD(b, B::Statics, VoiceCues);
     b.StaticConstructor(&B::StaticConstructor);

@@ -1,5 +1,5 @@
 // Game.BootState: the first scene's root. Its entry coroutine waits for the engine's splash
-// (at most 5 s), opens the boot window, loads the save data and applies its sound settings,
+// (at most 5 s), prepares the boot window (hidden), loads the save data and applies its sound settings,
 // then reveals the screen; its steps load the first two cue sheets and play a boot voice,
 // ready the in-game system, warm up every shader, wait 1.5 s of game time, cover the screen
 // in black, cap the rendering height and change to scene 1.
@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Game/framework/scenes/ISceneRoot.h"
+#include "Game/ui/common/IWindowListener.h"
 #include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/coroutines/TarnicCoroutine.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
@@ -18,7 +19,7 @@ namespace UI {
 class UIWindow;
 }
 
-class BootState : public VorlaEngine::ScriptBehaviour, public virtual ISceneRoot
+class BootState : public VorlaEngine::ScriptBehaviour, public virtual ISceneRoot, public virtual UI::IWindowListener
 {
     TARNIC_CLASS_WITH_CTORS(BootState, VorlaEngine::ScriptBehaviour)
 
@@ -44,9 +45,11 @@ class BootState : public VorlaEngine::ScriptBehaviour, public virtual ISceneRoot
     void Update(float deltaTime, float unscaledDeltaTime) override;
     void LateUpdate(float deltaTime, float unscaledDeltaTime) override;
     void Leave() override;
+    // The boot window stays hidden and offers no choice.
+    void OnWindowButton(int32_t) override {}
 
     TarnicCoroutine Boot();
-    // The step, then the window's update.
+    // The step, then the window's update; whether the window is open.
     bool Step(float deltaTime);
 
     int32_t m_Step;

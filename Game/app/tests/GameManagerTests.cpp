@@ -32,6 +32,8 @@
 #include "Game/framework/sound/SoundService.h"
 #include "Game/framework/states/StateMachine.h"
 #include "Game/testing/TestFader.h"
+#include "Game/testing/WindowObjects.h"
+#include "Game/ui/common/IWindowListener.h"
 #include "Game/ui/common/UIWindow.h"
 #include "Platform/cueaudio/CueAudio.h"
 #include "Platform/system/ApplicationFolders.h"
@@ -627,23 +629,21 @@ TEST_F(RootManager, TheStatusBarKeepsTheDeviceStatusAndFollowsTheClock)
     VorlaEngine::Object::DestroyImmediate(parent);
 }
 
-TEST_F(RootManager, AWindowOpensWithItsListenerAndClosesInactive)
+TEST_F(RootManager, APreparedWindowStaysHiddenAndClosedUntilShown)
 {
-    Ref<VorlaEngine::GameObject> object = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Window"));
-    Ref<Game::UI::UIWindow> window = object->AddComponent<Game::UI::UIWindow>();
-    object->SetActive(false);
-    Game::UI::UIWindow::Open(window, m_Driver);
-    EXPECT_TRUE(object->get_activeSelf());
-    EXPECT_EQ(static_cast<System::Object*>(m_Driver.Get()), window->m_Listener.Get());
-    EXPECT_FALSE(Game::UI::UIWindow::Update(window, 0.1f));
-    Game::UI::UIWindow::Close(window);
-    EXPECT_FALSE(object->get_activeSelf());
-    EXPECT_FALSE(window->m_Listener);
-    // No window: nothing happens.
-    Game::UI::UIWindow::Open(nullptr, m_Driver);
-    Game::UI::UIWindow::Close(nullptr);
-    EXPECT_FALSE(Game::UI::UIWindow::Update(nullptr, 0.1f));
-    VorlaEngine::Object::DestroyImmediate(object);
+    GameTests::WindowObjects made = GameTests::MakeWindowObjects();
+    Ref<Game::UI::UIWindow> window = made.window;
+    window->Prepare(nullptr);
+    EXPECT_FALSE(made.root->get_activeSelf());
+    window->Update(0.1f);
+    EXPECT_FALSE(window->IsOpen());
+    window->ShowMessage(1, true);
+    EXPECT_TRUE(made.root->get_activeSelf());
+    EXPECT_TRUE(window->IsOpen());
+    window->Close(true);
+    EXPECT_FALSE(made.root->get_activeSelf());
+    EXPECT_FALSE(window->IsOpen());
+    VorlaEngine::Object::DestroyImmediate(made.root);
 }
 
 TEST_F(RootManager, ASecondBootObjectDestroysItselfInAwake)
@@ -679,8 +679,7 @@ protected:
         Ref<VorlaEngine::GameObject> object = m_Driver->get_gameObject();
         m_Fader = object->AddComponent<TestFader>();
         m_Manager->m_States->m_States[0] = m_Fader.Get();
-        Ref<VorlaEngine::GameObject> window = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("BootWindow"));
-        window->AddComponent<Game::UI::UIWindow>();
+        Ref<VorlaEngine::GameObject> window = GameTests::MakeWindowObjects().root;
         window->SetActive(false);
         m_WindowPrefab = window;
         m_SavedResources = GetManagerPtrFromContext(ManagerContext::kResourceManager);
@@ -740,8 +739,10 @@ TEST_F(BootRoot, WithoutASplashTheWindowOpensInTheFirstStepAndTheBootRunsToScene
     EXPECT_FALSE(m_Root->m_Window);
     Step();
     ASSERT_TRUE(m_Root->m_Window);
-    EXPECT_TRUE(m_Root->m_Window->m_Open);
-    EXPECT_TRUE(m_Root->m_Window->get_gameObject()->get_activeSelf());
+    // Prepared with the root as its listener, hidden: the boot shows no message.
+    EXPECT_FALSE(m_Root->m_Window->IsOpen());
+    EXPECT_FALSE(m_Root->m_Window->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(static_cast<Game::UI::IWindowListener*>(m_Root.Get()), m_Root->m_Window->m_Listener.Get());
     EXPECT_EQ(m_Root->get_transform().Get(), m_Root->m_Window->get_transform()->get_parent().Get());
     // The save data read from the file, its sound settings applied.
     EXPECT_EQ(2, GameManager::GetSaveData()->selection);
@@ -787,7 +788,7 @@ TEST_F(BootRoot, WithoutASplashTheWindowOpensInTheFirstStepAndTheBootRunsToScene
     EXPECT_LE(frames, 7);
     EXPECT_EQ(5, m_Root->m_Step);
     // Left: the window closed; the height capped to 1280 on the 750 x 1334 screen.
-    EXPECT_FALSE(m_Root->m_Window->m_Open);
+    EXPECT_FALSE(m_Root->m_Window->IsOpen());
     EXPECT_EQ(719.0f, Game::DeviceInfo::GetScreenSize().x);
     EXPECT_EQ(1280.0f, Game::DeviceInfo::GetScreenSize().y);
 }
