@@ -132,20 +132,24 @@ TEST_F(Fitters, TheAspectFitterKeepsItsRatioAtOnce)
     EXPECT_EQ(Vector2(1, 1), rect->get_anchorMax());
     EXPECT_FLOAT_EQ(800, rect->get_rect().get_width()) << "covers the parent";
 
-    // Height drives width from the rectangle's own height.
+    // Height drives width from the rectangle's own height; a resize of the rectangle is
+    // answered at once.
+    fitter->set_ratioMode(AspectRatioFitter::RatioMode::None);
     rect->set_anchorMin(Vector2(0.5f, 0.5f));
     rect->set_anchorMax(Vector2(0.5f, 0.5f));
     rect->set_sizeDelta(Vector2(10, 50));
     fitter->set_ratioMode(AspectRatioFitter::RatioMode::HeightDrivesWidth);
-    EXPECT_FLOAT_EQ(100, rect->get_rect().get_width());
+    EXPECT_EQ(Vector2(100, 50), rect->get_sizeDelta());
+    rect->set_sizeDelta(Vector2(100, 60));
+    EXPECT_EQ(Vector2(120, 60), rect->get_sizeDelta());
 }
 
 // A text under a preferred-width content fitter takes its text's preferred width in one
 // frame's layout pass, and follows a new text in the next.
 TEST_F(Fitters, TheContentFitterSizesATextToItsPreferredWidth)
 {
-    ::Object* native = CreateObjectByClassID(TextRenderingPrivate::Font::kClassID, 0, kMemLabelBaseObject,
-                                             kCreateAndRegister);
+    ::Object* native =
+        CreateObjectByClassID(TextRenderingPrivate::Font::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
     native->Reset();
     m_Made.push_back(native->GetInstanceID());
     auto* font = static_cast<TextRenderingPrivate::Font*>(native);

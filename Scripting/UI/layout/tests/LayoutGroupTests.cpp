@@ -293,8 +293,18 @@ TEST_F(LayoutGroups, ChangesMarkTheLayoutAndTheNextFrameLaysItOut)
     EXPECT_FLOAT_EQ(280, Inset(first, 0)) << "the new child and a gap after the first";
     EXPECT_FLOAT_EQ(340, Inset(second, 0));
 
-    group->OnRectTransformDimensionsChange();
+    Rect(object)->set_sizeDelta(Vector2(500, 100));
     EXPECT_EQ(1, Queued()) << "a root group resized";
+    Frame();
+    EXPECT_FLOAT_EQ(380, Inset(first, 0));
+
+    // A bare child (no component of its own to mark anything) is heard as a change of children.
+    Ref<RectTransform> bare = Rect(MakeRect("Bare", object));
+    EXPECT_EQ(1, Queued()) << "a new child";
+    Frame();
+    EXPECT_FLOAT_EQ(0, Size(bare, 0));
+    EXPECT_FLOAT_EQ(370, Inset(first, 0)) << "the bare child and its gap count";
+    bare->get_gameObject()->SetActive(false);
     Frame();
 
     ::GameObject* inner = MakeRect("Inner", object);
@@ -313,8 +323,8 @@ TEST_F(LayoutGroups, ChangesMarkTheLayoutAndTheNextFrameLaysItOut)
     EXPECT_EQ(0, Queued()) << "a disabled group marks nothing";
     group->set_enabled(true);
     Frame();
-    EXPECT_FLOAT_EQ(260, Inset(first, 0)) << "enabled again with the new spacing";
-    EXPECT_FLOAT_EQ(340, Inset(second, 0));
+    EXPECT_FLOAT_EQ(360, Inset(first, 0)) << "enabled again with the new spacing";
+    EXPECT_FLOAT_EQ(440, Inset(second, 0));
 }
 
 } // namespace
