@@ -327,4 +327,29 @@ TEST_F(LayoutGroups, ChangesMarkTheLayoutAndTheNextFrameLaysItOut)
     EXPECT_FLOAT_EQ(440, Inset(second, 0));
 }
 
+// A stored grid loads through the level loader with its padding, anchor and cell fields; a
+// stored count below 1 reads as 1, as the setter would store it.
+TEST_F(LayoutGroups, AStoredGridLoadsItsFieldsAndRaisesACountBelowOne)
+{
+    LoadedLevelOptions options;
+    options.fill = [](ScriptingObjectPtr object, int) {
+        auto* grid = static_cast<GridLayoutGroup*>(static_cast<TarnicObject*>(object));
+        grid->m_FixedCount = 0;
+        grid->m_CountRule = GridLayoutGroup::CountRule::FixedRowCount;
+        grid->m_CellSize = Vector2(30, 40);
+        grid->m_ChildAnchor = TextAnchor::LowerRight;
+        grid->m_Padding->set_left(5);
+        grid->m_Padding->set_bottom(7);
+    };
+    const std::vector<::ScriptBehaviour*> loaded = LoadLevel({GridLayoutGroup::StaticClass()}, true, options);
+    ASSERT_EQ(1u, loaded.size());
+    Ref<GridLayoutGroup> grid(static_cast<GridLayoutGroup*>(static_cast<TarnicObject*>(loaded[0]->GetInstance())));
+    EXPECT_EQ(1, grid->get_fixedCount());
+    EXPECT_EQ(GridLayoutGroup::CountRule::FixedRowCount, grid->get_countRule());
+    EXPECT_EQ(Vector2(30, 40), grid->get_cellSize());
+    EXPECT_EQ(TextAnchor::LowerRight, grid->get_childAnchor());
+    EXPECT_EQ(5, grid->get_padding()->get_left());
+    EXPECT_EQ(7, grid->get_padding()->get_bottom());
+}
+
 } // namespace
