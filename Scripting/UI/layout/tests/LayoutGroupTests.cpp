@@ -95,10 +95,10 @@ TEST_F(LayoutGroups, AVerticalGroupSizesChildrenAcrossWithinTheirLimits)
     ::GameObject* object = Box("Column", 300, 400);
     Ref<VerticalLayoutGroup> group = AddScript<VerticalLayoutGroup>(object);
     group->set_expandChildWidth(false);
-    Ref<RectOffset> padding = TarnicNew<RectOffset>();
-    padding->set_left(10);
-    padding->set_right(20);
-    group->set_padding(padding);
+    // The group's own offset: an offset made here would hold an engine record only its
+    // finalizer frees.
+    group->get_padding()->set_left(10);
+    group->get_padding()->set_right(20);
     group->set_childAnchor(TextAnchor::UpperCenter);
     Ref<RectTransform> flexible = RectOf(Sized(object, 0, -1, 50, 1));
     Ref<RectTransform> wide = RectOf(Sized(object, 0, 400, -1, -1));
