@@ -3,6 +3,7 @@
 // trigger calls the root back through the stored listener of its select entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -130,6 +131,80 @@ TEST_F(PlayerProgramTest, TapsAndADragOnTheUISampleWidgetsReachTheirListeners)
     ASSERT_NE(std::string::npos, last) << run.output;
     EXPECT_EQ(0u, run.output.compare(last, 18, "UISample: slider 7")) << run.output;
     EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+}
+
+// The layout sample on its own canvas, scaled by its canvas scaler from a 360 x 640 reference
+// to the 750-pixel-wide screen (scale 750 / 360, centre at 375, 667): a grid of five 100-unit
+// cells from the top, two to a row; below it on the left five texts stacked by a vertical
+// group, 20 units each with 4 between, on a panel its content fitter sizes to the 116 units
+// the list takes. The main canvas draws over the layout canvas.
+TEST_F(PlayerProgramTest, TheUISampleLayoutArrangesAListAndAGridOnTheScaledCanvas)
+{
+    DataBuilderOptions options = DefaultDataBuilderOptions();
+    options.uiSample = true;
+    Write(options);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string file = (m_Bundle / "layout.png").string();
+    const PlayerRun run = Start({"-headless", "-frames", "10", "-capture", file});
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+    const Picture picture = ReadPicture(file);
+    ASSERT_EQ(750, picture.width);
+    ASSERT_EQ(1334, picture.height);
+    const float scale = 750.0f / 360.0f;
+    auto pixel = [&](float x, float y) {
+        return picture.At(static_cast<int>(375 + x * scale), static_cast<int>(667 - y * scale));
+    };
+    auto near = [](const uint8_t* rgb, int r, int g, int b) {
+        return std::abs(rgb[0] - r) < 30 && std::abs(rgb[1] - g) < 30 && std::abs(rgb[2] - b) < 30;
+    };
+    // Grid cells: columns at x -100 and 0, rows from y 315 down, each checked on its outer half.
+    const int cells[6][3] = {{229, 51, 51}, {51, 204, 51}, {51, 76, 229}, {229, 229, 51}, {229, 51, 229}, {0, 0, 0}};
+    for (int i = 0; i < 6; ++i) {
+        const float x = i % 2 == 0 ? -75.0f : 75.0f, y = 265.0f - 100.0f * static_cast<float>(i / 2);
+        const uint8_t* rgb = pixel(x, y);
+        EXPECT_TRUE(near(rgb, cells[i][0], cells[i][1], cells[i][2]))
+            << "cell " << i << ": " << int(rgb[0]) << "," << int(rgb[1]) << "," << int(rgb[2]);
+    }
+    // The grid's outer edges, a few pixels inside and outside, give the scale.
+    const struct
+    {
+        float x, y;
+        bool lit;
+    } edges[] = {{-98.5f, 265, true}, {-102, 265, false},  {98.5f, 265, true},
+                 {102, 265, false},   {-75, 313.5f, true}, {-75, 317, false}};
+    for (const auto& e : edges)
+        EXPECT_EQ(e.lit, !near(pixel(e.x, e.y), 0, 0, 0)) << e.x << "," << e.y;
+    // The fitted panel: 110 x 116 units from (-175, 10) down; its right side is clear of text.
+    EXPECT_TRUE(near(pixel(-70, 8), 51, 51, 51));
+    EXPECT_TRUE(near(pixel(-70, -104), 51, 51, 51));
+    EXPECT_TRUE(near(pixel(-70, -108), 0, 0, 0)) << "the panel ends at the list's preferred height";
+    // Each text's own colour lies in its 20-unit row; the 4-unit gaps hold none.
+    const int texts[5][3] = {{255, 77, 77}, {77, 255, 77}, {102, 153, 255}, {255, 255, 77}, {255, 102, 255}};
+    auto litLike = [&](const uint8_t* rgb, const int* colour) {
+        const int peak = std::max({int(rgb[0]), int(rgb[1]), int(rgb[2])});
+        if (peak < 120)
+            return false;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(rgb[c] * 255 / peak - colour[c]) > 60)
+                return false;
+        return true;
+    };
+    for (int row = 0; row < 5; ++row) {
+        int inRow = 0, inGap = 0;
+        const int top = static_cast<int>(667 - (10.0f - 24.0f * static_cast<float>(row)) * scale);
+        const int bottom = static_cast<int>(667 - (10.0f - 24.0f * static_cast<float>(row) - 20.0f) * scale);
+        const int gapEnd = static_cast<int>(667 - (10.0f - 24.0f * static_cast<float>(row) - 24.0f) * scale);
+        for (int y = top; y < gapEnd; ++y) {
+            for (int x = 10; x < 240; ++x) {
+                if (litLike(picture.At(x, y), texts[row]))
+                    ++(y < bottom ? inRow : inGap);
+            }
+        }
+        EXPECT_GT(inRow, 40) << "row " << row;
+        EXPECT_EQ(0, inGap) << "row " << row;
+    }
 }
 
 } // namespace
