@@ -6,9 +6,11 @@
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/dialogue/PortraitAnimator.h"
 #include "Game/InGame/effects/DisplayPool.h"
-#include "Game/InGame/hud/HudDisplays.h"
+#include "Game/InGame/hud/HudGauge.h"
+#include "Game/InGame/hud/HudMeter.h"
 #include "Game/InGame/hud/RotatingGaugeRing.h"
 #include "Game/InGame/hud/SpriteRevealGroup.h"
+#include "Game/InGame/hud/SpriteTextDisplay.h"
 #include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/InGame/system/ScoreCounter.h"
@@ -300,7 +302,7 @@ void InGameHud::SetBossGaugeValue(float value)
 
 void InGameHud::SetBossStageMarks(Ref<Array<int32_t>> stageHitPoints, int32_t total, int32_t current)
 {
-    m_BossGauge->SetStageMarks(stageHitPoints, total, current);
+    m_BossGauge->SetDividers(stageHitPoints, total, current);
 }
 
 void InGameHud::SetPowerLevel(int32_t level, bool flag, float fraction)
