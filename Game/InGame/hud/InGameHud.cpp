@@ -307,7 +307,9 @@ void InGameHud::SetBossStageMarks(Ref<Array<int32_t>> stageHitPoints, int32_t to
 
 void InGameHud::SetPowerLevel(int32_t level, bool flag, float fraction)
 {
-    m_PowerGauge->SetLevel(level, flag, fraction);
+    // A HUD authored without the gauge leaves the craft's energy undisplayed.
+    if (m_PowerGauge)
+        m_PowerGauge->SetLevel(level, flag, fraction);
 }
 
 void InGameHud::SetPowerValue(bool flag, float value)
@@ -317,12 +319,13 @@ void InGameHud::SetPowerValue(bool flag, float value)
 
 void InGameHud::ResetPowerGauge()
 {
-    m_PowerGauge->Reset();
+    if (m_PowerGauge)
+        m_PowerGauge->Reset();
 }
 
 bool InGameHud::IsPowerGaugeFull()
 {
-    return m_PowerGauge->get_IsFull();
+    return m_PowerGauge && m_PowerGauge->get_IsFull();
 }
 
 void InGameHud::ShowPause()

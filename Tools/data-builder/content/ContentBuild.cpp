@@ -95,9 +95,10 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
         return false;
     }
     const json shader = description.value("shader", json("sprite"));
-    if (!shader.is_string() || (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring" &&
-                                shader.get<std::string>() != "fill")) {
-        *fault = {"/shader", "expected \"sprite\", \"ring\" or \"fill\""};
+    if (!shader.is_string() ||
+        (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring" &&
+         shader.get<std::string>() != "fill" && FindGameSpriteShader(shader.get<std::string>()) == 0)) {
+        *fault = {"/shader", "expected \"sprite\", \"ring\", \"fill\", \"gauge\", \"glow\" or \"meter\""};
         return false;
     }
     if (description.contains("border")) {
@@ -118,6 +119,7 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
     }
     art->ring = shader.get<std::string>() == "ring";
     art->fill = shader.get<std::string>() == "fill";
+    art->gameShader = FindGameSpriteShader(shader.get<std::string>());
     art->texels = static_cast<int>(texels.get<int64_t>());
     art->pixelsPerUnit = static_cast<float>(perUnit.get<double>());
     art->fade = fade.get<bool>();
