@@ -83,10 +83,13 @@ class BranchLineMesh final : public VorlaEngine::ScriptBehaviour
     Ref<Array<VorlaEngine::Color>> m_Colors;
     Ref<Array<int32_t>> m_Triangles;
 
-private:
+    // The three steps of a regeneration: grow the lines, collect their segments (at most
+    // 117, in column then row order), write the quads into the mesh.
     void Generate();
     void Collect();
     void WriteVertices();
+
+private:
     void Connect(int32_t column, int32_t row, int32_t direction, bool isFork);
     Cell& At(int32_t column, int32_t row) { return m_Columns[column][row]; }
 };
