@@ -252,7 +252,15 @@ protected:
         using namespace Game::InGame;
         Ref<HudMeter> meter = Child<HudMeter>("Boss", parent);
         Ref<VorlaEngine::Transform> root = meter->get_transform();
-        meter->m_Bar = SpritePart("Bar", root, this->SolidSprite(VorlaEngine::Color32(255, 255, 255, 255), 100, 10));
+        if (Ref<VorlaEngine::Material> material = MeterMaterial()) {
+            // The device's meter art: a sprite one unit square, scaled to the same bar.
+            meter->m_Bar = SpritePart("Bar", root, MeterSprite());
+            meter->m_Bar->set_sharedMaterial(material);
+            meter->m_Bar->get_transform()->set_localScale(VorlaEngine::Vector3(100, 10, 1));
+        } else {
+            meter->m_Bar =
+                SpritePart("Bar", root, this->SolidSprite(VorlaEngine::Color32(255, 255, 255, 255), 100, 10));
+        }
         auto group = [&](const char* name) { return this->NewObject(name, root); };
         meter->m_MarkerRootA = group("Lines");
         meter->m_MarkerRootB = group("Caps");
@@ -311,6 +319,10 @@ protected:
                 block->DestroyBlock();
         }
     }
+
+    // The boss meter bar's material and sprite (none off the device: a plain sprite).
+    virtual Ref<VorlaEngine::Material> MeterMaterial() { return nullptr; }
+    virtual Ref<VorlaEngine::Sprite> MeterSprite() { return nullptr; }
 
     // The material the texts' glyphs draw with (none off the device).
     virtual Ref<VorlaEngine::Material> GlyphMaterial() { return nullptr; }
