@@ -357,7 +357,7 @@ bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object&
                                                                             {kFillSpriteProgram, ""},
                                                                             kGLSLES3ProgramType}));
     if (assets.flatMesh)
-        return AddFlatMeshShader(writer, localID, *assets.shader);
+        return AddFlatMeshShader(writer, localID, *assets.shader, assets.ringMesh);
     BuiltinShaderSource source =
         assets.fade ? BuiltinShaderSource{kFadeSpriteShaderName,
                                           nullptr,

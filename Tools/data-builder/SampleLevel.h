@@ -57,6 +57,7 @@ struct SampleSharedAssets
     bool fill = false;     // the fill tint's shader instead
     int gameShader = 0;    // one of the HUD's gauge shaders instead (SpriteArt::gameShader)
     bool flatMesh = false; // mesh art (SceneryArt.h): its own objects and shader
+    bool ringMesh = false; // mesh art of the ring shape
     ~SampleSharedAssets();
 };
 bool MakeSampleSharedAssets(SampleSharedAssets& assets, std::string* error);

@@ -159,8 +159,9 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
 bool ReadMeshArt(const json& description, MeshArt* art, ContentFault* fault)
 {
     const json shape = description.value("shape", json("box"));
-    if (!shape.is_string() || (shape.get<std::string>() != "box" && shape.get<std::string>() != "plane")) {
-        *fault = {"/shape", "expected \"box\" or \"plane\""};
+    if (!shape.is_string() || (shape.get<std::string>() != "box" && shape.get<std::string>() != "plane" &&
+                               shape.get<std::string>() != "ring")) {
+        *fault = {"/shape", "expected \"box\", \"plane\" or \"ring\""};
         return false;
     }
     const json size = description.value("size", json::array({1, 1, 1}));
@@ -186,6 +187,7 @@ bool ReadMeshArt(const json& description, MeshArt* art, ContentFault* fault)
         return false;
     }
     art->plane = shape.get<std::string>() == "plane";
+    art->ring = shape.get<std::string>() == "ring";
     art->name = name.get<std::string>();
     return true;
 }
