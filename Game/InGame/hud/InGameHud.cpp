@@ -323,6 +323,12 @@ void InGameHud::ResetPowerGauge()
         m_PowerGauge->Reset();
 }
 
+void InGameHud::RefreshPowerGauge()
+{
+    if (m_PowerGauge)
+        m_PowerGauge->RefreshDrivers();
+}
+
 bool InGameHud::IsPowerGaugeFull()
 {
     return m_PowerGauge && m_PowerGauge->get_IsFull();
@@ -465,6 +471,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameHud, "Game.InGame", "InGameHud", [](Tarn
     TARNIC_METHOD(b, H, SetPowerLevel);
     TARNIC_METHOD(b, H, SetPowerValue);
     TARNIC_METHOD(b, H, ResetPowerGauge);
+    TARNIC_METHOD(b, H, RefreshPowerGauge);
     TARNIC_METHOD(b, H, IsPowerGaugeFull);
     TARNIC_METHOD(b, H, ShowPause);
     TARNIC_METHOD(b, H, HidePause);

@@ -123,8 +123,8 @@ void HudDisplayBits(bool clear, int32_t bits)
         hud->SetStateFlag(clear, bits);
 }
 
-// The HUD's RequestRefresh and ResetComboGauge, and the energy ring's RefreshColors, are
-// called at these points once the hooks for them come.
+// The HUD's RequestRefresh and ResetComboGauge are called at these points once the hooks for
+// them come.
 
 bool AnnounceWithEffects(Ref<SaveData> save)
 {
@@ -503,6 +503,10 @@ void Player::UpdateBombFollowUp(float)
                 control->Shake(true, kBombEndShakeTime, kBombEndShakeAmplitude);
         }
         readyPending = true;
+        if (Ref<InGameHud> hud = InGameSystem::GetStatics().hud)
+            hud->RefreshPowerGauge();
+        if (energyRing)
+            energyRing->RefreshColors();
     }
 }
 

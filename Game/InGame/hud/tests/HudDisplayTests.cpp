@@ -74,6 +74,13 @@ TEST_F(HudDisplays, LevelFiveTurnsOnTheFullLookAndTheOrbitRingsAndALowerLevelTur
         EXPECT_FALSE(gauge->m_GlowRenderers[i]->get_enabled());
         EXPECT_FALSE(gauge->m_OrbitRings[i]->m_Spinning);
     }
+
+    // The bomb look on the drivers, until the refresh puts them back on the level.
+    m_Hud->SetPowerLevel(4, true, 0);
+    EXPECT_TRUE(gauge->m_Drivers[0]->m_Special);
+    m_Hud->RefreshPowerGauge();
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_FALSE(gauge->m_Drivers[i]->m_Special);
 }
 
 TEST_F(HudDisplays, TheReducedDisplayResetsTheOrbitRingsHidden)
