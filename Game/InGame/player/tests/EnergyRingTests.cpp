@@ -7,11 +7,14 @@
 
 #include "Game/InGame/effects/OrbitRing.h"
 #include "Game/InGame/effects/OrbitSatellite.h"
+#include "Game/InGame/hud/HudGauge.h"
+#include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/panels/RendererTints.h"
 #include "Game/InGame/player/EnergyRing.h"
 #include "Game/InGame/player/Player.h"
 #include "Game/InGame/player/tests/CombatFixture.h"
 #include "Game/InGame/system/DirectionTable.h"
+#include "Game/InGame/system/InGameSystem.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Scripting/VorlaEngine/math/Quaternion.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
@@ -157,6 +160,32 @@ TEST_F(EnergyRingTest, EachLevelLightsOneFifthOfTheRingsVerticesInOrder)
     Ref<Array<Color>> shown = m_Ring->m_RingMesh->get_colors();
     EXPECT_EQ(m_Ring->m_LevelVertexColors[2][23], shown[23]);
     EXPECT_EQ(empty, shown[24]);
+}
+
+TEST_F(EnergyRingTest, TheCraftsEnergyReachesTheHudGaugeAsALevelAndAFillWithinIt)
+{
+    // A gauge without its pieces keeps what it is given.
+    Ref<VorlaEngine::GameObject> object = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Power"));
+    m_Roots.push_back(object->GetInstanceID());
+    Ref<Game::InGame::HudGauge> gauge = AddScript<Game::InGame::HudGauge>(object);
+    Game::InGame::InGameSystem::GetStatics().hud->m_PowerGauge = gauge;
+    struct Case
+    {
+        int32_t energy;
+        int32_t level;
+        float fill;
+    };
+    const Case cases[] = {{3 * kPerLevel + kPerLevel / 4, 3, 0.25f}, {1000, 5, 0}, {kPerLevel - 1, 0, 0.995f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.energy);
+        m_Craft->SetEnergy(c.energy);
+        EXPECT_EQ(c.level, gauge->m_Level);
+        EXPECT_FLOAT_EQ(c.fill, gauge->m_TargetFill);
+        EXPECT_EQ(c.level == 5, Game::InGame::InGameSystem::GetStatics().hud->IsPowerGaugeFull());
+    }
+    m_Craft->ResetEnergy();
+    EXPECT_EQ(0, gauge->m_Level);
+    EXPECT_EQ(0.0f, gauge->m_TargetFill);
 }
 
 TEST_F(EnergyRingTest, ARiseOfTwoLevelsFillsTwoTurnsEachFromMinusOneThenTheFill)
