@@ -119,10 +119,10 @@ void EnergyRing::Init(int32_t shipType)
     Reset();
 }
 
-void EnergyRing::SetMeshColors(const Ref<Array<Color>>& colors)
+void EnergyRing::SetMeshColors(int32_t level, bool bomb)
 {
     if (m_Ready)
-        m_RingMesh->set_colors(colors);
+        m_RingMesh->set_colors(bomb ? m_BombVertexColors : m_LevelVertexColors[level]);
 }
 
 void EnergyRing::ShowOrbs(bool shown)
@@ -150,7 +150,7 @@ void EnergyRing::Reset()
         return;
     m_Tint->Set(0, m_Color);
     m_MarkerTransform->set_localPosition(m_MarkerBase);
-    SetMeshColors(m_LevelVertexColors[0]);
+    SetMeshColors(0, false);
     for (int32_t i = 0; i < kOrbCount; ++i)
         m_Orbs[i]->set_color(m_Color);
     m_OrbitRing->Reset(!RingReduced());
@@ -174,10 +174,10 @@ void EnergyRing::SetLevel(int32_t level, bool bombRunning, float energyInLevels)
         if (m_Ready)
             m_OrbitRing->Stop(false);
         ShowOrbs(false);
-        SetMeshColors(bombRunning ? m_BombVertexColors : m_LevelVertexColors[level]);
+        SetMeshColors(level, bombRunning);
     } else {
         if (!bombRunning)
-            SetMeshColors(m_LevelVertexColors[level]);
+            SetMeshColors(level, false);
         if (m_Ready) {
             if (level == kFullLevel)
                 m_OrbitRing->Start();
@@ -190,7 +190,7 @@ void EnergyRing::SetLevel(int32_t level, bool bombRunning, float energyInLevels)
 
 void EnergyRing::RefreshColors()
 {
-    SetMeshColors(m_LevelVertexColors ? m_LevelVertexColors[m_Level] : nullptr);
+    SetMeshColors(m_Level, false);
 }
 
 void EnergyRing::StepFill(float dt)

@@ -81,7 +81,8 @@ class EnergyRing final : public VorlaEngine::ScriptBehaviour
 private:
     bool HasPieces();
     void ShowOrbs(bool shown);
-    void SetMeshColors(const Ref<Array<VorlaEngine::Color>>& colors);
+    // The ring mesh in a level's vertex colours, or all black for a bomb.
+    void SetMeshColors(int32_t level, bool bomb);
     void StepFill(float dt);
 };
 

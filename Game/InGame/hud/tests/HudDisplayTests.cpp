@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/InGame/hud/tests/HudFixture.h"
+#include "Runtime/testing/LogCapture.h"
 
 namespace {
 
@@ -212,4 +213,31 @@ TEST_F(HudDisplays, TheComboNumberShowsAtMost999AndCountsDownToZeroByItself)
     EXPECT_EQ(0, score->get_Combo());
     EXPECT_FALSE(combo->m_Counting);
     EXPECT_EQ(0, combo->m_Text->GetValue());
+}
+
+TEST_F(HudDisplays, DisplaysAuthoredWithoutTheirPiecesAreLoggedAndKeepOnlyTheirState)
+{
+    Ref<VorlaEngine::GameObject> object = NewObject("Bare");
+    Ref<HudGauge> gauge = AddScript<HudGauge>(object);
+    Ref<HudMeter> meter = AddScript<HudMeter>(object);
+    LogCapture log;
+    gauge->Init();
+    meter->Init();
+    EXPECT_TRUE(log.Contains("HudGauge: two bar renderers, drivers, orbit rings and glow renderers"));
+    EXPECT_TRUE(log.Contains("HudMeter: the bar, both marker and tint roots"));
+    EXPECT_FALSE(gauge->m_Initialised);
+    EXPECT_FALSE(meter->m_Ready);
+
+    gauge->SetLevel(5, false, 0);
+    gauge->Update(HudTests::kTick);
+    EXPECT_TRUE(gauge->get_IsFull());
+    meter->Show(0);
+    meter->Update(2.0f);
+    EXPECT_TRUE(meter->IsShown());
+    meter->SetDividers(Array<int32_t>::New(3), 10, 100);
+    EXPECT_EQ(0, meter->m_ActiveMarkers);
+    meter->Hide(0);
+    meter->Update(0.5f);
+    EXPECT_FALSE(meter->IsVisible());
+    meter->m_PropertyBlock->DestroyBlock();
 }

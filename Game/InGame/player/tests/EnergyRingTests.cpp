@@ -16,6 +16,7 @@
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/math/Quaternion.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
@@ -249,4 +250,21 @@ TEST_F(EnergyRingTest, TheFullLevelShowsFourOrbsTurningInOppositeSenses)
     m_Craft->SetEnergy(3 * kPerLevel);
     EXPECT_FALSE(m_Ring->m_OrbsShown);
     EXPECT_FALSE(m_Ring->m_OrbitRing->m_Spinning);
+}
+
+TEST_F(EnergyRingTest, ARingWithoutItsPiecesIsLoggedAndOnlyFollowsTheLevels)
+{
+    Ref<VorlaEngine::GameObject> object = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Bare Ring"));
+    m_Roots.push_back(object->GetInstanceID());
+    Ref<EnergyRing> bare = AddScript<EnergyRing>(object);
+    LogCapture log;
+    bare->Init(1);
+    EXPECT_TRUE(log.Contains("EnergyRing: the tint, a mesh holder with a mesh"));
+    EXPECT_FALSE(bare->m_Ready);
+    bare->SetLevel(2, false, 2.5f);
+    for (int i = 0; i < 120; ++i)
+        bare->Update(1.0f / 60);
+    bare->RefreshColors();
+    EXPECT_EQ(2, bare->m_ShownLevel);
+    EXPECT_NEAR(0.5f, bare->m_Fill, 1e-6f);
 }
