@@ -131,6 +131,54 @@ const char kRingProgram[] = "#version 300 es\n"
                             "}\n"
                             "#endif\n";
 
+// The HUD's gauge shaders, numbered from 1 in this order (SpriteArt::gameShader).
+struct GameSpriteShader
+{
+    const char* key;
+    const char* name;
+    const char* text;
+    const char* program;
+};
+const GameSpriteShader kGameSpriteShaders[] = {
+    {"gauge", "Vorla/Gauge Bar",
+     "Shader \"Vorla/Gauge Bar\" {\n" VORLA_SPRITE_PROPERTIES "    _VorlaValue (\"Value\", Float) = 1\n"
+     "    _Color (\"Tint\", Color) = (1, 1, 1, 1)\n" VORLA_SPRITE_PASS,
+     VORLA_SPRITE_VERTEX_STAGE "uniform highp float _VorlaValue;\n"
+                               "uniform lowp vec4 _Color;\n" VORLA_SPRITE_FRAGMENT_INPUTS
+                               "void main() { if (v_UV.x > _VorlaValue) discard;\n"
+                               "  vorla_Color = texture(_MainTex, v_UV) * v_Color * _Color; }\n"
+                               "#endif\n"},
+    {"glow", "Vorla/Gauge Glow",
+     "Shader \"Vorla/Gauge Glow\" {\n" VORLA_SPRITE_PROPERTIES "    _VorlaScroll (\"Scroll\", Float) = 0\n"
+     "    _VorlaGlow (\"Glow\", Float) = 0\n" VORLA_SPRITE_PASS,
+     VORLA_SPRITE_VERTEX_STAGE "uniform highp float _VorlaScroll;\n"
+                               "uniform lowp float _VorlaGlow;\n" VORLA_SPRITE_FRAGMENT_INPUTS
+                               "void main() { lowp vec4 c = texture(_MainTex, vec2(v_UV.x, fract(v_UV.y + "
+                               "_VorlaScroll))) * v_Color;\n"
+                               "  vorla_Color = vec4(c.rgb, c.a * _VorlaGlow); }\n"
+                               "#endif\n"},
+    {"meter", "Vorla/Meter",
+     "Shader \"Vorla/Meter\" {\n" VORLA_SPRITE_PROPERTIES "    _VorlaFill (\"Fill\", Float) = 0\n"
+     "    _VorlaRange (\"Range\", Vector) = (0, 0, 0, 0)\n"
+     "    _VorlaTint (\"Tint\", Color) = (1, 1, 1, 1)\n" VORLA_SPRITE_PASS,
+     VORLA_SPRITE_VERTEX_STAGE "uniform highp float _VorlaFill;\n"
+                               "uniform highp vec4 _VorlaRange;\n"
+                               "uniform lowp vec4 _VorlaTint;\n" VORLA_SPRITE_FRAGMENT_INPUTS
+                               "void main() { highp float width = _VorlaRange.x + _VorlaRange.y;\n"
+                               "  if (width <= 0.0) discard;\n"
+                               "  if (v_UV.x < _VorlaRange.x / width || v_UV.x > _VorlaRange.y / width) discard;\n"
+                               "  lowp vec4 c = texture(_MainTex, v_UV) * v_Color * _VorlaTint;\n"
+                               "  if (v_UV.x > _VorlaFill) c.rgb *= 0.25;\n"
+                               "  vorla_Color = c; }\n"
+                               "#endif\n"},
+};
+constexpr int kGameSpriteShaderCount = static_cast<int>(sizeof(kGameSpriteShaders) / sizeof(kGameSpriteShaders[0]));
+
+const GameSpriteShader* GameSpriteShaderOf(int number)
+{
+    return number >= 1 && number <= kGameSpriteShaderCount ? &kGameSpriteShaders[number - 1] : nullptr;
+}
+
 } // namespace
 
 const char kSampleSpriteProgram[] = VORLA_SPRITE_VERTEX_STAGE VORLA_SPRITE_FRAGMENT_INPUTS
@@ -208,6 +256,15 @@ Texture2D* MakeSpriteTexture(const SpriteArt& art)
 
 } // namespace
 
+int FindGameSpriteShader(const std::string& name)
+{
+    for (int i = 0; i < kGameSpriteShaderCount; ++i) {
+        if (name == kGameSpriteShaders[i].key)
+            return i + 1;
+    }
+    return 0;
+}
+
 bool MakeSampleSharedAssets(SampleSharedAssets& assets, std::string* error)
 {
     SpriteArt art;
@@ -227,6 +284,7 @@ bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::
     }
     assets.fade = art.fade;
     assets.fill = art.fill;
+    assets.gameShader = art.gameShader;
     Object* preload = CreateSampleObject(PreloadData::kClassID);
     Texture2D* texture = MakeSpriteTexture(art);
     Object* sprite = CreateSampleObject(Sprite::kClassID);
@@ -254,12 +312,15 @@ bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::
                           art.pixelsPerUnit, -1.0f);
     assets.shader = static_cast<Shader*>(shader);
     assets.ring = art.ring;
-    assets.shader->SetName(art.ring   ? kRingShaderName
+    const GameSpriteShader* game = GameSpriteShaderOf(art.gameShader);
+    assets.shader->SetName(game       ? game->name
+                           : art.ring ? kRingShaderName
                            : art.fill ? kFillSpriteShaderName
                            : art.fade ? kFadeSpriteShaderName
                                       : kSampleSpriteShaderName);
     // The text is stored as it is: the player parses it on its device.
-    assets.shader->TextAsset::SetScript(EngineString(art.ring   ? kRingShaderText
+    assets.shader->TextAsset::SetScript(EngineString(game       ? game->text
+                                                     : art.ring ? kRingShaderText
                                                      : art.fill ? kFillSpriteShaderText
                                                      : art.fade ? kFadeSpriteShaderText
                                                                 : kSpriteShaderText),
@@ -277,6 +338,11 @@ bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object&
 {
     if (&object != assets.shader)
         return writer.AddObject(localID, object);
+    if (const GameSpriteShader* game = GameSpriteShaderOf(assets.gameShader))
+        return AddShaderWithBlob(
+            writer, localID, *assets.shader,
+            BuildBuiltinShaderBlob(BuiltinShaderSource{
+                game->name, nullptr, localID, game->text, {game->program, ""}, kGLSLES3ProgramType}));
     if (assets.ring)
         return AddShaderWithBlob(
             writer, localID, *assets.shader,
@@ -291,7 +357,7 @@ bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object&
                                                                             {kFillSpriteProgram, ""},
                                                                             kGLSLES3ProgramType}));
     if (assets.flatMesh)
-        return AddFlatMeshShader(writer, localID, *assets.shader);
+        return AddFlatMeshShader(writer, localID, *assets.shader, assets.ringMesh);
     BuiltinShaderSource source =
         assets.fade ? BuiltinShaderSource{kFadeSpriteShaderName,
                                           nullptr,

@@ -55,7 +55,9 @@ struct SampleSharedAssets
     bool fade = false;     // the fading sprite shader instead of the sample's
     bool ring = false;     // the explosion ring's shader instead
     bool fill = false;     // the fill tint's shader instead
+    int gameShader = 0;    // one of the HUD's gauge shaders instead (SpriteArt::gameShader)
     bool flatMesh = false; // mesh art (SceneryArt.h): its own objects and shader
+    bool ringMesh = false; // mesh art of the ring shape
     ~SampleSharedAssets();
 };
 bool MakeSampleSharedAssets(SampleSharedAssets& assets, std::string* error);
@@ -76,7 +78,16 @@ struct SpriteArt
     // The fill tint's shader ("Vorla/Fill Sprite": the alpha scaled by 1 - "_VorlaFill", so
     // 1 hides it and 0 shows it; "_Color" its tint) in place of the sprite's.
     bool fill = false;
+    // One of the HUD's gauge shaders in place of the sprite's (0: none), by FindGameSpriteShader:
+    // "gauge" ("Vorla/Gauge Bar": only the part of the sprite left of "_VorlaValue" (0-1) is
+    // drawn, tinted by "_Color"), "glow" ("Vorla/Gauge Glow": the texture scrolled up by
+    // "_VorlaScroll", its alpha scaled by "_VorlaGlow") and "meter" ("Vorla/Meter": the span
+    // "_VorlaRange".x to .y of a bar that is x + y wide is drawn, bright up to "_VorlaFill" (0-1)
+    // and dim beyond, tinted by "_VorlaTint").
+    int gameShader = 0;
 };
+// The number of a game sprite shader by its content name, 0 when there is none of that name.
+int FindGameSpriteShader(const std::string& name);
 bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::string* error);
 // Adds one of them to a writer (the shader with its compiled programs).
 bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object& object,

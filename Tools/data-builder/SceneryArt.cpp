@@ -1,5 +1,6 @@
 #include "Tools/data-builder/SceneryArt.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -64,6 +65,50 @@ void main()
 #endif
 )";
 
+const char kRingShaderName[] = "Vorla/Vertex Ring";
+const char kRingShaderText[] = "Shader \"Vorla/Vertex Ring\" {\n"
+                               "  Properties {\n"
+                               "    _Color (\"Colour\", Color) = (1,1,1,1)\n"
+                               "    _VorlaAmount (\"Amount\", Float) = 0\n"
+                               "  }\n"
+                               "  SubShader {\n"
+                               "    Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" }\n"
+                               "    Pass {\n"
+                               "      Cull Off ZWrite Off\n"
+                               "      Blend SrcAlpha OneMinusSrcAlpha\n"
+                               "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                               "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
+                               "    }\n"
+                               "  }\n"
+                               "  Fallback Off\n"
+                               "}\n";
+
+// The vertex colour; the turn up to the amount (from the start, or up to 1 + a for a
+// negative amount a) in the tint.
+const char kRingProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+in lowp vec4 in_COLOR0;
+in highp vec2 in_TEXCOORD0;
+uniform highp mat4 glstate_matrix_mvp;
+out lowp vec4 v_Color;
+out highp vec2 v_UV;
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_Color = in_COLOR0; v_UV = in_TEXCOORD0; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform highp float _VorlaAmount;
+in lowp vec4 v_Color;
+in highp vec2 v_UV;
+out lowp vec4 vorla_Color;
+void main()
+{
+    bool lit = _VorlaAmount > 0.0 ? v_UV.x <= _VorlaAmount : (_VorlaAmount < 0.0 ? v_UV.x <= 1.0 + _VorlaAmount : false);
+    vorla_Color = lit ? vec4(_Color.rgb, 1.0) : v_Color;
+}
+#endif
+)";
+
 const int64_t kMeshID = 1;
 const int64_t kShaderID = 2;
 const int64_t kMaterialID = 3;
@@ -117,7 +162,27 @@ bool MakeMeshArtAssets(SampleSharedAssets& assets, const MeshArt& art, std::stri
     std::vector<Vector3f> vertices, normals;
     std::vector<float> uvs;
     std::vector<uint16_t> indices;
-    if (art.plane) {
+    std::vector<ColorRGBA> colors;
+    if (art.ring) {
+        const int steps = 30;
+        for (int i = 0; i < steps; ++i) {
+            const float turn = static_cast<float>(i) / static_cast<float>(steps - 1);
+            const float angle = turn * 6.2831853f;
+            for (int outer = 0; outer < 2; ++outer) {
+                const float r = outer != 0 ? art.size[0] : art.size[1];
+                vertices.push_back(Vector3f(r * std::sin(angle), r * std::cos(angle), 0));
+                normals.push_back(Vector3f(0, 0, -1));
+                uvs.push_back(turn);
+                uvs.push_back(static_cast<float>(outer));
+                colors.push_back(ColorRGBA(1, 1, 1, 1));
+            }
+            if (i + 1 < steps) {
+                const uint16_t u = static_cast<uint16_t>(2 * i);
+                for (uint16_t k : {0, 1, 2, 1, 3, 2})
+                    indices.push_back(static_cast<uint16_t>(u + k));
+            }
+        }
+    } else if (art.plane) {
         AddQuad(vertices, normals, uvs, indices, Vector3f(0, 0, 0), Vector3f(half.x, 0, 0), Vector3f(0, 0, half.z),
                 Vector3f(0, 1, 0));
     } else {
@@ -137,6 +202,8 @@ bool MakeMeshArtAssets(SampleSharedAssets& assets, const MeshArt& art, std::stri
     mesh->SetVertices(vertices.data(), static_cast<uint32_t>(vertices.size()));
     mesh->SetNormals(normals.data(), static_cast<uint32_t>(normals.size()));
     mesh->SetUVs(0, uvs.data(), 2, static_cast<uint32_t>(vertices.size()));
+    if (!colors.empty())
+        mesh->SetColors(colors.data(), static_cast<uint32_t>(colors.size()));
     mesh->SetSubMeshCount(1, false);
     if (!mesh->SetTriangles(indices.data(), static_cast<uint32_t>(indices.size()), 0, 0, Mesh::kIndices16Bit)) {
         *error = "the mesh art's triangles were refused";
@@ -144,9 +211,10 @@ bool MakeMeshArtAssets(SampleSharedAssets& assets, const MeshArt& art, std::stri
     }
     mesh->RecalculateBounds();
     assets.flatMesh = true;
+    assets.ringMesh = art.ring;
     assets.shader = static_cast<Shader*>(shader);
-    assets.shader->SetName(kFlatMeshShaderName);
-    assets.shader->TextAsset::SetScript(EngineString(kFlatMeshShaderText), false);
+    assets.shader->SetName(art.ring ? kRingShaderName : kFlatMeshShaderName);
+    assets.shader->TextAsset::SetScript(EngineString(art.ring ? kRingShaderText : kFlatMeshShaderText), false);
     assets.material = static_cast<Material*>(material);
     assets.material->SetName(art.name.c_str());
     assets.material->SetShader(assets.shader);
@@ -156,9 +224,12 @@ bool MakeMeshArtAssets(SampleSharedAssets& assets, const MeshArt& art, std::stri
     return true;
 }
 
-bool AddFlatMeshShader(SerializedFileWriter& writer, int64_t localID, Shader& shader)
+bool AddFlatMeshShader(SerializedFileWriter& writer, int64_t localID, Shader& shader, bool ring)
 {
-    const BuiltinShaderSource source{kFlatMeshShaderName, nullptr, localID, kFlatMeshShaderText, {kFlatMeshProgram, ""},
-                                     kGLSLES3ProgramType};
+    const BuiltinShaderSource source =
+        ring ? BuiltinShaderSource{kRingShaderName,    nullptr, localID, kRingShaderText, {kRingProgram, ""},
+                                   kGLSLES3ProgramType}
+             : BuiltinShaderSource{kFlatMeshShaderName, nullptr, localID, kFlatMeshShaderText, {kFlatMeshProgram, ""},
+                                   kGLSLES3ProgramType};
     return AddShaderWithBlob(writer, localID, shader, BuildBuiltinShaderBlob(source));
 }

@@ -13,6 +13,11 @@ struct MeshArt
 {
     std::string name;
     bool plane = false; // a plane facing up (x by z) instead of a box
+    // A flat ring in the x-y plane instead (outer radius size[0], inner size[1]): 30 steps of an
+    // inner and an outer vertex (60 vertices, uv x the turn 0-1), drawn by "Vorla/Vertex Ring":
+    // the vertex colours, and the part of the turn up to "_VorlaAmount" in "_Color" (a negative
+    // amount a: up to 1 + a; 0: none). Meshes made at run time with colours draw with it too.
+    bool ring = false;
     float size[3] = {1, 1, 1};
     float color[4] = {1, 1, 1, 1};
 };
@@ -22,4 +27,4 @@ extern const char kFlatMeshShaderName[];
 // AddSampleSharedAsset).
 bool MakeMeshArtAssets(SampleSharedAssets& assets, const MeshArt& art, std::string* error);
 // The compiled shader of mesh art into a writer.
-bool AddFlatMeshShader(SerializedFileWriter& writer, int64_t localID, class Shader& shader);
+bool AddFlatMeshShader(SerializedFileWriter& writer, int64_t localID, class Shader& shader, bool ring = false);

@@ -6,9 +6,11 @@
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/dialogue/PortraitAnimator.h"
 #include "Game/InGame/effects/DisplayPool.h"
-#include "Game/InGame/hud/HudDisplays.h"
+#include "Game/InGame/hud/HudGauge.h"
+#include "Game/InGame/hud/HudMeter.h"
 #include "Game/InGame/hud/RotatingGaugeRing.h"
 #include "Game/InGame/hud/SpriteRevealGroup.h"
+#include "Game/InGame/hud/SpriteTextDisplay.h"
 #include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/InGame/system/ScoreCounter.h"
@@ -300,12 +302,14 @@ void InGameHud::SetBossGaugeValue(float value)
 
 void InGameHud::SetBossStageMarks(Ref<Array<int32_t>> stageHitPoints, int32_t total, int32_t current)
 {
-    m_BossGauge->SetStageMarks(stageHitPoints, total, current);
+    m_BossGauge->SetDividers(stageHitPoints, total, current);
 }
 
 void InGameHud::SetPowerLevel(int32_t level, bool flag, float fraction)
 {
-    m_PowerGauge->SetLevel(level, flag, fraction);
+    // A HUD authored without the gauge leaves the craft's energy undisplayed.
+    if (m_PowerGauge)
+        m_PowerGauge->SetLevel(level, flag, fraction);
 }
 
 void InGameHud::SetPowerValue(bool flag, float value)
@@ -315,12 +319,19 @@ void InGameHud::SetPowerValue(bool flag, float value)
 
 void InGameHud::ResetPowerGauge()
 {
-    m_PowerGauge->Reset();
+    if (m_PowerGauge)
+        m_PowerGauge->Reset();
+}
+
+void InGameHud::RefreshPowerGauge()
+{
+    if (m_PowerGauge)
+        m_PowerGauge->RefreshDrivers();
 }
 
 bool InGameHud::IsPowerGaugeFull()
 {
-    return m_PowerGauge->get_IsFull();
+    return m_PowerGauge && m_PowerGauge->get_IsFull();
 }
 
 void InGameHud::ShowPause()
@@ -460,6 +471,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameHud, "Game.InGame", "InGameHud", [](Tarn
     TARNIC_METHOD(b, H, SetPowerLevel);
     TARNIC_METHOD(b, H, SetPowerValue);
     TARNIC_METHOD(b, H, ResetPowerGauge);
+    TARNIC_METHOD(b, H, RefreshPowerGauge);
     TARNIC_METHOD(b, H, IsPowerGaugeFull);
     TARNIC_METHOD(b, H, ShowPause);
     TARNIC_METHOD(b, H, HidePause);

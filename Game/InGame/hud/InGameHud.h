@@ -89,6 +89,8 @@ class InGameHud final : public VorlaEngine::ScriptBehaviour
     void SetPowerLevel(int32_t level, bool flag, float fraction);
     void SetPowerValue(bool flag, float value);
     void ResetPowerGauge();
+    // The power gauge's drivers back on its level without the bomb look.
+    void RefreshPowerGauge();
     bool IsPowerGaugeFull();
     void ShowPause();
     bool HidePause(bool withEffect);

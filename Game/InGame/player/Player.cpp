@@ -8,6 +8,7 @@
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/effects/EffectActor.h"
 #include "Game/InGame/effects/SpriteShadow.h"
+#include "Game/InGame/player/EnergyRing.h"
 #include "Game/InGame/player/PlayerBarrier.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/player/ShotEmitter.h"
@@ -116,6 +117,8 @@ void Player::OnInit()
         hitBoxes->Setup(0, Ref<ICollisionOwner>(this), hitHandler);
     if (auraBoxes)
         auraBoxes->Setup(1, Ref<ICollisionOwner>(this), nullptr);
+    if (energyRing)
+        energyRing->Init(shipType);
 }
 
 void Player::OnActivate(int32_t)
@@ -250,7 +253,8 @@ bool Player::OnUpdate(int32_t, float dt)
         barrier->Update(dt, screen.x, screen.y, screen.z);
     if (fader)
         fader->Update(dt);
-    // The energy ring's Update(dt) runs here once the ring class exists.
+    if (energyRing)
+        energyRing->Update(dt);
     UpdateAura(dt);
     if (Ref<FireHandler> fire = fireHandlers[fireMode == 1 ? 1 : 0])
         fire->Invoke(dt);
@@ -674,6 +678,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::Player, "Game.InGame", "Player", [](TarnicClas
     b.Field("contactDamage", &Player::contactDamage);
     b.Field("bombRequests", &Player::bombRequests);
     b.Field("notifications", &Player::notifications);
+    b.Field("energyRing", &Player::energyRing);
     b.Field("ringTransform", &Player::ringTransform);
     b.Field("burnerLeftItem", &Player::burnerLeftItem);
     b.Field("burnerRightItem", &Player::burnerRightItem);

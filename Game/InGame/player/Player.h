@@ -40,6 +40,7 @@ class SpriteShadow;
 namespace Game::InGame {
 
 class EffectActor;
+class EnergyRing;
 class PlayerBarrier;
 class ShotEmitter;
 
@@ -291,6 +292,7 @@ public:
     int32_t bombRequests; // bomb requests received, answered or not
     int32_t notifications;
     // Combat state (PlayerCombat.cpp).
+    Ref<EnergyRing> energyRing;
     Ref<VorlaEngine::Transform> ringTransform; // parent of the level labels and bomb-end effect
     Ref<VorlaEngine::Component> burnerLeftItem;
     Ref<VorlaEngine::Component> burnerRightItem;

@@ -11,6 +11,7 @@
 #include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/items/ItemPool.h"
 #include "Game/InGame/items/ScorePopup.h"
+#include "Game/InGame/player/EnergyRing.h"
 #include "Game/InGame/player/Player.h"
 #include "Game/InGame/player/PlayerBarrier.h"
 #include "Game/InGame/player/PlayerManager.h"
@@ -122,9 +123,8 @@ void HudDisplayBits(bool clear, int32_t bits)
         hud->SetStateFlag(clear, bits);
 }
 
-// The HUD's energy gauge (SetEnergyGauge, RefreshEnergyGauge), its RequestRefresh and its
-// ResetComboGauge, and the energy ring's SetLevel, Reset and RefreshColors, are called at
-// these points once the gauge and ring classes offer them.
+// The HUD's RequestRefresh and ResetComboGauge are called at these points once the hooks for
+// them come.
 
 bool AnnounceWithEffects(Ref<SaveData> save)
 {
@@ -185,11 +185,16 @@ void Player::ResetEnergy()
     energy = 0;
     level = 0;
     announcedLevel = 0;
+    if (energyRing)
+        energyRing->Reset();
+    if (Ref<InGameHud> hud = InGameSystem::GetStatics().hud)
+        hud->SetPowerLevel(0, false, 0);
 }
 
 void Player::SetEnergy(int32_t value)
 {
     const CombatSettings settings = Settings();
+    const bool bombRunning = bombState == 2;
     energy = std::clamp(value, 0, std::max(0, settings.maxEnergy));
     const int32_t c = energy / settings.energyPerLevel;
     if (c > level) {
@@ -214,6 +219,11 @@ void Player::SetEnergy(int32_t value)
     level = c;
     if (c < announcedLevel)
         announcedLevel = c;
+    const float perLevel = static_cast<float>(settings.energyPerLevel);
+    if (energyRing)
+        energyRing->SetLevel(c, bombRunning, static_cast<float>(energy) / perLevel);
+    if (Ref<InGameHud> hud = InGameSystem::GetStatics().hud)
+        hud->SetPowerLevel(c, bombRunning, static_cast<float>(energy % settings.energyPerLevel) / perLevel);
 }
 
 void Player::AddItem(int32_t kind, int32_t index, int32_t value)
@@ -493,6 +503,10 @@ void Player::UpdateBombFollowUp(float)
                 control->Shake(true, kBombEndShakeTime, kBombEndShakeAmplitude);
         }
         readyPending = true;
+        if (Ref<InGameHud> hud = InGameSystem::GetStatics().hud)
+            hud->RefreshPowerGauge();
+        if (energyRing)
+            energyRing->RefreshColors();
     }
 }
 

@@ -95,9 +95,10 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
         return false;
     }
     const json shader = description.value("shader", json("sprite"));
-    if (!shader.is_string() || (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring" &&
-                                shader.get<std::string>() != "fill")) {
-        *fault = {"/shader", "expected \"sprite\", \"ring\" or \"fill\""};
+    if (!shader.is_string() ||
+        (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring" &&
+         shader.get<std::string>() != "fill" && FindGameSpriteShader(shader.get<std::string>()) == 0)) {
+        *fault = {"/shader", "expected \"sprite\", \"ring\", \"fill\", \"gauge\", \"glow\" or \"meter\""};
         return false;
     }
     if (description.contains("border")) {
@@ -118,6 +119,7 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
     }
     art->ring = shader.get<std::string>() == "ring";
     art->fill = shader.get<std::string>() == "fill";
+    art->gameShader = FindGameSpriteShader(shader.get<std::string>());
     art->texels = static_cast<int>(texels.get<int64_t>());
     art->pixelsPerUnit = static_cast<float>(perUnit.get<double>());
     art->fade = fade.get<bool>();
@@ -157,8 +159,9 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
 bool ReadMeshArt(const json& description, MeshArt* art, ContentFault* fault)
 {
     const json shape = description.value("shape", json("box"));
-    if (!shape.is_string() || (shape.get<std::string>() != "box" && shape.get<std::string>() != "plane")) {
-        *fault = {"/shape", "expected \"box\" or \"plane\""};
+    if (!shape.is_string() || (shape.get<std::string>() != "box" && shape.get<std::string>() != "plane" &&
+                               shape.get<std::string>() != "ring")) {
+        *fault = {"/shape", "expected \"box\", \"plane\" or \"ring\""};
         return false;
     }
     const json size = description.value("size", json::array({1, 1, 1}));
@@ -184,6 +187,7 @@ bool ReadMeshArt(const json& description, MeshArt* art, ContentFault* fault)
         return false;
     }
     art->plane = shape.get<std::string>() == "plane";
+    art->ring = shape.get<std::string>() == "ring";
     art->name = name.get<std::string>();
     return true;
 }

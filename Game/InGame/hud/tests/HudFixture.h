@@ -14,11 +14,16 @@
 #include "Game/InGame/dialogue/PortraitAnimator.h"
 #include "Game/InGame/dialogue/tests/PresentationFixture.h"
 #include "Game/InGame/effects/DisplayPool.h"
-#include "Game/InGame/hud/HudDisplays.h"
+#include "Game/InGame/effects/tests/OrbitRingFixture.h"
+#include "Game/InGame/hud/GaugeDriver.h"
+#include "Game/InGame/hud/HudGauge.h"
+#include "Game/InGame/hud/HudMeter.h"
 #include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/hud/RotatingGaugeRing.h"
 #include "Game/InGame/hud/SpriteGauge.h"
 #include "Game/InGame/hud/SpriteRevealGroup.h"
+#include "Game/InGame/hud/SpriteTextDisplay.h"
+#include "Game/InGame/panels/RendererTints.h"
 #include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/InGame/system/ScoreCounter.h"
@@ -51,20 +56,20 @@ public:
     bool OnUpdate(int32_t, float) override { return true; }
 };
 
-template <class Base> class HudSceneOf : public PresentationTestOf<Base>
+template <class Base> class HudSceneOf : public OrbitRingSceneOf<Base>
 {
 protected:
     using Hub = Game::InGame::InGameSystem;
 
     void SetUp() override
     {
-        PresentationTestOf<Base>::SetUp();
+        OrbitRingSceneOf<Base>::SetUp();
         SetUpScene();
     }
     void TearDown() override
     {
         TearDownScene();
-        PresentationTestOf<Base>::TearDown();
+        OrbitRingSceneOf<Base>::TearDown();
     }
 
     // The scene over a started base fixture, and its removal before the base's tear-down.
@@ -100,6 +105,8 @@ protected:
             hub.displayPool->Destroy();
         if (m_Hud && m_Hud->m_Block)
             m_Hud->m_Block->DestroyBlock();
+        if (m_Hud)
+            DestroyBlocks();
         hub = Hub::Statics();
         Game::FrameworkServices::GetStatics() = Game::FrameworkServices::Statics();
         Game::GameManager::GetStatics().saveData = nullptr;
@@ -126,12 +133,11 @@ protected:
 
     template <class T> Ref<T> AddScript(Ref<VorlaEngine::GameObject> object)
     {
-        auto* type = static_cast<System::Type*>(ManagedClassGetSystemType(T::StaticClass()));
-        return TarnicCast<T>(object->AddComponent(type).Get());
+        return OrbitRingSceneOf<Base>::template AddScript<T>(object);
     }
     template <class T> Ref<T> Child(const char* name, Ref<VorlaEngine::Transform> parent)
     {
-        return AddScript<T>(this->NewObject(name, parent));
+        return OrbitRingSceneOf<Base>::template Child<T>(name, parent);
     }
 
     // Digit d: a solid sprite (d + 1) * 20 red, 4 x 8 units.
@@ -200,6 +206,124 @@ protected:
         return portrait;
     }
 
+    Ref<VorlaEngine::SpriteRenderer> SpritePart(const char* name, Ref<VorlaEngine::Transform> parent,
+                                                Ref<VorlaEngine::Sprite> sprite = nullptr)
+    {
+        Ref<VorlaEngine::SpriteRenderer> renderer =
+            this->NewObject(name, parent)->template AddComponent<VorlaEngine::SpriteRenderer>();
+        if (sprite)
+            renderer->set_sprite(sprite);
+        return renderer;
+    }
+
+    // The energy gauge: two bars and glows, the level-5 renderers, two drivers of seven
+    // three-sprite gauges, two orbit rings of 24 satellites and the frame gauge.
+    Ref<Game::InGame::HudGauge> MakePowerGauge(Ref<VorlaEngine::Transform> parent)
+    {
+        using namespace Game::InGame;
+        using VorlaEngine::Renderer;
+        Ref<HudGauge> gauge = Child<HudGauge>("Power", parent);
+        Ref<VorlaEngine::Transform> root = gauge->get_transform();
+        gauge->m_BarRenderers = Array<Ref<Renderer>>::New(2);
+        gauge->m_GlowRenderers = Array<Ref<Renderer>>::New(2);
+        gauge->m_Drivers = Array<Ref<Game::GaugeDriver>>::New(2);
+        gauge->m_OrbitRings = Array<Ref<OrbitRing>>::New(2);
+        for (int32_t i = 0; i < 2; ++i) {
+            gauge->m_BarRenderers[i] = SpritePart("Bar", root);
+            gauge->m_GlowRenderers[i] = SpritePart("Glow", root);
+            Ref<Game::GaugeDriver> driver = Child<Game::GaugeDriver>("Driver", root);
+            driver->m_Dial = this->NewObject("Dial", driver->get_transform())->get_transform();
+            for (int32_t level = 0; level < Game::GaugeDriver::kLevels; ++level)
+                driver->m_LevelGauges[level] = MakeGauge("Level", driver->m_Dial);
+            driver->m_SpecialGauge = MakeGauge("Special", driver->m_Dial);
+            gauge->m_Drivers[i] = driver;
+            gauge->m_OrbitRings[i] = this->MakeOrbitRing(root);
+        }
+        gauge->m_MaxRendererA = SpritePart("MaxA", root);
+        gauge->m_MaxRendererB = SpritePart("MaxB", root);
+        gauge->m_SpriteGauge = MakeGauge("Frame", root);
+        return gauge;
+    }
+
+    // The boss meter: a bar 100 units wide, five divider lines (8 high) and caps, two and three
+    // mesh tints, four sprites, frames and edges.
+    Ref<Game::InGame::HudMeter> MakeBossMeter(Ref<VorlaEngine::Transform> parent)
+    {
+        using namespace Game::InGame;
+        Ref<HudMeter> meter = Child<HudMeter>("Boss", parent);
+        Ref<VorlaEngine::Transform> root = meter->get_transform();
+        if (Ref<VorlaEngine::Material> material = MeterMaterial()) {
+            // The device's meter art: a sprite one unit square, scaled to the same bar.
+            meter->m_Bar = SpritePart("Bar", root, MeterSprite());
+            meter->m_Bar->set_sharedMaterial(material);
+            meter->m_Bar->get_transform()->set_localScale(VorlaEngine::Vector3(100, 10, 1));
+        } else {
+            meter->m_Bar =
+                SpritePart("Bar", root, this->SolidSprite(VorlaEngine::Color32(255, 255, 255, 255), 100, 10));
+        }
+        auto group = [&](const char* name) { return this->NewObject(name, root); };
+        meter->m_MarkerRootA = group("Lines");
+        meter->m_MarkerRootB = group("Caps");
+        Ref<VorlaEngine::Sprite> line = this->SolidSprite(VorlaEngine::Color32(255, 255, 0, 255), 1, 8);
+        for (int32_t i = 0; i < HudMeter::kMaxDividers; ++i) {
+            SpritePart("Line", meter->m_MarkerRootA->get_transform(), line);
+            SpritePart("Cap", meter->m_MarkerRootB->get_transform());
+        }
+        meter->m_TintRootA = group("TintsA");
+        meter->m_TintRootB = group("TintsB");
+        for (int32_t i = 0; i < 2; ++i)
+            Child<MeshTint>("Tint", meter->m_TintRootA->get_transform())->m_Color = VorlaEngine::Color(0, 1, 0, 0.5f);
+        for (int32_t i = 0; i < 3; ++i)
+            Child<MeshTint>("Tint", meter->m_TintRootB->get_transform());
+        meter->m_SpriteRoot = group("Sprites");
+        for (int32_t i = 0; i < 4; ++i)
+            SpritePart("Sprite", meter->m_SpriteRoot->get_transform());
+        meter->m_FrameA = group("FrameA")->get_transform();
+        meter->m_FrameB = group("FrameB")->get_transform();
+        meter->m_EdgeA = group("EdgeA")->get_transform();
+        meter->m_EdgeB = group("EdgeB")->get_transform();
+        meter->m_EdgeA->set_localPosition(VorlaEngine::Vector3(-50, 0, 0));
+        meter->m_EdgeB->set_localPosition(VorlaEngine::Vector3(50, 0, 0));
+        return meter;
+    }
+
+    // The combo number over a sprite text of three places.
+    Ref<Game::InGame::SpriteTextDisplay> MakeComboDisplay(Ref<VorlaEngine::Transform> parent)
+    {
+        Ref<Game::InGame::SpriteTextDisplay> combo = Child<Game::InGame::SpriteTextDisplay>("Combo", parent);
+        combo->m_Text = Child<Game::SpriteText>("Number", combo->get_transform());
+        combo->m_Text->m_Material = GlyphMaterial();
+        combo->m_Text->m_DigitSprites = Digits(Game::SpriteText::kSpriteCount);
+        combo->m_Text->SetDigitCount(3);
+        return combo;
+    }
+
+    // The property blocks the HUD's pieces made, released before the base's tear-down.
+    void DestroyBlocks()
+    {
+        std::vector<Ref<VorlaEngine::MaterialPropertyBlock>> blocks;
+        if (Ref<Game::InGame::HudGauge> gauge = m_Hud->m_PowerGauge) {
+            if (gauge->m_BarBlocks)
+                blocks.insert(blocks.end(), {gauge->m_BarBlocks[0], gauge->m_BarBlocks[1]});
+            blocks.push_back(gauge->m_GlowBlock);
+        }
+        if (Ref<Game::InGame::HudMeter> meter = m_Hud->m_BossGauge) {
+            blocks.push_back(meter->m_PropertyBlock);
+            for (Ref<Array<Ref<Game::InGame::MeshTint>>> tints : {meter->m_TintsA, meter->m_TintsB}) {
+                for (int32_t i = 0; tints && i < tints->get_Length(); ++i)
+                    blocks.push_back(tints[i]->m_Block);
+            }
+        }
+        for (const Ref<VorlaEngine::MaterialPropertyBlock>& block : blocks) {
+            if (block)
+                block->DestroyBlock();
+        }
+    }
+
+    // The boss meter bar's material and sprite (none off the device: a plain sprite).
+    virtual Ref<VorlaEngine::Material> MeterMaterial() { return nullptr; }
+    virtual Ref<VorlaEngine::Sprite> MeterSprite() { return nullptr; }
+
     // The material the texts' glyphs draw with (none off the device).
     virtual Ref<VorlaEngine::Material> GlyphMaterial() { return nullptr; }
 
@@ -229,9 +353,9 @@ protected:
         m_Hud->m_LivesText->m_Alignment = Game::SpriteText::kAlignRight;
         m_Hud->m_LivesText->SetDigitCount(1);
 
-        m_Hud->m_PowerGauge = Child<HudGauge>("Power", display);
-        m_Hud->m_BossGauge = Child<HudMeter>("Boss", display);
-        m_Hud->m_ComboDisplay = Child<SpriteTextDisplay>("Combo", display);
+        m_Hud->m_PowerGauge = MakePowerGauge(display);
+        m_Hud->m_BossGauge = MakeBossMeter(display);
+        m_Hud->m_ComboDisplay = MakeComboDisplay(display);
         m_Hud->m_ComboGaugeRenderer =
             this->NewObject("ComboGauge", display)->template AddComponent<VorlaEngine::SpriteRenderer>();
 

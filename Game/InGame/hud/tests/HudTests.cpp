@@ -58,6 +58,8 @@ TEST_F(Hud, ComboGaugeFillsPerHitDrainsToExactlyZeroOnceAndStandsStillWhileAMode
     EXPECT_FLOAT_EQ(0.4f, m_Hud->m_ComboGauge);
     EXPECT_FALSE(m_Hud->IsNormalMode());
     m_Hud->SetModeFlag(true, 4);
+    // A combo whose count-down outlasts the frame it starts in.
+    score->SetCombo(40);
 
     // Back in normal mode it drains 1 a second and reaches exactly 0 once, starting the
     // combo's count-down in that frame.
@@ -78,6 +80,7 @@ TEST_F(Hud, ComboGaugeFillsPerHitDrainsToExactlyZeroOnceAndStandsStillWhileAMode
     EXPECT_EQ(0.0f, m_Hud->m_ComboGauge);
 
     // Hits stop the count-down and fill up to the settings' maximum, exactly.
+    score->SetCombo(1);
     combo->StartCountdown();
     for (int i = 0; i < 6; ++i)
         m_Hud->AddComboHit();
@@ -178,7 +181,8 @@ TEST_F(Hud, PowerValuesSplitIntoLevelsOfOneFifth)
         m_Hud->SetPowerValue(true, c.value);
         EXPECT_EQ(c.level, m_Hud->m_PowerGauge->m_Level);
         EXPECT_NEAR(c.fraction, m_Hud->m_PowerGauge->m_TargetFill, 1e-5f);
-        EXPECT_TRUE(m_Hud->m_PowerGauge->m_Special);
+        for (int32_t i = 0; i < 2; ++i)
+            EXPECT_TRUE(m_Hud->m_PowerGauge->m_Drivers[i]->m_Special) << "the bomb look reaches the drivers";
         EXPECT_EQ(c.full, m_Hud->IsPowerGaugeFull());
     }
     m_Hud->ResetPowerGauge();
