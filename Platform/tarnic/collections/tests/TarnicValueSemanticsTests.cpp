@@ -332,7 +332,8 @@ int64_t FixedClock()
 TEST(TarnicDateTime, AReplacementClockIsReadByUtcNowAndNow)
 {
     using System::DateTime;
-    gFixedTicks = DateTime::FromParts(2026, 1, 1, 12, 34, 56).AddTicks(789 * DateTime::kTicksPerMillisecond).get_Ticks();
+    gFixedTicks =
+        DateTime::FromParts(2026, 1, 1, 12, 34, 56).AddTicks(789 * DateTime::kTicksPerMillisecond).get_Ticks();
     DateTime::SetClockSource(&FixedClock);
     EXPECT_EQ(DateTime::get_UtcNow().get_Ticks(), gFixedTicks);
     EXPECT_EQ(DateTime::get_UtcNow().get_Kind(), System::kDateTimeUtc);
