@@ -22,6 +22,7 @@
 #include "Platform/eagl/EAGLContext.h"
 #include "Platform/eagl/EAGLWindow.h"
 #include "Platform/metal/Metal.h"
+#include "Platform/tarnic/text/SystemDateTime.h"
 #include "Platform/uikit/Foundation.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/UIKit.h"
@@ -49,6 +50,17 @@ int s_SelectedAPI = apiNone;
 long s_PresentedFrames = 0;
 long s_Frames = 0;
 bool s_QuitDone = false;
+
+// A counted run's date and time: a fixed day at noon plus the locked clock's time since
+// start-up, so what shows the time of day (the status bar) and what seeds from its
+// milliseconds repeat on every run and every machine.
+int64_t CountedRunClock()
+{
+    const int64_t noon = System::DateTime::FromParts(2026, 1, 1, 12, 0, 0).get_Ticks();
+    TimeManager* time = GetTimeManagerPtr();
+    const double elapsed = time != nullptr ? time->GetRealtimeSinceStartup() : 0.0;
+    return noon + static_cast<int64_t>(elapsed * System::DateTime::kTicksPerSecond);
+}
 
 VorlaAppController* Self(NSObject* object)
 {
@@ -457,6 +469,7 @@ void ShellPlayerLoop()
     if (TimeManager* time = limit > 0 ? GetTimeManagerPtr() : nullptr) {
         time->SetLockedClock(true);
         time->DidChangePauseState();
+        System::DateTime::SetClockSource(&CountedRunClock);
     }
     // Its loads complete in the frame after they are asked for, not when the loading
     // thread happens to finish them.

@@ -7,7 +7,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,76 @@ TEST_F(PlayerProgramTest, AStageOfAFreshSaveStartsWithEveryInGameResourceReadWho
     for (const char* fault : {"script on this Behaviour is missing", "bytes where", "Recursive Serialization",
                               "InGameSystem: no", "could not be loaded", "must be instantiated using"})
         EXPECT_EQ(std::string::npos, run.output.find(fault)) << fault << "\n" << run.output;
+}
+
+// Stage 1 as it is played: the sea under the moving cameras, the craft on the field where a
+// finger drags it, its shots above it, and the same pixels on every counted run (the status
+// bar's clock included).
+// The craft's placeholder sprite (art/craft-sprite.json) and the shot's (art/bullets/shot-a.json).
+constexpr uint8_t kCraftColour[3] = {120, 200, 255};
+constexpr uint8_t kShotColour[3] = {255, 250, 200};
+
+bool Is(const uint8_t* p, const uint8_t (&colour)[3])
+{
+    return p[0] == colour[0] && p[1] == colour[1] && p[2] == colour[2];
+}
+
+TEST_F(PlayerProgramTest, StageOneShowsTheSeaAndTheCraftFollowsADragWhileItShoots)
+{
+    ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "1"}));
+    // Play begins near frame 290: the finger goes down at 300 and moves a tenth of the 375
+    // points' width to the right in ten steps, then holds.
+    const std::string input = (m_Bundle / "drag.txt").string();
+    {
+        std::ofstream file(input);
+        file << "300 touch 1 began 187.5 450\n";
+        for (int i = 1; i <= 10; ++i)
+            file << 300 + 2 * i << " touch 1 moved " << 187.5 + 3.75 * i << " 450\n";
+        file << "322 touch 1 stationary 225 450\n";
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<Picture> frames;
+    for (int run = 0; run < 2; ++run) {
+        const std::string capture = (m_Bundle / ("frame" + std::to_string(run) + ".png")).string();
+        const PlayerRun played = Start({"-headless", "-frames", "326", "-input", input, "-capture", capture});
+        EXPECT_EQ(0, played.exitStatus) << played.output;
+        EXPECT_FALSE(ReportsAnError(played.output)) << played.output;
+        frames.push_back(ReadPicture(capture));
+        ASSERT_GT(frames.back().width, 0);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(frames[0].Hash(), frames[1].Hash()) << "two runs with the same input drew different frames";
+
+    const Picture& frame = frames[0];
+    int black = 0, sea = 0, craftLeft = frame.width, craftRight = -1, craftTop = frame.height, craftBottom = -1;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const uint8_t* p = frame.At(x, y);
+            black += p[0] == 0 && p[1] == 0 && p[2] == 0;
+            sea += p[2] > p[0] + 60 && !Is(p, kCraftColour);
+            if (Is(p, kCraftColour)) {
+                craftLeft = std::min(craftLeft, x);
+                craftRight = std::max(craftRight, x);
+                craftTop = std::min(craftTop, y);
+                craftBottom = y;
+            }
+        }
+    }
+    const int pixels = frame.width * frame.height;
+    EXPECT_LT(black, pixels / 100) << "the field is black";
+    EXPECT_GT(sea, pixels / 2) << "the stage's sea is not under the cameras";
+    ASSERT_GE(craftRight, 0) << "no craft on the field";
+    // Its sprite faces the field camera (seen edge-on it would be a line).
+    EXPECT_GT(craftBottom - craftTop, (craftRight - craftLeft) / 2) << "the craft is seen edge-on";
+    // At home the craft sits on the screen's middle column; the drag moved it by a tenth.
+    const float centre = (craftLeft + craftRight + 1) / 2.0f;
+    EXPECT_NEAR(frame.width * 0.6f, centre, 3.0f);
+    int shots = 0;
+    for (int y = 0; y < craftTop; ++y) {
+        for (int x = craftLeft; x <= craftRight; ++x)
+            shots += Is(frame.At(x, y), kShotColour);
+    }
+    EXPECT_GT(shots, 0) << "no shots above the craft";
 }
 
 } // namespace

@@ -81,6 +81,7 @@ void StageEnvironment::Setup()
     VorlaEngine::RenderSettings::set_skybox(scenery->skybox);
     control->backgroundCamera->set_clearFlags(VorlaEngine::Object::op_Implicit(scenery->skybox) ? kClearSkybox
                                                                                                 : kClearSolidColor);
+    control->backgroundCamera->set_backgroundColor(scenery->backgroundColor);
     mainLight = scenery->mainLight;
     mainLightTransform = mainLight->get_transform();
     mainLight->set_shadowCustomResolution(GameConfig::GetStatics().shadowResolutions[save->qualityLevel]);

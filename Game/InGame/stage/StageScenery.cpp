@@ -19,6 +19,7 @@ StageScenery::StageScenery()
     viewDistance = 1000.0f;
     speed = 350.0f;
     nearClip = 80.0f;
+    backgroundColor = VorlaEngine::Color(0, 0, 0, 1);
 }
 
 void StageScenery::Setup()
@@ -97,6 +98,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::StageScenery, "Game.InGame", "StageScenery", [
     b.Field("areas", &StageScenery::areas);
     b.Field("areaCount", &StageScenery::areaCount);
     b.Field("nearClip", &StageScenery::nearClip);
+    b.Field("backgroundColor", &StageScenery::backgroundColor);
     TarnicAddConstructor<StageScenery>(b);
     TARNIC_METHOD(b, StageScenery, Setup);
     TARNIC_METHOD(b, StageScenery, Release);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Platform/tarnic/TarnicArray.h"
+#include "Scripting/VorlaEngine/math/Color.h"
 #include "Scripting/VorlaEngine/math/Vector3.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 
@@ -58,6 +59,8 @@ public:
     Ref<Array<Ref<StageArea>>> areas;
     int32_t areaCount;
     float nearClip;
+    // The background camera's clear colour while the stage has no skybox.
+    VorlaEngine::Color backgroundColor;
 };
 
 } // namespace Game::InGame

@@ -192,8 +192,10 @@ void InGameSystem::UpdateWorld(float dt, float realDt)
         s.itemPool->TickAll(dt);
     if (PoolReady(s.effectPool))
         s.effectPool->TickAll(dt);
-    // The collision pass comes with the collision issue. Displays run on real time, so
+    // Every hit of the frame, once everything has moved. Displays run on real time, so
     // they keep animating in slow motion and pause.
+    if (s.collisionSystem)
+        s.collisionSystem->Update(dt);
     if (PoolReady(s.displayPool))
         s.displayPool->TickAll(realDt);
     if (HudReady(s.hud))

@@ -101,8 +101,21 @@ DateTime DateTime::FromParts(int32_t year, int32_t month, int32_t day, int32_t h
     return DateTime{ticks, kind};
 }
 
+namespace {
+
+DateTime::ClockSource gClockSource = nullptr;
+
+} // namespace
+
+void DateTime::SetClockSource(ClockSource source)
+{
+    gClockSource = source;
+}
+
 DateTime DateTime::get_UtcNow()
 {
+    if (gClockSource)
+        return FromTicks(gClockSource(), kDateTimeUtc);
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     int64_t ticks = kUnixEpochTicks + static_cast<int64_t>(now.tv_sec) * kTicksPerSecond + now.tv_nsec / 100;
@@ -111,6 +124,8 @@ DateTime DateTime::get_UtcNow()
 
 DateTime DateTime::get_Now()
 {
+    if (gClockSource)
+        return FromTicks(gClockSource(), kDateTimeLocal);
     return get_UtcNow().ToLocalTime();
 }
 

@@ -35,6 +35,11 @@ struct DateTime
                               int32_t second = 0, int32_t kind = kDateTimeUnspecified);
     static DateTime get_UtcNow();
     static DateTime get_Now();
+    // A replacement for the machine's clock: while one is set, UtcNow and Now both read its
+    // ticks (a run that must repeat has no time zone either); null gives the machine's clock
+    // back. The counted runs of the player set it.
+    using ClockSource = int64_t (*)();
+    static void SetClockSource(ClockSource source);
 
     int64_t get_Ticks() const { return m_Ticks; }
     int32_t get_Kind() const { return m_Kind; }

@@ -406,4 +406,15 @@ TEST_F(CombatTest, EveryCueTableNamesACatalogueCue)
         EXPECT_TRUE(sheet->cues->ContainsKey(cue)) << cue;
 }
 
+// The hub's play step is the frame every hit goes through: an enemy part and a shot placed
+// on each other meet in it (each half of the shots' group is swept every other frame).
+TEST_F(CombatTest, ThePlayStepRunsTheCollisionPass)
+{
+    Ref<CombatTests::Target> enemy = AddTarget(5, 0, 0);
+    Ref<CombatTests::Target> shot = AddTarget(6, 0, 0);
+    for (int i = 0; i < 2; ++i)
+        InGameSystem::UpdateWorld(1 / 60.0f, 1 / 60.0f);
+    EXPECT_GT(enemy->hits + shot->hits, 0);
+}
+
 } // namespace

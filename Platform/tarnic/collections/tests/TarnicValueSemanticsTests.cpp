@@ -316,3 +316,34 @@ TEST(TarnicDateTime, TicksCalendarAndUtcConversion)
         unsetenv("TZ");
     tzset();
 }
+
+// A replacement clock (the player's counted runs): UtcNow and Now read it, with no zone
+// shift; cleared, the machine's clock is back.
+namespace {
+
+int64_t gFixedTicks = 0;
+int64_t FixedClock()
+{
+    return gFixedTicks;
+}
+
+} // namespace
+
+TEST(TarnicDateTime, AReplacementClockIsReadByUtcNowAndNow)
+{
+    using System::DateTime;
+    gFixedTicks =
+        DateTime::FromParts(2026, 1, 1, 12, 34, 56).AddTicks(789 * DateTime::kTicksPerMillisecond).get_Ticks();
+    DateTime::SetClockSource(&FixedClock);
+    EXPECT_EQ(DateTime::get_UtcNow().get_Ticks(), gFixedTicks);
+    EXPECT_EQ(DateTime::get_UtcNow().get_Kind(), System::kDateTimeUtc);
+    const DateTime local = DateTime::get_Now();
+    EXPECT_EQ(local.get_Kind(), System::kDateTimeLocal);
+    EXPECT_EQ(local.get_Hour(), 12);
+    EXPECT_EQ(local.get_Minute(), 34);
+    EXPECT_EQ(local.get_Millisecond(), 789);
+    gFixedTicks += DateTime::kTicksPerSecond;
+    EXPECT_EQ(DateTime::get_Now().get_Second(), 57);
+    DateTime::SetClockSource(nullptr);
+    EXPECT_GT(DateTime::get_UtcNow().get_Year(), 2020);
+}
