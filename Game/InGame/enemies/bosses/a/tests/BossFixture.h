@@ -1,6 +1,7 @@
 // Fixture of the bosses: the in-game control with its rig and cameras and the root manager
 // (ControlTests::Control), the hub's enemy pool over a boss prefab made here, a bullet pool of
-// fixture projectiles (row 4 shootable shots), the collision system, a HUD with its boss gauge,
+// bullets and shootable shots
+// (row 4) over a published projectile table, the collision system, a HUD with its boss gauge,
 // and a level script that ticks the enemy pool and the bullet pool every frame of the player
 // loop while the control is still at its stage start (once the stage has ended the control runs
 // the world's update itself, the HUD's with it: a test that gets there takes this HUD, which
@@ -24,13 +25,16 @@
 #include "Game/InGame/hud/HudDisplays.h"
 #include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/hud/RotatingGaugeRing.h"
+#include "Game/InGame/projectiles/Bullet.h"
 #include "Game/InGame/projectiles/BulletPool.h"
+#include "Game/InGame/projectiles/BulletTable.h"
 #include "Game/InGame/projectiles/Shot.h"
 #include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/data/DataAsset.h"
 #include "Game/testing/PoolDefinitionFile.h"
 #include "Runtime/testing/LogCapture.h"
+#include "Scripting/VorlaEngine/rendering/Sprite.h"
 
 namespace BossTests {
 
@@ -91,6 +95,7 @@ protected:
     {
         WorldDriver::g_Hook = nullptr;
         WorldDriver::g_BeforeTick = nullptr;
+        Game::InGame::BulletTable::GetStatics().instance = nullptr;
         DestroyPool(m_Enemies);
         DestroyPool(m_Projectiles);
         m_Enemies = nullptr;
@@ -112,8 +117,9 @@ protected:
     void MakeProjectiles()
     {
         const std::string path = m_Folder / "boss-projectiles.assets";
-        ASSERT_TRUE(GameTests::WritePoolDefinitionFile(path, {{256}, {8}, {0}, {0}, {32}},
-                                                       ShooterTests::FixtureProjectile::StaticClass()));
+        PublishTable();
+        ASSERT_TRUE(GameTests::WritePoolDefinitionFile(path, {{512}, {8}, {0}, {0}, {32}},
+                                                       Game::InGame::Bullet::StaticClass()));
         m_Paths.push_back(path);
         m_Projectiles = TarnicNew<Game::InGame::BulletPool>();
         m_Projectiles->Create(Game::InGame::BulletPool::kKind, GameTests::ReadPoolDefinitionFile(path));
@@ -121,6 +127,28 @@ protected:
         orb->AddComponent<Game::InGame::Shot>();
         m_Projectiles->m_Rows[4].Prefab = orb;
         InGameSystem::GetStatics().projectilePool = m_Projectiles;
+    }
+    // A projectile table of 30 rows, each one frame of radius 4.
+    void PublishTable()
+    {
+        LogCapture log; // the component's own Awake at AddComponent finds no rows
+        Ref<GameObject> holder = Object("Projectile Table", nullptr);
+        Ref<Game::InGame::BulletTable> table = holder->AddComponent<Game::InGame::BulletTable>();
+        for (int32_t i = 0; i < 30; ++i) {
+            Ref<Game::InGame::BulletTable::DefinitionEntry> entry =
+                TarnicNew<Game::InGame::BulletTable::DefinitionEntry>();
+            Ref<Game::InGame::BulletDef> def = TarnicNew<Game::InGame::BulletDef>();
+            def->radius = 4;
+            entry->definition = def;
+            entry->sprites = Array<Ref<VorlaEngine::Sprite>>::New(1);
+            table->definitionEntries->Add(entry);
+        }
+        for (int32_t i = 0; i < 5; ++i) {
+            Ref<Game::InGame::BulletTable::VanishEntry> entry = TarnicNew<Game::InGame::BulletTable::VanishEntry>();
+            entry->sprites = Array<Ref<VorlaEngine::Sprite>>::New(2);
+            table->vanishEntries->Add(entry);
+        }
+        table->Awake();
     }
     Ref<GameObject> Object(const char* name, Ref<GameObject> parent, Vector3 at = Vector3(0, 0, 0))
     {
