@@ -128,6 +128,8 @@ BossA::BossA()
 void BossA::OnInit()
 {
     Setup();
+    if (PartCount > 0)
+        CorePart = Parts[0];
     Steps[0] = TarnicNewDelegate<ActionQueue::Step, &BossA::StepPlan>(this);
     Steps[1] = TarnicNewDelegate<ActionQueue::Step, &BossA::StepEntry>(this);
     Steps[2] = TarnicNewDelegate<ActionQueue::Step, &BossA::StepVolley>(this);
@@ -146,13 +148,13 @@ void BossA::OnInit()
             tarnic_codegen_raise_null_reference_exception();
         path.pointReached = callback;
         path.callbacksEnabled = true;
-        // The point settings travel with the path's points as their tags.
+        // The point settings travel with the path's points as their tags, one per point (a
+        // point without settings, or settings beyond the last point, are left out).
         const int32_t n = points[i] ? points[i]->GetLength() : 0;
-        if (n > 0) {
-            path.pointTags = Array<Ref<System::Object>>::New(n);
-            for (int32_t p = 0; p < n; ++p)
-                path.pointTags[p] = points[i][p];
-        }
+        const int32_t count = path.get_PointCount();
+        path.pointTags = Array<Ref<System::Object>>::New(count > 0 ? count : 0);
+        for (int32_t p = 0; p < n && p < count; ++p)
+            path.pointTags[p] = points[i][p];
     }
     Behaviours005 = GetComponentsInChildren<EnemyBehaviour005>(true);
     Behaviours008 = GetComponentsInChildren<EnemyBehaviour008>(true);
@@ -197,6 +199,9 @@ void BossA::OnActivate(int32_t)
     WaveCount = 0;
     for (int32_t i = 0; i < PartCount; ++i)
         Parts[i]->Begin();
+    // The core carries the second stage: it survives the first stage's fall.
+    if (CorePart)
+        CorePart->AddState(EnemyPart::kDeferDestroy);
     VorlaEngine::QualitySettings::set_shadowDistance(kEntryShadows);
 }
 

@@ -107,7 +107,8 @@ protected:
         Gun(mount, at, Object(name, mount)->AddComponent<T>());
     }
     // Boss A with the entry path `entryLength` long along x (disabled when asked), an approach
-    // path of three points 300 apart (speed 1 from point 0, the gauge at point 1), and the
+    // path of three points 300 apart (from point 0 the speed eases up to 1 over its first
+    // twentieth, the gauge at point 1), and the
     // stage table `stages`.
     Ref<BossA> MakeBoss(float entryLength, bool entryEnabled, std::vector<int32_t> stages)
     {
@@ -153,7 +154,7 @@ protected:
         boss->ApproachPoints[0] = Point();
         boss->ApproachPoints[0]->speedChange = true;
         boss->ApproachPoints[0]->speedTarget = 1;
-        boss->ApproachPoints[0]->speedSpan = 1;
+        boss->ApproachPoints[0]->speedSpan = 0.05f;
         boss->ApproachPoints[1] = Point();
         boss->ApproachPoints[1]->bossGauge = true;
         boss->StageHitPoints = Array<int32_t>::New(static_cast<int32_t>(stages.size()));
@@ -236,6 +237,172 @@ TEST_F(BossAFight, TheEntryFliesItsPathAtSixHundredUnitsASecondAndBringsTheWarni
         EXPECT_NEAR(250, park.z, 1e-3);
         m_Control->lowQuality = false;
     }
+}
+
+TEST_F(BossAFight, TheFightOpensAtTheGaugePointAndTheFirstWaveAfterTheEntrysSecondAndAHalf)
+{
+    Ref<BossA> boss = MakeBoss(60, false, {100, 100});
+    ASSERT_TRUE(boss);
+    // Entry path 0.1 s, the pause 4.17 s, then the approach.
+    ASSERT_TRUE(boss->ApproachPath->pointTags) << "the point settings travel with the path";
+    int frames = 0;
+    while (boss->StepPhase < 3 && frames < 400) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(1 + 6 + 251, frames);
+    frames = 0;
+    while (!m_Gauge->IsVisible() && frames < 600) {
+        EXPECT_FALSE(m_Control->get_ClockRunning());
+        EXPECT_FALSE(boss->Parts[0]->IsCollisionEnabled());
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_TRUE(m_Gauge->IsVisible()) << "the gauge point is passed";
+    EXPECT_NEAR(300, boss->Offset.x, 10);
+    EXPECT_FALSE(m_Control->get_ClockRunning()) << "the fight opens at the path's end";
+    while (boss->StepPhase < 4 && frames < 1200) {
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_EQ(4, boss->StepPhase);
+    EXPECT_FALSE(m_Control->get_ClockRunning());
+    Frames(1);
+    EXPECT_TRUE(m_Control->get_ClockRunning()) << "the gauge is shown: the fight opens";
+    for (int32_t i = 0; i < boss->PartCount; ++i)
+        EXPECT_TRUE(boss->Parts[i]->IsCollisionEnabled()) << i;
+    Frames(88);
+    EXPECT_EQ(0, boss->WaveCount) << "the entry keeps its 1.5 s";
+    for (int i = 0; i < 4 && boss->WaveCount == 0; ++i)
+        Frames(1);
+    EXPECT_EQ(1, boss->WaveCount);
+    EXPECT_EQ(2, Running(*boss)) << "the wave's volley runs first";
+}
+
+TEST_F(BossAFight, TheFirstWaveFiresTwoAlternatingShotsAndLaterWavesThree)
+{
+    Ref<BossA> boss = BossInTheFight({100000, 100000});
+    ASSERT_TRUE(boss);
+    // Each shot is fired by the shooter ShotIndex named before it: note them per wave.
+    std::vector<std::vector<int>> shooters(4);
+    int count = 0, index = boss->ShotIndex;
+    BossTests::WorldDriver::g_Hook = [&] {
+        if (boss->ShotCount > count && boss->WaveCount < 4)
+            shooters[boss->WaveCount].push_back(index);
+        count = boss->ShotCount;
+        index = boss->ShotIndex;
+    };
+    for (int i = 0; i < 60 * 90 && boss->WaveCount < 4; ++i)
+        Frames(1);
+    BossTests::WorldDriver::g_Hook = nullptr;
+    ASSERT_EQ(4, boss->WaveCount);
+    for (int wave = 1; wave <= 3; ++wave) {
+        SCOPED_TRACE(wave);
+        const std::vector<int>& s = shooters[wave];
+        ASSERT_EQ(wave == 1 ? 2u : 3u, s.size());
+        for (size_t k = 1; k < s.size(); ++k)
+            EXPECT_NE(s[k - 1], s[k]) << "the shooters alternate";
+    }
+}
+
+TEST_F(BossAFight, TheFirstStageFallingInTheLungeLeavesTheWingsAndTheSweepNeverEnds)
+{
+    Ref<BossA> boss = BossInTheFight({1000, 1000});
+    ASSERT_TRUE(boss);
+    ASSERT_TRUE(RunUntilStep(*boss, 5, 60 * 40));
+    for (int i = 0; i < 60 && boss->StepPhase < 2; ++i)
+        Frames(1);
+    ASSERT_GE(boss->StepPhase, 2) << "the wings are out";
+    const Vector3 left = boss->LeftWing->get_localPosition();
+    const Vector3 right = boss->RightWing->get_localPosition();
+    EXPECT_LT(left.z, boss->SavedLeftWing.z - 40);
+    boss->ApplyDamage(-1, 1000, false, 1.0f);
+    EXPECT_EQ(1, boss->GetStageIndex());
+    EXPECT_EQ(7, Running(*boss));
+    EXPECT_FALSE(boss->Parts[1]->IsRunning());
+    EXPECT_FALSE(boss->Parts[2]->IsRunning());
+    Frames(121);
+    EXPECT_EQ(6, Running(*boss)) << "the settle has ended";
+    EXPECT_TRUE(boss->CorePart->IsCollisionEnabled());
+    EXPECT_TRUE(boss->CorePart->IsRunning()) << "the core carries the second stage";
+    const Vector3 l = boss->LeftWing->get_localPosition();
+    const Vector3 r = boss->RightWing->get_localPosition();
+    EXPECT_FLOAT_EQ(left.z, l.z);
+    EXPECT_FLOAT_EQ(right.x, r.x);
+
+    // The sweep: one volley of the pair per crossing, for as long as the stage lasts.
+    int starts = 0, crossings = 0, lastPhase = boss->StepPhase;
+    bool busy = false;
+    BossTests::WorldDriver::g_Hook = [&] {
+        const bool now = boss->Behaviours001[0]->get_IsBusy();
+        starts += now && !busy;
+        busy = now;
+        crossings += boss->StepPhase == 3 && lastPhase == 2;
+        lastPhase = boss->StepPhase;
+    };
+    Frames(60 * 20);
+    BossTests::WorldDriver::g_Hook = nullptr;
+    EXPECT_EQ(6, Running(*boss)) << "the sweep never ends";
+    EXPECT_EQ(1, boss->Actions->m_Count) << "no planning step under it";
+    EXPECT_GE(crossings, 4);
+    EXPECT_EQ(crossings, starts);
+}
+
+TEST_F(BossAFight, TheDefeatBurstsTwentyTimesThenClearsTheStage)
+{
+    struct Case
+    {
+        float heading;
+        Vector3 spin;
+    } cases[] = {{200, Vector3(-15, -10, 5)}, {180, Vector3(-15, -10, 5)}, {90, Vector3(-15, 10, -5)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        DestroyPool(m_Enemies);
+        m_Control->state = InGameControl::kStageStart;
+        InGameSystem::GetStatics().hud = m_Hud;
+        InGameSystem::GetStatics().playerManager = nullptr;
+        // The screen wave is the cameras' effect, which this fixture's control has not bound.
+        m_Control->lowQuality = true;
+        Ref<BossA> boss = MakeBoss(60, false, {1, 1});
+        ASSERT_TRUE(boss);
+        Frames(2);
+        boss->ApplyDamage(-1, 1, false, 1.0f);
+        boss->Body->set_localRotation(VorlaEngine::Quaternion::Euler(0, c.heading, 0));
+        LastStageFalls(*boss, 1);
+        EXPECT_EQ(8, Running(*boss));
+        Frames(1); // the defeat's set-up
+        EXPECT_NEAR(c.spin.y, boss->SpinRate.y, 1e-4);
+        EXPECT_NEAR(c.spin.z, boss->SpinRate.z, 1e-4);
+        EXPECT_EQ(0, boss->ExplosionCount);
+        Frames(1);
+        EXPECT_EQ(1, boss->ExplosionCount) << "the first burst after 0.016667 s";
+        // 19 waits of 0.133336 s (8 frames each) for the other bursts.
+        Frames(18 * 8 + 7);
+        EXPECT_EQ(19, boss->ExplosionCount);
+        Frames(1);
+        EXPECT_EQ(20, boss->ExplosionCount);
+        EXPECT_EQ(2, boss->StepPhase);
+        Frames(19);
+        EXPECT_EQ(2, boss->StepPhase) << "the 0.33334 s wait";
+        // Then the two flashes (none here: the control gives no pooled object) and the clear.
+        Frames(3);
+        EXPECT_EQ(InGameControl::kCleared, m_Control->state);
+        EXPECT_EQ(-1, Running(*boss)) << "the defeat has ended";
+    }
+}
+
+TEST_F(BossAFight, AStageFallingWithThePlayerDeadAdvancesNothing)
+{
+    Ref<BossA> boss = BossInTheFight({100, 100});
+    ASSERT_TRUE(boss);
+    InGameSystem::GetStatics().playerManager = m_Players; // no craft: not alive
+    boss->ApplyDamage(-1, 100, false, 1.0f);
+    EXPECT_EQ(0, boss->GetStageIndex());
+    EXPECT_TRUE(m_Gauge->IsVisible());
+    EXPECT_TRUE(m_Control->get_ClockRunning());
+    Frames(1);
+    EXPECT_NE(7, Running(*boss));
+    EXPECT_NE(6, Running(*boss));
 }
 
 } // namespace

@@ -54,7 +54,9 @@ public:
         if (g_BeforeTick)
             g_BeforeTick();
         InGameSystem::Statics& s = InGameSystem::GetStatics();
-        const float dt = VorlaEngine::Time::get_deltaTime();
+        // The game's step, as the control hands it to the world.
+        Ref<Game::GameManager> manager = Game::GameManager::GetStatics().instance;
+        const float dt = manager ? manager->m_ScaledFrameTime : VorlaEngine::Time::get_deltaTime();
         if (s.control && s.control->state == InGameControl::kStageStart) {
             if (s.enemyPool)
                 s.enemyPool->TickAll(dt);
