@@ -1,0 +1,188 @@
+// The spinning wreck, a stage enemy taken from the hub's enemy pool over a prefab (enemy ->
+// part with hit boxes -> the spinning element authored at -30 degrees) and ticked by the pool
+// every frame of the player loop at the fixed step, with an effect pool that takes its
+// explosions and a stage environment whose wait its defeat ends.
+#include <cmath>
+
+#include "Game/InGame/collision/HitBoxSet.h"
+#include "Game/InGame/effects/EffectPool.h"
+#include "Game/InGame/enemies/base/EnemyPart.h"
+#include "Game/InGame/enemies/base/EnemyPool.h"
+#include "Game/InGame/enemies/parts/b/PartsEnemyTypeB.h"
+#include "Game/InGame/enemies/tests/PatternFixture.h"
+#include "Game/InGame/stage/StageEnvironment.h"
+#include "Game/framework/data/DataAsset.h"
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Scripting/VorlaEngine/math/Random.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
+
+TARNIC_DEFINE_CLASS(PatternTests::PatternFrameDriver, "GameTests", "PatternFrameDriver",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, PatternTests::PatternFrameDriver, Update); })
+TARNIC_DEFINE_CLASS(PatternTests::PatternPart, "GameTests", "PatternPart", [](TarnicClassBuilder& b) {
+    TARNIC_IMPLEMENTS(b, PatternTests::PatternPart, Game::InGame::IEnemyBehaviourOwner);
+})
+
+namespace {
+
+using namespace Game::InGame;
+using PatternTests::g_Frame;
+using VorlaEngine::GameObject;
+using VorlaEngine::Quaternion;
+using VorlaEngine::Vector3;
+
+class TypeB : public PatternTests::PatternTest
+{
+protected:
+    void SetUp() override
+    {
+        PatternTest::SetUp();
+        MakePool(8, 0);
+        VorlaEngine::Random::InitState(2255);
+        // Effect rows 0-7 of stand-in actors: the wreck's sparks (7) and blasts (2, 3).
+        const std::string path = m_Folder / "effects.assets";
+        ASSERT_TRUE(
+            GameTests::WritePoolDefinitionFile(path, {{4}, {4}, {4}, {4}, {4}, {4}, {4}, {4}}, Bullet::StaticClass()));
+        m_Paths.push_back(path);
+        m_Effects = TarnicNew<EffectPool>();
+        m_Effects->Create(2, GameTests::ReadPoolDefinitionFile(path));
+        Statics().effectPool = m_Effects;
+        m_Stage = TarnicNew<StageEnvironment>();
+        Statics().stageEnvironment = m_Stage;
+        // The stage part bits make the parts' hit boxes follow the world camera.
+        Statics().control->backgroundCamera = Statics().control->fieldCamera;
+
+        Ref<GameObject> prefab = Object("Wreck", nullptr);
+        Ref<GameObject> part = Object("Hull", prefab);
+        Ref<GameObject> spinner = Object("Rotor", part);
+        spinner->get_transform()->set_localRotation(Quaternion::Euler(-30, 0, 0));
+        part->AddComponent<VorlaEngine::SpriteRenderer>();
+        part->AddComponent<EnemyPart>();
+        Ref<Game::HitBoxSet> boxes = part->AddComponent<Game::HitBoxSet>();
+        boxes->m_HitBoxes = Array<Game::HitBox>::New(1);
+        boxes->m_HitBoxes[0] = Game::HitBox{0, 20, VorlaEngine::Vector2(0, 0), Vector3(0, 0, 0), 0};
+        prefab->AddComponent<PartsEnemyTypeB>()->spinner = spinner->get_transform();
+        prefab->SetActive(false);
+        Ref<Game::DataAsset> definition = VorlaEngine::ManagedAsset::CreateInstance<Game::DataAsset>();
+        definition->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(1);
+        definition->m_Entries[0] = TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("wreck"), prefab, 1);
+        m_Enemies = TarnicNew<EnemyPool>();
+        m_Enemies->Create(EnemyPool::kKind, definition);
+        Statics().enemyPool = m_Enemies;
+        PatternTests::g_FrameHook = [this](float dt) { m_Enemies->TickAll(dt); };
+    }
+    void TearDown() override
+    {
+        PatternTests::g_FrameHook = nullptr;
+        for (Ref<Game::ObjectPool<Game::Actor>> pool :
+             {Ref<Game::ObjectPool<Game::Actor>>(m_Enemies.Get()), Ref<Game::ObjectPool<Game::Actor>>(m_Effects.Get())})
+            for (int32_t r = 0; pool && pool->m_Instances && r < pool->m_Instances->GetLength(); ++r) {
+                Array<Ref<Game::Actor>>* slots = pool->GetRowInstances(r).Get();
+                for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
+                    if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
+                        DestroyObjectImmediate(static_cast<::Object*>(
+                            ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
+            }
+        m_Enemies = nullptr;
+        m_Effects = nullptr;
+        m_Stage = nullptr;
+        PatternTest::TearDown();
+    }
+    Ref<GameObject> Object(const char* name, Ref<GameObject> parent)
+    {
+        Ref<GameObject> object = TarnicNew<GameObject>(tarnic_string_new(name));
+        object->set_layer(PartsEnemy::kFieldLayer);
+        if (parent)
+            object->get_transform()->SetParent(parent->get_transform(), false);
+        else
+            m_Roots.push_back(object->GetInstanceID());
+        return object;
+    }
+    Ref<PartsEnemyTypeB> Spawn()
+    {
+        Ref<Game::Actor> actor;
+        EXPECT_TRUE(m_Enemies->Spawn(0, actor, 0, 0, 0));
+        return Ref<PartsEnemyTypeB>(static_cast<PartsEnemyTypeB*>(actor.Get()));
+    }
+    int32_t Explosions() { return m_Effects->ActiveCountInRow(2) + m_Effects->ActiveCountInRow(3); }
+    // The spinner's pitch, signed.
+    static float Pitch(PartsEnemyTypeB& wreck)
+    {
+        float x = wreck.spinner->get_localEulerAngles().x;
+        return x > 180 ? x - 360 : x;
+    }
+
+    Ref<EnemyPool> m_Enemies;
+    Ref<EffectPool> m_Effects;
+    Ref<StageEnvironment> m_Stage;
+};
+
+TEST_F(TypeB, SpinsUnhittableUntilEngagedAndEngagingTwiceChangesNothing)
+{
+    Ref<PartsEnemyTypeB> wreck = Spawn();
+    ASSERT_TRUE(wreck);
+    EXPECT_FLOAT_EQ(690, wreck->restAngle) << "authored at -30 degrees";
+    EXPECT_EQ(10000, wreck->HitPoints);
+    Ref<EnemyPart> part = wreck->Parts[0];
+    EXPECT_EQ(StageEnemy::kStagePartBits, part->GetState() & StageEnemy::kStagePartBits);
+    Run(1);
+    const float before = Pitch(*wreck);
+    Run(15);
+    // 15 frames at 120 degrees a second: 30 degrees on about its own x axis.
+    EXPECT_NEAR(before + 30, Pitch(*wreck), 0.05f);
+    EXPECT_FALSE(wreck->get_Engaged());
+    EXPECT_FALSE(part->IsCollisionEnabled());
+    IStageCue& cue = *wreck;
+    cue.Engage();
+    EXPECT_TRUE(wreck->get_Engaged());
+    EXPECT_TRUE(part->IsCollisionEnabled());
+    part->DisableCollision();
+    cue.Engage();
+    EXPECT_FALSE(part->IsCollisionEnabled()) << "a second Engage does not enable collision again";
+    Run(2);
+    EXPECT_TRUE(wreck->IsActive());
+}
+
+TEST_F(TypeB, DefeatResumesTheScrollHoldsThenSpinsDownWithExplosionsToRest)
+{
+    struct Case
+    {
+        bool waiting;
+    };
+    for (const Case& c : {Case{true}, Case{false}}) {
+        m_Stage->waiting = c.waiting;
+        m_Stage->progress = 0.25f;
+        Ref<PartsEnemyTypeB> wreck = Spawn();
+        wreck->Engage();
+        Run(3);
+        wreck->Destroy(-1, 1);
+        // Apply ends the wait; with no point pending it changes nothing else.
+        EXPECT_FALSE(m_Stage->waiting) << c.waiting;
+        EXPECT_FLOAT_EQ(0.25f, m_Stage->progress) << c.waiting;
+        EXPECT_FALSE(wreck->get_Engaged());
+        // Still for 0.2 s: the twelfth frame (0.200004 s) ends the delay and explodes at once.
+        for (int i = 1; i <= 12; ++i) {
+            Run(1);
+            EXPECT_EQ(i < 12 ? 0 : 1, Explosions()) << "frame " << i << " after the defeat";
+        }
+        EXPECT_EQ(1, m_Effects->ActiveCountInRow(7));
+        // Then from 0 toward 690, never faster than 120 degrees a second, with a blast about
+        // every 0.133336 s, until it rests there and the enemy is finished.
+        float previous = wreck->angle;
+        int frames = 0;
+        while (wreck->IsActive() && frames < 1200) {
+            Run(1);
+            ++frames;
+            EXPECT_LE(wreck->angle - previous, 120 * PatternTests::kStep + 1e-3f) << "frame " << frames;
+            EXPECT_GE(wreck->angle, previous);
+            previous = wreck->angle;
+        }
+        EXPECT_FALSE(wreck->IsActive()) << "it ends at its rest angle";
+        EXPECT_GT(frames, static_cast<int>(690 / 120.0 / PatternTests::kStep));
+        EXPECT_NEAR(-30, Pitch(*wreck), 0.1f);
+        m_Effects->DeactivateAll();
+        Run(1);
+    }
+}
+
+} // namespace
