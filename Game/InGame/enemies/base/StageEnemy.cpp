@@ -2,7 +2,6 @@
 
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/enemies/base/EnemyPart.h"
-#include "Game/InGame/stage/StageEnvironment.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/core/HxUtility.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -41,12 +40,6 @@ void StageEnemy::EnableAllCollision()
     for (int32_t i = 0; i < PartCount; ++i)
         if (Parts[i])
             Parts[i]->EnableCollision(true, 1);
-}
-
-void StageEnemy::ResumeScroll()
-{
-    if (Ref<StageEnvironment> stage = InGameSystem::GetStatics().stageEnvironment)
-        stage->Apply();
 }
 
 bool StageEnemy::IsLowQuality()

@@ -1,7 +1,8 @@
 // Game.InGame.IStageCue and Game.InGame.StageEnemy: the shape the large scene-placed enemies
 // of the scrolling stages share (types B to E). The stage brings one in from the enemy pool;
 // it is not hittable until the stage engages it (Engage, through the cue interface); its
-// defeat resumes the stage scroll, ending a wait for it. The shape collects the parts once,
+// defeat resumes the stage scroll, ending a wait for it (each type applies the stage
+// environment in its OnDefeated). The shape collects the parts once,
 // begins them with the durability as hit points at each activation, disables them and stops
 // the type's effect at deactivation, and turns the parts enemy's destruction into the type's
 // OnDefeated. Effects play and stop through the framework's particle hooks (nothing happens
@@ -50,8 +51,6 @@ class StageEnemy : public PartsEnemy, public virtual IStageCue
     void BeginStage(bool partBits);
     // Every part hittable (collision on, scale 1).
     void EnableAllCollision();
-    // The stage scroll resumes (a pending wait ends); nothing without a stage environment.
-    static void ResumeScroll();
     static bool IsLowQuality();
     void PlayEffect();
     void StopEffect();

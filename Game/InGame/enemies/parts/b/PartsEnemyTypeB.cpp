@@ -2,6 +2,7 @@
 
 #include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/effects/ParticleActors.h"
+#include "Game/InGame/stage/StageEnvironment.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/math/MathUtil.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -64,7 +65,9 @@ void PartsEnemyTypeB::Engage()
 
 void PartsEnemyTypeB::OnDefeated(int32_t)
 {
-    ResumeScroll();
+    // The scroll resumes: a wait for this enemy ends.
+    if (Ref<StageEnvironment> stage = InGameSystem::GetStatics().stageEnvironment)
+        stage->Apply();
     engaged = false;
     if (!IsLowQuality())
         PlayEffect();
