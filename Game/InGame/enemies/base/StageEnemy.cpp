@@ -20,17 +20,17 @@ void StageEnemy::OnDeactivate()
     StopEffect();
 }
 
-void StageEnemy::BeginStage(bool partBits)
+void StageEnemy::BeginStage(int32_t enemyFlags, int32_t partBits)
 {
     Reset();
     SetHitPoints(durability);
+    SetFlag(enemyFlags);
     engaged = false;
     for (int32_t i = 0; i < PartCount; ++i) {
         if (!Parts[i])
             continue;
         Parts[i]->Begin();
-        if (partBits)
-            Parts[i]->AddState(kStagePartBits);
+        Parts[i]->AddState(partBits);
     }
     StopEffect();
 }

@@ -32,8 +32,8 @@ class StageEnemy : public PartsEnemy, public virtual IStageCue
     TARNIC_CLASS_WITH_CTORS(StageEnemy, PartsEnemy)
 
     static constexpr int32_t kDefaultDurability = 10000;
-    // The part state bits a stage enemy's parts begin with.
-    static constexpr int32_t kStagePartBits = 0x82000;
+    // The state bits a stage enemy or its parts begin with.
+    static constexpr int32_t kStageBits = 0x82000;
 
     StageEnemy();
 
@@ -46,9 +46,9 @@ class StageEnemy : public PartsEnemy, public virtual IStageCue
     void OnDeactivate() override;
     void OnDestroyed(int32_t attacker) override { OnDefeated(attacker); }
 
-    // Reset, the durability as hit points, not engaged, every part begun (with the stage
-    // part bits when `partBits`), the effect stopped.
-    void BeginStage(bool partBits);
+    // Reset, the durability as hit points, `enemyFlags` set on the enemy, not engaged, every
+    // part begun with `partBits` added, the effect stopped.
+    void BeginStage(int32_t enemyFlags, int32_t partBits);
     // Every part hittable (collision on, scale 1).
     void EnableAllCollision();
     static bool IsLowQuality();

@@ -50,7 +50,7 @@ void PartsEnemyTypeB::OnInit()
 
 void PartsEnemyTypeB::OnActivate(int32_t)
 {
-    BeginStage(true);
+    BeginStage(0, kStageBits);
     delayTimer = 0;
     delayPending = true;
 }

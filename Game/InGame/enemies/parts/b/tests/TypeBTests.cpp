@@ -4,18 +4,10 @@
 // explosions and a stage environment whose wait its defeat ends.
 #include <cmath>
 
-#include "Game/InGame/collision/HitBoxSet.h"
-#include "Game/InGame/effects/EffectPool.h"
-#include "Game/InGame/enemies/base/EnemyPart.h"
-#include "Game/InGame/enemies/base/EnemyPool.h"
+#include "Game/InGame/enemies/base/tests/StageEnemyFixture.h"
 #include "Game/InGame/enemies/parts/b/PartsEnemyTypeB.h"
-#include "Game/InGame/enemies/tests/PatternFixture.h"
-#include "Game/InGame/stage/StageEnvironment.h"
-#include "Game/framework/data/DataAsset.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
-#include "Scripting/VorlaEngine/math/Random.h"
-#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
 TARNIC_DEFINE_CLASS(PatternTests::PatternFrameDriver, "GameTests", "PatternFrameDriver",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, PatternTests::PatternFrameDriver, Update); })
@@ -31,79 +23,19 @@ using VorlaEngine::GameObject;
 using VorlaEngine::Quaternion;
 using VorlaEngine::Vector3;
 
-class TypeB : public PatternTests::PatternTest
+class TypeB : public StageEnemyTests::StageEnemyTest
 {
 protected:
     void SetUp() override
     {
-        PatternTest::SetUp();
-        MakePool(8, 0);
-        VorlaEngine::Random::InitState(2255);
-        // Effect rows 0-7 of stand-in actors: the wreck's sparks (7) and blasts (2, 3).
-        const std::string path = m_Folder / "effects.assets";
-        ASSERT_TRUE(
-            GameTests::WritePoolDefinitionFile(path, {{4}, {4}, {4}, {4}, {4}, {4}, {4}, {4}}, Bullet::StaticClass()));
-        m_Paths.push_back(path);
-        m_Effects = TarnicNew<EffectPool>();
-        m_Effects->Create(2, GameTests::ReadPoolDefinitionFile(path));
-        Statics().effectPool = m_Effects;
-        m_Stage = TarnicNew<StageEnvironment>();
-        Statics().stageEnvironment = m_Stage;
-        // The stage part bits make the parts' hit boxes follow the world camera.
-        Statics().control->backgroundCamera = Statics().control->fieldCamera;
-
-        Ref<GameObject> prefab = Object("Wreck", nullptr);
-        Ref<GameObject> part = Object("Hull", prefab);
-        Ref<GameObject> spinner = Object("Rotor", part);
-        spinner->get_transform()->set_localRotation(Quaternion::Euler(-30, 0, 0));
-        part->AddComponent<VorlaEngine::SpriteRenderer>();
-        part->AddComponent<EnemyPart>();
-        Ref<Game::HitBoxSet> boxes = part->AddComponent<Game::HitBoxSet>();
-        boxes->m_HitBoxes = Array<Game::HitBox>::New(1);
-        boxes->m_HitBoxes[0] = Game::HitBox{0, 20, VorlaEngine::Vector2(0, 0), Vector3(0, 0, 0), 0};
-        prefab->AddComponent<PartsEnemyTypeB>()->spinner = spinner->get_transform();
-        prefab->SetActive(false);
-        Ref<Game::DataAsset> definition = VorlaEngine::ManagedAsset::CreateInstance<Game::DataAsset>();
-        definition->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(1);
-        definition->m_Entries[0] = TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("wreck"), prefab, 1);
-        m_Enemies = TarnicNew<EnemyPool>();
-        m_Enemies->Create(EnemyPool::kKind, definition);
-        Statics().enemyPool = m_Enemies;
-        PatternTests::g_FrameHook = [this](float dt) { m_Enemies->TickAll(dt); };
+        StageEnemyTest::SetUp();
+        MakeEnemies<PartsEnemyTypeB>([this](PartsEnemyTypeB& wreck, Ref<GameObject> part) {
+            Ref<GameObject> spinner = Object("Rotor", part);
+            spinner->get_transform()->set_localRotation(Quaternion::Euler(-30, 0, 0));
+            wreck.spinner = spinner->get_transform();
+        });
     }
-    void TearDown() override
-    {
-        PatternTests::g_FrameHook = nullptr;
-        for (Ref<Game::ObjectPool<Game::Actor>> pool :
-             {Ref<Game::ObjectPool<Game::Actor>>(m_Enemies.Get()), Ref<Game::ObjectPool<Game::Actor>>(m_Effects.Get())})
-            for (int32_t r = 0; pool && pool->m_Instances && r < pool->m_Instances->GetLength(); ++r) {
-                Array<Ref<Game::Actor>>* slots = pool->GetRowInstances(r).Get();
-                for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
-                    if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
-                        DestroyObjectImmediate(static_cast<::Object*>(
-                            ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
-            }
-        m_Enemies = nullptr;
-        m_Effects = nullptr;
-        m_Stage = nullptr;
-        PatternTest::TearDown();
-    }
-    Ref<GameObject> Object(const char* name, Ref<GameObject> parent)
-    {
-        Ref<GameObject> object = TarnicNew<GameObject>(tarnic_string_new(name));
-        object->set_layer(PartsEnemy::kFieldLayer);
-        if (parent)
-            object->get_transform()->SetParent(parent->get_transform(), false);
-        else
-            m_Roots.push_back(object->GetInstanceID());
-        return object;
-    }
-    Ref<PartsEnemyTypeB> Spawn()
-    {
-        Ref<Game::Actor> actor;
-        EXPECT_TRUE(m_Enemies->Spawn(0, actor, 0, 0, 0));
-        return Ref<PartsEnemyTypeB>(static_cast<PartsEnemyTypeB*>(actor.Get()));
-    }
+    Ref<PartsEnemyTypeB> Spawn() { return StageEnemyTest::Spawn<PartsEnemyTypeB>(); }
     int32_t Explosions() { return m_Effects->ActiveCountInRow(2) + m_Effects->ActiveCountInRow(3); }
     // The spinner's pitch, signed.
     static float Pitch(PartsEnemyTypeB& wreck)
@@ -111,10 +43,6 @@ protected:
         float x = wreck.spinner->get_localEulerAngles().x;
         return x > 180 ? x - 360 : x;
     }
-
-    Ref<EnemyPool> m_Enemies;
-    Ref<EffectPool> m_Effects;
-    Ref<StageEnvironment> m_Stage;
 };
 
 TEST_F(TypeB, SpinsUnhittableUntilEngagedAndEngagingTwiceChangesNothing)
@@ -124,7 +52,7 @@ TEST_F(TypeB, SpinsUnhittableUntilEngagedAndEngagingTwiceChangesNothing)
     EXPECT_FLOAT_EQ(690, wreck->restAngle) << "authored at -30 degrees";
     EXPECT_EQ(10000, wreck->HitPoints);
     Ref<EnemyPart> part = wreck->Parts[0];
-    EXPECT_EQ(StageEnemy::kStagePartBits, part->GetState() & StageEnemy::kStagePartBits);
+    EXPECT_EQ(StageEnemy::kStageBits, part->GetState() & StageEnemy::kStageBits);
     Run(1);
     const float before = Pitch(*wreck);
     Run(15);
