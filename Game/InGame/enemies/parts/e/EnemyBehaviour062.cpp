@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Game/InGame/enemies/base/PatternFire.h"
-#include "Game/InGame/enemies/parts/e/GunshipTicker.h"
+#include "Game/InGame/enemies/behaviours/LeadingCountdown.h"
 #include "Game/InGame/projectiles/Shot.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
@@ -26,13 +26,13 @@ void EnemyBehaviour062::Begin(float elapsed, float delay)
     m_Timer = delay + 0.016667f;
     RefreshGunPorts(false, true);
     m_Phase = VorlaEngine::Random::get_value() * 180;
-    if (elapsed > GunshipTicker::kThreshold)
+    if (elapsed > LeadingCountdown::kThreshold)
         Update(elapsed);
 }
 
 void EnemyBehaviour062::Update(float dt)
 {
-    GunshipTicker::Run(m_Timer, m_Interval, dt, m_Busy, [this](float advance) { FireVolley(advance); });
+    LeadingCountdown::Run(m_Timer, m_Interval, dt, m_Busy, [this](float advance) { FireVolley(advance); });
 }
 
 void EnemyBehaviour062::FireVolley(float advance)

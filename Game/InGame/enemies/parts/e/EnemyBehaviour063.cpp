@@ -1,7 +1,7 @@
 #include "Game/InGame/enemies/parts/e/EnemyBehaviour063.h"
 
 #include "Game/InGame/enemies/base/PatternFire.h"
-#include "Game/InGame/enemies/parts/e/GunshipTicker.h"
+#include "Game/InGame/enemies/behaviours/LeadingCountdown.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/projectiles/Bullet.h"
 #include "Game/InGame/system/InGameSystem.h"
@@ -24,13 +24,13 @@ void EnemyBehaviour063::Begin(float elapsed, float delay)
 {
     m_Busy = true;
     m_Timer = delay + 0.016667f;
-    if (elapsed > GunshipTicker::kThreshold)
+    if (elapsed > LeadingCountdown::kThreshold)
         Update(elapsed);
 }
 
 void EnemyBehaviour063::Update(float dt)
 {
-    GunshipTicker::Run(m_Timer, m_Interval, dt, m_Busy, [this](float advance) { FireVolley(advance); });
+    LeadingCountdown::Run(m_Timer, m_Interval, dt, m_Busy, [this](float advance) { FireVolley(advance); });
 }
 
 void EnemyBehaviour063::FireVolley(float advance)

@@ -1,7 +1,7 @@
 #include "Game/InGame/enemies/parts/e/EnemyBehaviour068.h"
 
 #include "Game/InGame/enemies/base/PatternFire.h"
-#include "Game/InGame/enemies/parts/e/GunshipTicker.h"
+#include "Game/InGame/enemies/behaviours/LeadingCountdown.h"
 #include "Game/InGame/projectiles/Bullet.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
@@ -19,13 +19,13 @@ void EnemyBehaviour068::Begin(float elapsed, float delay)
 {
     m_Busy = true;
     m_Timer = delay + 0.016667f;
-    if (elapsed > GunshipTicker::kThreshold)
+    if (elapsed > LeadingCountdown::kThreshold)
         Update(elapsed);
 }
 
 void EnemyBehaviour068::Update(float dt)
 {
-    GunshipTicker::Run(m_Timer, m_Interval, dt, m_Busy, [this](float advance) { FireVolley(advance); });
+    LeadingCountdown::Run(m_Timer, m_Interval, dt, m_Busy, [this](float advance) { FireVolley(advance); });
 }
 
 void EnemyBehaviour068::FireVolley(float advance)
