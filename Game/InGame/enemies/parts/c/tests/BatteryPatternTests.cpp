@@ -7,8 +7,10 @@
 #include "Game/InGame/enemies/parts/c/EnemyBehaviour064.h"
 #include "Game/InGame/enemies/parts/c/EnemyBehaviour065.h"
 #include "Game/InGame/enemies/parts/c/EnemyBehaviour066.h"
+#include "Game/InGame/enemies/parts/c/EnemyBehaviour067.h"
 #include "Game/InGame/enemies/parts/c/EnemyBehaviour069.h"
 #include "Game/InGame/enemies/tests/PatternFixture.h"
+#include "Game/InGame/projectiles/Shot.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Runtime/testing/LogCapture.h"
@@ -148,6 +150,31 @@ TEST_F(BatteryPatterns, HomingPairsAlternateTheGunPortsEvenWithAnEmptyPool)
     ASSERT_EQ(4u, ports.size());
     EXPECT_EQ((std::vector<int32_t>{1, 0, 1, 0}), ports);
     EXPECT_TRUE(Of(true).empty());
+}
+
+TEST_F(BatteryPatterns, BloomShotsOfABurstEmitEightDownToFourTimes)
+{
+    MakePool(300, 8);
+    Ref<EnemyBehaviour067> bloom = MakePattern<EnemyBehaviour067>({Vector3(0, 0, -1)});
+    bloom->Begin(0, 0);
+    Run(50);
+    std::vector<Fired> shots = Of(true);
+    ASSERT_EQ(5u, shots.size()) << "one burst of five";
+    bloom->Stop();
+    Run(80);
+    for (size_t k = 0; k < shots.size(); ++k) {
+        auto* shot = static_cast<Shot*>(shots[k].actor);
+        EXPECT_EQ(8 - static_cast<int32_t>(k), shot->m_ScratchInts[1]) << "volley " << k;
+        EXPECT_EQ(shot->m_ScratchInts[1], shot->m_ScratchInts[0]) << "volley " << k << ": every emission made";
+    }
+    // 8 + 7 + 6 + 5 + 4 emissions of an opposite pair, each projectile's first with a lead bullet.
+    size_t pairs = 0, leads = 0;
+    for (const Fired& f : Of(false)) {
+        pairs += std::fabs(f.speed - 300) < 1e-3f ? 1 : 0;
+        leads += std::fabs(f.speed - 380) < 1e-3f ? 1 : 0;
+    }
+    EXPECT_EQ(2u * 30u, pairs);
+    EXPECT_EQ(5u, leads);
 }
 
 } // namespace
