@@ -2,6 +2,7 @@
 
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/enemies/base/EnemyPart.h"
+#include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/core/HxUtility.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -46,6 +47,13 @@ bool StageEnemy::IsLowQuality()
 {
     Ref<InGameControl> control = InGameSystem::GetStatics().control;
     return control && control->lowQuality;
+}
+
+void StageEnemy::CheckVoiceHold()
+{
+    InGameSystem::Statics& s = InGameSystem::GetStatics();
+    if (s.settings && s.control && HitPoints < s.settings->voiceHoldHitPoints)
+        s.control->voiceBlocked = true;
 }
 
 void StageEnemy::PlayEffect()

@@ -52,6 +52,8 @@ class StageEnemy : public PartsEnemy, public virtual IStageCue
     // Every part hittable (collision on, scale 1).
     void EnableAllCollision();
     static bool IsLowQuality();
+    // Types C and E: below the settings' voice-hold hit points the in-game voices are held.
+    void CheckVoiceHold();
     void PlayEffect();
     void StopEffect();
     // The main part's cached world position (the core part, else the first part).
