@@ -131,6 +131,33 @@ const char kRingProgram[] = "#version 300 es\n"
                             "}\n"
                             "#endif\n";
 
+// The title's entry ring: the sprite quad scaled about its centre by "_VorlaGlow" (0.29 to
+// 1 as the ring swells), the texture times the tint, fading out over the last part.
+const char kGlowRingShaderName[] = "Vorla/Title Ring";
+const char kGlowRingShaderText[] = "Shader \"Vorla/Title Ring\" {\n" VORLA_SPRITE_PROPERTIES
+                                   "    _VorlaGlow (\"Glow\", Float) = 1\n" VORLA_SPRITE_PASS;
+const char kGlowRingProgram[] =
+    "#version 300 es\n"
+    "uniform highp float _VorlaGlow;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec3 in_POSITION0;\n"
+    "in lowp vec4 in_COLOR0;\n"
+    "in highp vec2 in_TEXCOORD0;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "out lowp vec4 v_Color;\n"
+    "out highp vec2 v_UV;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xy * _VorlaGlow, in_POSITION0.z, 1.0); "
+    "v_Color = in_COLOR0; v_UV = in_TEXCOORD0; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp sampler2D _MainTex;\n"
+    "in lowp vec4 v_Color;\n"
+    "in highp vec2 v_UV;\n"
+    "out lowp vec4 vorla_Color;\n"
+    "void main() { lowp float fade = clamp((1.0 - _VorlaGlow) * 5.0 + 0.3, 0.0, 1.0); "
+    "vorla_Color = texture(_MainTex, v_UV) * v_Color * vec4(1.0, 1.0, 1.0, fade); }\n"
+    "#endif\n";
+
 } // namespace
 
 const char kSampleSpriteProgram[] = VORLA_SPRITE_VERTEX_STAGE VORLA_SPRITE_FRAGMENT_INPUTS
@@ -227,6 +254,7 @@ bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::
     }
     assets.fade = art.fade;
     assets.fill = art.fill;
+    assets.glow = art.glow;
     Object* preload = CreateSampleObject(PreloadData::kClassID);
     Texture2D* texture = MakeSpriteTexture(art);
     Object* sprite = CreateSampleObject(Sprite::kClassID);
@@ -255,11 +283,13 @@ bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::
     assets.shader = static_cast<Shader*>(shader);
     assets.ring = art.ring;
     assets.shader->SetName(art.ring   ? kRingShaderName
+                           : art.glow ? kGlowRingShaderName
                            : art.fill ? kFillSpriteShaderName
                            : art.fade ? kFadeSpriteShaderName
                                       : kSampleSpriteShaderName);
     // The text is stored as it is: the player parses it on its device.
     assets.shader->TextAsset::SetScript(EngineString(art.ring   ? kRingShaderText
+                                                     : art.glow ? kGlowRingShaderText
                                                      : art.fill ? kFillSpriteShaderText
                                                      : art.fade ? kFadeSpriteShaderText
                                                                 : kSpriteShaderText),
@@ -282,6 +312,14 @@ bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object&
             writer, localID, *assets.shader,
             BuildBuiltinShaderBlob(BuiltinShaderSource{
                 kRingShaderName, nullptr, localID, kRingShaderText, {kRingProgram, ""}, kGLSLES3ProgramType}));
+    if (assets.glow)
+        return AddShaderWithBlob(writer, localID, *assets.shader,
+                                 BuildBuiltinShaderBlob(BuiltinShaderSource{kGlowRingShaderName,
+                                                                            nullptr,
+                                                                            localID,
+                                                                            kGlowRingShaderText,
+                                                                            {kGlowRingProgram, ""},
+                                                                            kGLSLES3ProgramType}));
     if (assets.fill)
         return AddShaderWithBlob(writer, localID, *assets.shader,
                                  BuildBuiltinShaderBlob(BuiltinShaderSource{kFillSpriteShaderName,

@@ -55,6 +55,7 @@ struct SampleSharedAssets
     bool fade = false;     // the fading sprite shader instead of the sample's
     bool ring = false;     // the explosion ring's shader instead
     bool fill = false;     // the fill tint's shader instead
+    bool glow = false;     // the title ring's swelling shader instead
     bool flatMesh = false; // mesh art (SceneryArt.h): its own objects and shader
     ~SampleSharedAssets();
 };
@@ -76,6 +77,9 @@ struct SpriteArt
     // The fill tint's shader ("Vorla/Fill Sprite": the alpha scaled by 1 - "_VorlaFill", so
     // 1 hides it and 0 shows it; "_Color" its tint) in place of the sprite's.
     bool fill = false;
+    // The title's entry ring shader ("Vorla/Title Ring": the quad scaled by "_VorlaGlow",
+    // the texture's alpha fading as it swells) in place of the sprite's.
+    bool glow = false;
 };
 bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::string* error);
 // Adds one of them to a writer (the shader with its compiled programs).

@@ -96,8 +96,8 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
     }
     const json shader = description.value("shader", json("sprite"));
     if (!shader.is_string() || (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring" &&
-                                shader.get<std::string>() != "fill")) {
-        *fault = {"/shader", "expected \"sprite\", \"ring\" or \"fill\""};
+                                shader.get<std::string>() != "fill" && shader.get<std::string>() != "glow")) {
+        *fault = {"/shader", "expected \"sprite\", \"ring\", \"fill\" or \"glow\""};
         return false;
     }
     if (description.contains("border")) {
@@ -118,6 +118,7 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
     }
     art->ring = shader.get<std::string>() == "ring";
     art->fill = shader.get<std::string>() == "fill";
+    art->glow = shader.get<std::string>() == "glow";
     art->texels = static_cast<int>(texels.get<int64_t>());
     art->pixelsPerUnit = static_cast<float>(perUnit.get<double>());
     art->fade = fade.get<bool>();

@@ -488,7 +488,7 @@ TEST_F(ContentTest, BadContentStopsTheBuilderWithTheFilePathAndReasonAndLeavesNo
          json::array(),
          {{"scenes/probe.json", R"({"objects": [], "art": ["art/ring.json"]})"},
           {"art/ring.json", R"({"generator": "flat-sprite", "shader": "rings"})"}},
-         "Content/art/ring.json: /shader: expected \"sprite\", \"ring\" or \"fill\""},
+         "Content/art/ring.json: /shader: expected \"sprite\", \"ring\", \"fill\" or \"glow\""},
         {"a sprite border wider than the sprite",
          json::array(),
          {{"scenes/probe.json", R"({"objects": [], "art": ["art/panel.json"]})"},
