@@ -158,14 +158,16 @@ TEST_F(Title, TheTitleCallAdvancesTheCounterAndFromAnotherSceneWaitsForTheSecond
         EXPECT_EQ(c.expectedStored, Save()->selection) << "stored " << c.stored;
         EXPECT_EQ(c.expectedVoiceState, m_Title->m_VoiceState) << "stored " << c.stored;
     }
-    // Unscaled time: the game's time scale does not hold the second call back.
-    VorlaEngine::Time::set_timeScale(0.0f);
+    // Unscaled time: the game's paused clock does not hold the second call back.
+    GameManager::Pause(false);
     int frames = 0;
     while (m_Title->m_VoiceState == 1 && frames < 100) {
         Step();
+        EXPECT_EQ(0, m_Manager->m_ScaledFrameTime);
         ++frames;
     }
     EXPECT_EQ(FramesFor(TitleScreen::kSecondCallDelay), frames);
+    GameManager::Resume();
 }
 
 // Letters of a message erase at 0.0116669 s each whatever the frame time: one step of
