@@ -11,6 +11,8 @@
 #include "Game/ui/effects/EmptyGraphic.h"
 #include "Game/ui/effects/PanelShader.h"
 #include "Game/ui/effects/ShimmerText.h"
+#include "Runtime/shaders/materials/Material.h"
+#include "Runtime/text-and-ui/canvas/Canvas.h"
 #include "Scripting/UI/graphics/Image.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"
 #include "Scripting/VorlaEngine/rendering/Renderer.h"
@@ -49,6 +51,10 @@ protected:
     void TearDown() override
     {
         m_Canvas = nullptr;
+        // The canvases' default material the graphics drew with: an asset nothing else
+        // destroys.
+        if (::Object* material = UI::Canvas::GetDefaultCanvasMaterial())
+            DestroyObjectImmediate(material);
         PanelTests::PanelScene::TearDown();
     }
     Ref<GameObject> UiObject(const char* name, Ref<GameObject> parent, float x = 0)

@@ -14,6 +14,8 @@
 #include "Game/ui/title/TitleRingGlow.h"
 #include "Game/ui/title/TitleScreen.h"
 #include "Platform/uikit/UITouch.h"
+#include "Runtime/shaders/materials/Material.h"
+#include "Runtime/text-and-ui/canvas/Canvas.h"
 #include "Scripting/UI/graphics/Image.h"
 #include "Scripting/UI/graphics/Text.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"
@@ -46,9 +48,22 @@ protected:
             touch->Release();
         m_Touches.clear();
         ResetTouches();
+        // The gradient's native record goes with its finalizer: nothing may hold it when
+        // the fixture collects.
+        if (m_Title)
+            m_Title->m_GlowGradient = nullptr;
         m_Title = nullptr;
         m_Canvas = nullptr;
+        DestroyDefaultUIMaterial();
         PanelTests::PanelScene::TearDown();
+    }
+
+    // The canvases' default material the graphics drew with, made on first use: an asset
+    // nothing else destroys.
+    static void DestroyDefaultUIMaterial()
+    {
+        if (::Object* material = UI::Canvas::GetDefaultCanvasMaterial())
+            DestroyObjectImmediate(material);
     }
 
     Ref<GameObject> UiObject(const char* name, Ref<GameObject> parent, float x = 0)
