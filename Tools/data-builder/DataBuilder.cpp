@@ -238,6 +238,13 @@ DataBuilderOptions DefaultDataBuilderOptions()
     return options;
 }
 
+DataBuilderOptions BootSampleDataBuilderOptions()
+{
+    DataBuilderOptions options = DefaultDataBuilderOptions();
+    options.bootToSample = true;
+    return options;
+}
+
 DataBuilderOptions SampleDataBuilderOptions()
 {
     DataBuilderOptions options = DefaultDataBuilderOptions();
@@ -284,7 +291,8 @@ bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, 
 
 namespace {
 
-// The boot from the content: the prefabs, the boot, sample, empty and loading scenes.
+// The boot from the content: the prefabs, the boot, title (or sample), empty and loading
+// scenes.
 bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOptions& options,
                         const std::string& metadata, std::string* error)
 {
@@ -298,8 +306,13 @@ bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOpti
     ContentBuild::SceneSwap uiSample;
     uiSample.index = 0;
     uiSample.file = "scenes/ui-sample.json";
-    const ContentBuild::SceneSwap* swap =
-        options.uiSample ? &uiSample : (options.startStage > 0 ? &stageStart : nullptr);
+    ContentBuild::SceneSwap sample;
+    sample.index = 1;
+    sample.file = "scenes/sample.json";
+    const ContentBuild::SceneSwap* swap = options.uiSample         ? &uiSample
+                                          : options.startStage > 0 ? &stageStart
+                                          : options.bootToSample   ? &sample
+                                                                   : nullptr;
     if (!content.Load(options.contentFolder, error, swap))
         return false;
     BootResources resources;

@@ -26,7 +26,7 @@ struct DataBuilderOptions
     // The sample level's sprite objects (the first one carries the script; 0 for none).
     int sampleSprites = 1;
     // The game's boot (Tools/data-builder/BootGame.h): the boot scene at build index 0, the
-    // sample at 1, an empty scene at 2 and the loading scene at 3. Off: the sample alone at
+    // title (or the sample) at 1, an empty scene at 2 and the loading scene at 3. Off: the sample alone at
     // level0, as the player's own tests start it.
     bool bootGame = true;
     // The lit stage (Tools/data-builder/LitStage.h) at level0 in place of the sample, alone
@@ -42,12 +42,17 @@ struct DataBuilderOptions
     int startStage = 0;
     // Build index 0 is the UI sample (Content/scenes/ui-sample.json) in place of the boot.
     bool uiSample = false;
+    // Build index 1 is the sample level (Content/scenes/sample.json) in place of the title, so
+    // that the boot leads to the sample.
+    bool bootToSample = false;
     // The built-in font "Arial.ttf" written with its data damaged (its header overwritten).
     bool damagedFont = false;
 };
 
 // Every global manager whose class has code in this program, and the game's boot.
 DataBuilderOptions DefaultDataBuilderOptions();
+// The game's boot leading to the sample level in place of the title (bootToSample on).
+DataBuilderOptions BootSampleDataBuilderOptions();
 // The same with the sample alone at level0 (bootGame off).
 DataBuilderOptions SampleDataBuilderOptions();
 // The lit stage alone at level0.

@@ -131,7 +131,34 @@ const char kRingProgram[] = "#version 300 es\n"
                             "}\n"
                             "#endif\n";
 
-// The HUD's gauge shaders, numbered from 1 in this order (SpriteArt::gameShader).
+// The title's entry ring: the sprite quad scaled about its centre by "_VorlaGlow" (0.29 to
+// 1 as the ring swells), the texture times the tint, fading out over the last part.
+const char kGlowRingShaderName[] = "Vorla/Title Ring";
+const char kGlowRingShaderText[] = "Shader \"Vorla/Title Ring\" {\n" VORLA_SPRITE_PROPERTIES
+                                   "    _VorlaGlow (\"Glow\", Float) = 1\n" VORLA_SPRITE_PASS;
+const char kGlowRingProgram[] =
+    "#version 300 es\n"
+    "uniform highp float _VorlaGlow;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec3 in_POSITION0;\n"
+    "in lowp vec4 in_COLOR0;\n"
+    "in highp vec2 in_TEXCOORD0;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "out lowp vec4 v_Color;\n"
+    "out highp vec2 v_UV;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xy * _VorlaGlow, in_POSITION0.z, 1.0); "
+    "v_Color = in_COLOR0; v_UV = in_TEXCOORD0; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp sampler2D _MainTex;\n"
+    "in lowp vec4 v_Color;\n"
+    "in highp vec2 v_UV;\n"
+    "out lowp vec4 vorla_Color;\n"
+    "void main() { lowp float fade = clamp((1.0 - _VorlaGlow) * 5.0 + 0.3, 0.0, 1.0); "
+    "vorla_Color = texture(_MainTex, v_UV) * v_Color * vec4(1.0, 1.0, 1.0, fade); }\n"
+    "#endif\n";
+
+// The game's own sprite shaders, numbered from 1 in this order (SpriteArt::gameShader).
 struct GameSpriteShader
 {
     const char* key;
@@ -171,6 +198,7 @@ const GameSpriteShader kGameSpriteShaders[] = {
                                "  if (v_UV.x > _VorlaFill) c.rgb *= 0.25;\n"
                                "  vorla_Color = c; }\n"
                                "#endif\n"},
+    {"title-ring", kGlowRingShaderName, kGlowRingShaderText, kGlowRingProgram},
 };
 constexpr int kGameSpriteShaderCount = static_cast<int>(sizeof(kGameSpriteShaders) / sizeof(kGameSpriteShaders[0]));
 

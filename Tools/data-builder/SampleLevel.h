@@ -83,7 +83,8 @@ struct SpriteArt
     // drawn, tinted by "_Color"), "glow" ("Vorla/Gauge Glow": the texture scrolled up by
     // "_VorlaScroll", its alpha scaled by "_VorlaGlow") and "meter" ("Vorla/Meter": the span
     // "_VorlaRange".x to .y of a bar that is x + y wide is drawn, bright up to "_VorlaFill" (0-1)
-    // and dim beyond, tinted by "_VorlaTint").
+    // and dim beyond, tinted by "_VorlaTint"); "title-ring" ("Vorla/Title Ring": the quad scaled
+    // by "_VorlaGlow", the texture's alpha fading as it swells).
     int gameShader = 0;
 };
 // The number of a game sprite shader by its content name, 0 when there is none of that name.

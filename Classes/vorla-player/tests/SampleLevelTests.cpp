@@ -220,11 +220,12 @@ TEST_F(SampleLevelTest, ACaptureThatCannotBeWrittenEndsTheRunWithStatusOne)
         << run.output;
 }
 
-// The default Data folder boots the game: the boot scene starts the root manager, the boot
-// root moves through the loading scene to the sample at build index 1, whose root reveals it.
+// The game's boot with the sample in the title's place at build index 1: the boot scene
+// starts the root manager, the boot root moves through the loading scene to the sample,
+// whose root reveals it.
 TEST_F(SampleLevelTest, TheDefaultDataFolderBootsThroughTheLoadingSceneToTheSample)
 {
-    Write(DefaultDataBuilderOptions());
+    Write(BootSampleDataBuilderOptions());
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string file = (m_Bundle / "boot.png").string();
     const PlayerRun run = Start({"-headless", "-frames", "600", "-capture", file});
@@ -251,7 +252,7 @@ TEST_F(SampleLevelTest, TheDefaultDataFolderBootsThroughTheLoadingSceneToTheSamp
 // real-time wait; both are tied to frames, so the sample starts in the same frame on every run.
 TEST_F(SampleLevelTest, TheBootReachesTheSampleInTheSameFrameOnEveryRun)
 {
-    Write(DefaultDataBuilderOptions());
+    Write(BootSampleDataBuilderOptions());
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<int> starts;
     for (int i = 0; i < 3; ++i) {
@@ -269,7 +270,7 @@ TEST_F(SampleLevelTest, TheBootReachesTheSampleInTheSameFrameOnEveryRun)
 
 TEST_F(SampleLevelTest, TheBootsFadersAreDrawnWhiteCoverThenRevealThenTheSamplesRevealFromBlack)
 {
-    Write(DefaultDataBuilderOptions());
+    Write(BootSampleDataBuilderOptions());
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // A point of frame N's capture: the centre of its upper half (the clear colour once
     // shown), or with sprite set the screen's centre (the sample's sprite).

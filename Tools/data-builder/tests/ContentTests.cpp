@@ -488,8 +488,8 @@ TEST_F(ContentTest, BadContentStopsTheBuilderWithTheFilePathAndReasonAndLeavesNo
          json::array(),
          {{"scenes/probe.json", R"({"objects": [], "art": ["art/ring.json"]})"},
           {"art/ring.json", R"({"generator": "flat-sprite", "shader": "rings"})"}},
-         "Content/art/ring.json: /shader: expected \"sprite\", \"ring\", \"fill\", \"gauge\", \"glow\" or "
-         "\"meter\""},
+         "Content/art/ring.json: /shader: expected \"sprite\", \"ring\", \"fill\", \"gauge\", \"glow\", "
+         "\"meter\" or \"title-ring\""},
         {"unknown shape of a mesh",
          json::array(),
          {{"scenes/probe.json", R"({"objects": [], "art": ["art/mesh.json"]})"},

@@ -1,0 +1,7 @@
+// The engine and a managed domain as the player starts them, for the title screen: its
+// objects made live in a loaded level, found and driven by the scene loader through the root
+// manager's frame in the player loop, with touches from the shell; and vorla-player run as a
+// process on the default Data folder.
+#include "Game/testing/GameTestDomain.h"
+
+VORLA_TEST_PROGRAM({GameTestProgram({.name = "vorla-game-title-tests"})});
