@@ -132,4 +132,52 @@ TEST_F(PlayerProgramTest, TapsAndADragOnTheUISampleWidgetsReachTheirListeners)
     EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
 }
 
+// The name field, 300 x 60 pixels at 530 above the centre (pixels 225-525 across, 107-167
+// down; points 187.5, 68.5 at its centre): a tap opens the touch keyboard, the scripted text
+// fills it through the person-name rule and Return ends editing, which the root logs once.
+// The label's white glyphs lie inside the field's rectangle.
+TEST_F(PlayerProgramTest, TextTypedIntoTheUISampleNameFieldEndsInItsListenerAndShows)
+{
+    DataBuilderOptions options = DefaultDataBuilderOptions();
+    options.uiSample = true;
+    Write(options);
+    const std::string input = (m_Bundle / "typing.txt").string();
+    {
+        std::ofstream typing(input);
+        typing << "10 touch 1 began 187.5 68.5\n"
+                  "12 touch 1 ended 187.5 68.5\n"
+                  "20 text john smith\n"
+                  "30 key return\n";
+    }
+    const std::string file = (m_Bundle / "typing.png").string();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const PlayerRun run = Start({"-headless", "-input", input, "-frames", "40", "-capture", file});
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "UISample: edit John Smith")) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "UISample: edit")) << run.output;
+    EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+    const Picture picture = ReadPicture(file);
+    ASSERT_EQ(750, picture.width);
+    int inside = 0, outside = 0;
+    for (int y = 80; y < 200; ++y) {
+        for (int x = 150; x < 600; ++x) {
+            const uint8_t* rgb = picture.At(x, y);
+            if (rgb[0] < 200 || rgb[1] < 200 || rgb[2] < 200)
+                continue;
+            (x >= 225 && x < 525 && y >= 107 && y < 167 ? inside : outside) += 1;
+        }
+    }
+    EXPECT_GT(inside, 300);
+    EXPECT_EQ(0, outside);
+    // The text is left aligned in the label, 10 pixels in from the field's left edge.
+    int first = -1;
+    for (int x = 225; x < 525 && first < 0; ++x)
+        for (int y = 107; y < 167 && first < 0; ++y)
+            if (picture.At(x, y)[0] >= 200)
+                first = x;
+    EXPECT_GE(first, 233);
+    EXPECT_LE(first, 245);
+}
+
 } // namespace
