@@ -483,8 +483,10 @@ void InputField::DeactivateInputField()
     if (IsLiveObject(m_TextLabel) && AcceptsInteraction()) {
         if (m_WasCanceled)
             set_text(m_TextBeforeEdit);
+        // The dropped keyboard's native record goes now rather than with a collection.
         if (m_Keyboard) {
             m_Keyboard->set_active(false);
+            m_Keyboard->Destroy();
             m_Keyboard = nullptr;
         }
         m_CaretIndex = m_SelectionEndIndex = 0;
@@ -608,6 +610,9 @@ void InputField::OnDestroy()
     if (m_InputTextGenerator)
         m_InputTextGenerator->Dispose();
     m_InputTextGenerator = nullptr;
+    // The event buffer's engine record too (nothing drains events into it after this).
+    if (m_EventBuffer)
+        m_EventBuffer->Cleanup();
     Selectable::OnDestroy();
 }
 
