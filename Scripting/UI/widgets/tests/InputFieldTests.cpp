@@ -645,5 +645,42 @@ TEST_F(Fields, ManyLineSelectionsAndClicksFollowTheLines)
     EXPECT_EQ(2, field->CharacterIndexAtLocalPoint(Vector2(1.0f, 25.0f)));
 }
 
+// A drag from the label's middle to beside its left edge, held there: the selection end moves
+// one character left every 0.05 s (three frames of 1/60 s) until the finger lifts. The label
+// shows five glyphs (25 points at the screen's centre, 175 to 200 across).
+TEST_F(Fields, ADragHeldLeftOfTheLabelExtendsTheSelectionStepByStep)
+{
+    InputField::GetStatics().s_PlatformOverride = kDesktop;
+    Ref<InputField> field = MakeField(InputField::ContentKind::Plain, Vector2(50, 20));
+    field->set_text(Str("abcdefghij"));
+    BeginEditing(field);
+    Press({kEnd});
+    EXPECT_EQ("fghij", LabelText(field));
+    ShellInputTouch(1, 0, 187.5, 333.5);
+    Step();
+    // The press puts the caret on the glyph under the finger: the fourth shown.
+    EXPECT_EQ(8, field->get_selectionAnchorPosition());
+    ShellInputTouch(1, 1, 150.0, 333.5);
+    Step();
+    std::vector<int> ends{field->get_selectionFocusPosition()};
+    for (int i = 0; i < 12; ++i) {
+        Step();
+        ends.push_back(field->get_selectionFocusPosition());
+    }
+    EXPECT_EQ(8, field->get_selectionAnchorPosition());
+    for (size_t i = 1; i < ends.size(); ++i)
+        EXPECT_LE(ends[i - 1] - ends[i], 1) << i;
+    // Twelve frames are 0.2 s: four steps, give or take the frame the wait ends on.
+    EXPECT_GE(ends.front() - ends.back(), 3);
+    EXPECT_LE(ends.front() - ends.back(), 5);
+    EXPECT_EQ(LabelText(field).substr(0, 1), std::string(1, static_cast<char>('a' + field->m_VisibleStart)));
+    ShellInputTouch(1, 3, 150.0, 333.5);
+    Step();
+    const int lifted = field->get_selectionFocusPosition();
+    Steps(6);
+    EXPECT_EQ(lifted, field->get_selectionFocusPosition());
+    EXPECT_FALSE(field->m_DragRoutine);
+}
+
 } // namespace
 } // namespace InputFieldTests
