@@ -215,7 +215,8 @@ bool InputField::IsDisplayable(char16_t c)
 {
     if (c == u'\t' || c == u'\n')
         return true;
-    if (c == 127 || c == 0)
+    // Other control characters never enter the text, whatever the font holds.
+    if (c == 127 || c < u' ')
         return false;
     if (!IsLiveObject(m_TextLabel))
         return false;
