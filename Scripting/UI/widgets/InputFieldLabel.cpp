@@ -360,10 +360,11 @@ void InputField::UpdateCaretGeometry()
         Ref<GameObject> caret = TarnicNew<GameObject>(
             System::String::Concat(get_gameObject()->get_name(), Ref<System::String>(tarnic_string_new(kCaretSuffix))));
         caret->set_hideFlags(kNotSavedHideFlags);
+        // The rect transform replaces the plain one before the object joins the hierarchy.
+        m_CaretRect = caret->AddComponent<RectTransform>();
         caret->get_transform()->SetParent(m_TextLabel->get_transform()->get_parent(), true);
         caret->get_transform()->SetAsFirstSibling();
         caret->set_layer(get_gameObject()->get_layer());
-        m_CaretRect = caret->AddComponent<RectTransform>();
         m_CaretRenderer = caret->AddComponent<CanvasRenderer>();
         m_CaretRenderer->SetMaterial(Graphic::get_defaultGraphicMaterial(), Texture2D::get_whiteTexture());
         Ref<LayoutElement> layout = caret->AddComponent<LayoutElement>();
