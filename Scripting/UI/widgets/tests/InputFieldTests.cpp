@@ -219,14 +219,16 @@ protected:
             Queue(Typed(static_cast<char16_t>(*c)));
         Step();
     }
-    // One key as an engine event record (the queue's own copy).
-    static Ref<Event> KeyEvent(const KeyPress& key)
+    // One key as an engine event record (the queue's own copy) handed to the field, the
+    // record freed after.
+    static void HandleKey(const Ref<InputField>& field, const KeyPress& key)
     {
         GetGUIEventManager().Clear();
         Queue(key);
         Ref<Event> e = TarnicNew<Event>();
         EXPECT_TRUE(Event::PopEvent(e));
-        return e;
+        field->HandleKey(e);
+        e->Cleanup();
     }
     std::string LabelText(const Ref<InputField>& field) { return Utf8(field->get_textLabel()->get_text()); }
 
@@ -524,13 +526,13 @@ TEST_F(Fields, TheShortcutModifierFollowsThePlatform)
         field->set_text(Str("abcd"));
         field->set_caretPosition(1);
         // The other modifier types the letter instead.
-        field->HandleKey(KeyEvent({97, u'a', other}));
+        HandleKey(field, {97, u'a', other});
         EXPECT_EQ("aabcd", Utf8(field->get_text())) << c.platform;
-        field->HandleKey(KeyEvent({97, u'a', c.modifier}));
+        HandleKey(field, {97, u'a', c.modifier});
         EXPECT_EQ(5, field->get_selectionAnchorPosition()) << c.platform;
         EXPECT_EQ(0, field->get_selectionFocusPosition()) << c.platform;
         // Shift with the shortcut is no shortcut.
-        field->HandleKey(KeyEvent({97, u'a', c.modifier | kShift}));
+        HandleKey(field, {97, u'a', c.modifier | kShift});
         EXPECT_EQ("a", Utf8(field->get_text())) << c.platform;
     }
 }
