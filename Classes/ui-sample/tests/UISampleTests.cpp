@@ -3,6 +3,7 @@
 // trigger calls the root back through the stored listener of its select entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -178,6 +179,34 @@ TEST_F(PlayerProgramTest, TextTypedIntoTheUISampleNameFieldEndsInItsListenerAndS
                 first = x;
     EXPECT_GE(first, 233);
     EXPECT_LE(first, 245);
+
+    // While editing, the field draws its caret after the text: a one-pixel bar of the label's
+    // colour as tall as the line, taller than any glyph; after editing it is gone.
+    const auto tallestBar = [](const Picture& shot) {
+        int tallest = 0;
+        for (int x = 225; x < 525; ++x)
+            for (int y = 107, run = 0; y < 167; ++y) {
+                const uint8_t* rgb = shot.At(x, y);
+                run = rgb[0] >= 200 && rgb[1] >= 200 && rgb[2] >= 200 ? run + 1 : 0;
+                tallest = std::max(tallest, run);
+            }
+        return tallest;
+    };
+    const std::string editing = (m_Bundle / "editing.txt").string();
+    {
+        std::ofstream typing(editing);
+        typing << "10 touch 1 began 187.5 68.5\n"
+                  "12 touch 1 ended 187.5 68.5\n"
+                  "20 text john smith\n";
+    }
+    const std::string shot = (m_Bundle / "editing.png").string();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const PlayerRun during = Start({"-headless", "-input", editing, "-frames", "26", "-capture", shot});
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(0, during.exitStatus) << during.output;
+    EXPECT_FALSE(ReportsAnError(during.output)) << during.output;
+    EXPECT_GE(tallestBar(ReadPicture(shot)), 33);
+    EXPECT_LE(tallestBar(picture), 30);
 }
 
 } // namespace
