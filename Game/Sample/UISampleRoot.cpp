@@ -74,6 +74,12 @@ void UISampleRoot::OnSliderChanged(float value)
     VorlaEngine::Debug::Log(tarnic_string_new(line.c_str()));
 }
 
+void UISampleRoot::OnNameEdited(Ref<System::String> text)
+{
+    Ref<System::String> shown = text ? text : Ref<System::String>(System::String::get_Empty());
+    VorlaEngine::Debug::Log(System::String::Concat(tarnic_string_new("UISample: edit "), shown));
+}
+
 } // namespace Game::Sample
 
 using Game::Sample::UISampleRoot;
@@ -88,4 +94,5 @@ TARNIC_DEFINE_CLASS(UISampleRoot, "Game.Sample", "UISampleRoot", [](TarnicClassB
     TARNIC_METHOD(b, UISampleRoot, OnToggle0);
     TARNIC_METHOD(b, UISampleRoot, OnToggle1);
     TARNIC_METHOD(b, UISampleRoot, OnSliderChanged);
+    TARNIC_METHOD(b, UISampleRoot, OnNameEdited);
 })

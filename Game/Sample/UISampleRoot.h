@@ -1,7 +1,7 @@
 // Game.Sample.UISampleRoot: the UI sample's root script. In Start it selects the sample text
 // through the current event system; the text's event trigger calls OnSelected back, which
 // logs "UISample: selected <name>"; the tap graphic's trigger logs its clicks and drags, and
-// the button, the two grouped toggles and the slider log their events.
+// the button, the two grouped toggles, the slider and the name field log their events.
 #pragma once
 
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
@@ -29,6 +29,8 @@ class UISampleRoot final : public VorlaEngine::ScriptBehaviour
     void OnToggle0(bool on);
     void OnToggle1(bool on);
     void OnSliderChanged(float value);
+    // The name field's edit-ended listener: "UISample: edit <text>".
+    void OnNameEdited(Ref<System::String> text);
 
     Ref<VorlaEngine::GameObject> sampleText;
 };

@@ -207,4 +207,80 @@ TEST_F(PlayerProgramTest, TheUISampleLayoutArrangesAListAndAGridOnTheScaledCanva
     }
 }
 
+// The name field, 300 x 60 pixels at 530 above the centre (pixels 225-525 across, 107-167
+// down; points 187.5, 68.5 at its centre): a tap opens the touch keyboard, the scripted text
+// fills it through the person-name rule and Return ends editing, which the root logs once.
+// The label's white glyphs lie inside the field's rectangle.
+TEST_F(PlayerProgramTest, TextTypedIntoTheUISampleNameFieldEndsInItsListenerAndShows)
+{
+    DataBuilderOptions options = DefaultDataBuilderOptions();
+    options.uiSample = true;
+    Write(options);
+    const std::string input = (m_Bundle / "typing.txt").string();
+    {
+        std::ofstream typing(input);
+        typing << "10 touch 1 began 187.5 68.5\n"
+                  "12 touch 1 ended 187.5 68.5\n"
+                  "20 text john smith\n"
+                  "30 key return\n";
+    }
+    const std::string file = (m_Bundle / "typing.png").string();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const PlayerRun run = Start({"-headless", "-input", input, "-frames", "40", "-capture", file});
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "UISample: edit John Smith")) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "UISample: edit")) << run.output;
+    EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+    const Picture picture = ReadPicture(file);
+    ASSERT_EQ(750, picture.width);
+    int inside = 0, outside = 0;
+    for (int y = 80; y < 200; ++y) {
+        for (int x = 150; x < 600; ++x) {
+            const uint8_t* rgb = picture.At(x, y);
+            if (rgb[0] < 200 || rgb[1] < 200 || rgb[2] < 200)
+                continue;
+            (x >= 225 && x < 525 && y >= 107 && y < 167 ? inside : outside) += 1;
+        }
+    }
+    EXPECT_GT(inside, 300);
+    EXPECT_EQ(0, outside);
+    // The text is left aligned in the label, 10 pixels in from the field's left edge.
+    int first = -1;
+    for (int x = 225; x < 525 && first < 0; ++x)
+        for (int y = 107; y < 167 && first < 0; ++y)
+            if (picture.At(x, y)[0] >= 200)
+                first = x;
+    EXPECT_GE(first, 233);
+    EXPECT_LE(first, 245);
+
+    // While editing, the field draws its caret after the text: a one-pixel bar of the label's
+    // colour as tall as the line, taller than any glyph; after editing it is gone.
+    const auto tallestBar = [](const Picture& shot) {
+        int tallest = 0;
+        for (int x = 225; x < 525; ++x)
+            for (int y = 107, run = 0; y < 167; ++y) {
+                const uint8_t* rgb = shot.At(x, y);
+                run = rgb[0] >= 200 && rgb[1] >= 200 && rgb[2] >= 200 ? run + 1 : 0;
+                tallest = std::max(tallest, run);
+            }
+        return tallest;
+    };
+    const std::string editing = (m_Bundle / "editing.txt").string();
+    {
+        std::ofstream typing(editing);
+        typing << "10 touch 1 began 187.5 68.5\n"
+                  "12 touch 1 ended 187.5 68.5\n"
+                  "20 text john smith\n";
+    }
+    const std::string shot = (m_Bundle / "editing.png").string();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const PlayerRun during = Start({"-headless", "-input", editing, "-frames", "26", "-capture", shot});
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(0, during.exitStatus) << during.output;
+    EXPECT_FALSE(ReportsAnError(during.output)) << during.output;
+    EXPECT_GE(tallestBar(ReadPicture(shot)), 33);
+    EXPECT_LE(tallestBar(picture), 30);
+}
+
 } // namespace

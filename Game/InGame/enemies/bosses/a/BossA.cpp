@@ -22,6 +22,7 @@
 #include "Game/framework/core/GameConfig.h"
 #include "Game/framework/core/HxUtility.h"
 #include "Game/framework/math/Easing.h"
+#include "Game/framework/math/MathUtil.h"
 #include "Game/framework/math/NoiseWobble.h"
 #include "Game/framework/save/SaveData.h"
 #include "Game/framework/sound/SoundService.h"

@@ -71,8 +71,9 @@ TEST_F(Bosses, StagesOfHitPointsShowOnTheGaugeAndTheLastOneEndsTheFight)
     EXPECT_EQ(BossBase::kBossFlags, boss->GetFlags(BossBase::kBossFlags));
     EXPECT_EQ(100, boss->get_HitPoints());
     EXPECT_EQ(1000, boss->Score);
-    EXPECT_EQ(300, m_Gauge->m_Total);
-    EXPECT_EQ(300, m_Gauge->m_Current);
+    // The gauge's dividers are set from 300 of 300.
+    EXPECT_EQ(300, boss->TotalHitPoints);
+    EXPECT_EQ(300, boss->RemainingHitPoints);
 
     m_Control->SetClockRunning(true);
     m_Players->SetMode(true);
@@ -205,7 +206,7 @@ TEST_F(Bosses, ATableThatCannotBeFoughtIsLoggedAndFallsBack)
         EXPECT_TRUE(log.Contains("Table Boss")) << "the message names the boss's prefab";
         EXPECT_EQ(c.hitPoints, boss->get_HitPoints());
         EXPECT_EQ(c.score, boss->Score);
-        EXPECT_EQ(c.total, m_Gauge->m_Total);
+        EXPECT_EQ(c.total, boss->TotalHitPoints);
         boss->ApplyDamage(-1, c.hitPoints, false, 1.0f);
         Frames(1);
         if (c.stages.size() > 1) {

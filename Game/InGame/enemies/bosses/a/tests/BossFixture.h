@@ -22,7 +22,7 @@
 #include "Game/InGame/enemies/base/EnemyPart.h"
 #include "Game/InGame/enemies/base/EnemyPool.h"
 #include "Game/InGame/enemies/base/tests/ShooterFixture.h"
-#include "Game/InGame/hud/HudDisplays.h"
+#include "Game/InGame/hud/HudMeter.h"
 #include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/hud/RotatingGaugeRing.h"
 #include "Game/InGame/projectiles/Bullet.h"
