@@ -29,6 +29,7 @@
 #include "Runtime/player/RuntimeInitialization.h"
 #include "Runtime/player/splash/SplashScreen.h"
 #include "Runtime/scripting/ScriptingBridge.h"
+#include "Runtime/scripting/ScriptingRandomState.h"
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Runtime/settings/BuildSettings.h"
@@ -56,6 +57,9 @@ void OnStopSignal(int)
 {
     gStopSignal = 1;
 }
+
+// The scripts' random seed of a counted run without -seed.
+const uint32_t kCountedRunSeed = 1;
 
 // A positive whole number in decimal digits only; 0 otherwise.
 long ParseFrameCount(const EngineString& text)
@@ -105,6 +109,17 @@ bool ShellInitCommandLine(int argc, const char* const* argv)
         s_FrameLimit = ParseFrameCount(GetFirstCommandLineArgumentValue("frames"));
         if (s_FrameLimit <= 0)
             return Refuse("-frames needs a positive whole number of frames");
+    }
+    // The scripts' random numbers: a counted run draws the same ones on every run (seed 1,
+    // or the one -seed gives); an open-ended run keeps the time-seeded state.
+    if (HasCommandLineArgument("seed")) {
+        const EngineString text = GetFirstCommandLineArgumentValue("seed");
+        const long seed = ParseFrameCount(text);
+        if (seed <= 0 && text != "0")
+            return Refuse("-seed needs a whole number below 1000000000");
+        SeedScriptingRandomState(GetScriptingRandomState(), static_cast<uint32_t>(seed));
+    } else if (s_FrameLimit > 0) {
+        SeedScriptingRandomState(GetScriptingRandomState(), kCountedRunSeed);
     }
     if (HasCommandLineArgument("input") && GetFirstCommandLineArgumentValue("input").empty())
         return Refuse("-input needs a file of scripted input");

@@ -257,7 +257,9 @@ TEST(PlayerProgram, BadArgumentsAreRefusedWithOneLine)
                  {{"-bundle"}, "   -bundle needs the folder that holds \"Data\"\n"},
                  {{"-headless", "-window"}, "   -headless and -window exclude each other\n"},
                  {{"-frames", "5", "-capture"}, "   -capture needs the PNG file to write\n"},
-                 {{"-capture", "f.png"}, "   -capture needs -frames N: it writes frame N\n"}};
+                 {{"-capture", "f.png"}, "   -capture needs -frames N: it writes frame N\n"},
+                 {{"-frames", "5", "-seed", "-1"}, "   -seed needs a whole number below 1000000000\n"},
+                 {{"-frames", "5", "-seed"}, "   -seed needs a whole number below 1000000000\n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
         const PlayerRun run = RunPlayer(c.arguments);

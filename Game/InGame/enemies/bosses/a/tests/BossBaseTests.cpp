@@ -91,7 +91,7 @@ TEST_F(Bosses, StagesOfHitPointsShowOnTheGaugeAndTheLastOneEndsTheFight)
     boss->ApplyDamage(-1, 200, false, 1.0f);
     Frames(1);
     EXPECT_EQ(2, boss->GetStageIndex()) << "the index stays past the end";
-    EXPECT_FALSE(m_Gauge->IsVisible());
+    EXPECT_FALSE(m_Gauge->IsShown()) << "the gauge closes";
     EXPECT_FALSE(m_Control->get_ClockRunning());
     EXPECT_FALSE(m_Players->GetFireMode());
     EXPECT_FALSE(m_Control->get_PauseAllowed());
@@ -117,7 +117,7 @@ TEST_F(Bosses, TheQuietEndLeavesFiringAndPausingAlone)
         m_Gauge->Show(0);
         boss->ApplyDamage(-1, 50, false, 1.0f);
         Frames(1);
-        EXPECT_FALSE(m_Gauge->IsVisible());
+        EXPECT_FALSE(m_Gauge->IsShown()) << "the gauge closes";
         EXPECT_FALSE(m_Control->get_ClockRunning());
         EXPECT_EQ(c.firing, m_Players->GetFireMode());
         EXPECT_EQ(c.pausing, m_Control->get_PauseAllowed());
