@@ -218,6 +218,12 @@ bool InGameSystem::PlayVoice(int32_t cue, int32_t channel)
     return GameManager::PlayVoice(0, cue, channel);
 }
 
+void InGameSystem::SetupRenderTexture()
+{
+    if (Ref<InGameControl> control = GetStatics().control)
+        control->SetupRenderTexture();
+}
+
 void InGameSystem::OnApplicationPaused()
 {
     GameManager::Pause(true);
@@ -392,6 +398,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::InGameSystem, "Game.InGame", "InGameSystem", [
     TARNIC_METHOD(b, InGameSystem, Shutdown);
     TARNIC_METHOD(b, InGameSystem, UpdateWorld);
     TARNIC_METHOD(b, InGameSystem, PlayVoice);
+    TARNIC_METHOD(b, InGameSystem, SetupRenderTexture);
     TARNIC_METHOD(b, InGameSystem, OnApplicationPaused);
     TARNIC_METHOD(b, InGameSystem, OnApplicationResumed);
 })

@@ -96,6 +96,9 @@ class InGameSystem final : public VorlaEngine::ScriptBehaviour, public virtual G
     static void UpdateWorld(float dt, float realDt);
     // Plays a voice cue of sheet 0 only while the stage is in play; false when declined.
     static bool PlayVoice(int32_t cue, int32_t channel);
+    // The menu, just before it loads play: the controller (re)makes the play view's render
+    // texture at the stored quality's size. Nothing before Initialize.
+    static void SetupRenderTexture();
     static void OnApplicationPaused();
     static void OnApplicationResumed();
 
