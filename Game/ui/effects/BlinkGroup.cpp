@@ -65,6 +65,7 @@ void BlinkGroup::Apply()
 using Game::UI::BlinkGroup;
 
 TARNIC_DEFINE_CLASS(Game::UI::BlinkGroup, "Game.UI", "BlinkGroup", [](TarnicClassBuilder& b) {
+    TARNIC_IMPLEMENTS(b, Game::UI::BlinkGroup, Game::UI::IBlinkGroup);
     b.Field("graphics", &BlinkGroup::m_Graphics, kTarnicFieldPrivate);
     b.Field("color", &BlinkGroup::m_Color, kTarnicFieldPrivate);
     b.Field("time", &BlinkGroup::m_Time, kTarnicFieldPrivate);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Game/ui/common/IBlinkGroup.h"
 #include "Platform/tarnic/TarnicArray.h"
 #include "Scripting/VorlaEngine/math/Color.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
@@ -15,7 +16,7 @@ class Graphic;
 
 namespace Game::UI {
 
-class BlinkGroup : public VorlaEngine::ScriptBehaviour
+class BlinkGroup : public VorlaEngine::ScriptBehaviour, public virtual IBlinkGroup
 {
     TARNIC_CLASS_WITH_CTORS(BlinkGroup, VorlaEngine::ScriptBehaviour)
 
@@ -26,12 +27,12 @@ class BlinkGroup : public VorlaEngine::ScriptBehaviour
 
     BlinkGroup();
 
-    void Init();
+    void Init() override;
     // Unless blinking: the cycle starts at full alpha.
-    void StartBlink();
+    void StartBlink() override;
     // Only while blinking: eases back to full alpha from the current one.
-    void StopBlink();
-    void Update(float dt);
+    void StopBlink() override;
+    void Update(float dt) override;
     int32_t GetState() const { return m_State; }
     float GetAlpha() const { return m_Color.a; }
 

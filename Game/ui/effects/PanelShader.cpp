@@ -103,6 +103,7 @@ void PanelShader::SetVisible(bool visible)
 using Game::UI::PanelShader;
 
 TARNIC_DEFINE_CLASS(Game::UI::PanelShader, "Game.UI", "PanelShader", [](TarnicClassBuilder& b) {
+    TARNIC_IMPLEMENTS(b, Game::UI::PanelShader, Game::UI::IPanelDecoration);
     b.Field("vectorPropertyId", &PanelShader::m_VectorPropertyId);
     b.Field("colorPropertyId", &PanelShader::m_ColorPropertyId, kTarnicFieldPrivate);
     b.Field("scrollPropertyId", &PanelShader::m_ScrollPropertyId, kTarnicFieldPrivate);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Game/ui/common/IPanelDecoration.h"
 #include "Scripting/VorlaEngine/math/Color.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 
@@ -17,7 +18,7 @@ class Renderer;
 
 namespace Game::UI {
 
-class PanelShader : public VorlaEngine::ScriptBehaviour
+class PanelShader : public VorlaEngine::ScriptBehaviour, public virtual IPanelDecoration
 {
     TARNIC_CLASS_WITH_CTORS(PanelShader, VorlaEngine::ScriptBehaviour)
 
@@ -31,18 +32,18 @@ class PanelShader : public VorlaEngine::ScriptBehaviour
 
     PanelShader();
 
-    void Init(float a, float b, float alpha);
-    void SetAlpha(float alpha);
+    void Init(float a, float b, float alpha) override;
+    void SetAlpha(float alpha) override;
     void SetColor(float r, float g, float b, float a);
     VorlaEngine::Color GetColor() const { return m_Color; }
-    float GetAlpha() const { return m_Color.a; }
+    float GetAlpha() override { return m_Color.a; }
     // Shown everywhere but on the play scene with the effects-off flag set.
-    void SetAlphaInGame(float alpha);
-    void Scroll(float dt);
+    void SetAlphaInGame(float alpha) override;
+    void Scroll(float dt) override;
     void SetFloat(float v);
     float GetFloat() const { return m_OffsetA; }
     bool IsVisible();
-    void SetVisible(bool visible);
+    void SetVisible(bool visible) override;
 
     int32_t m_VectorPropertyId;
     int32_t m_ColorPropertyId;

@@ -9,6 +9,7 @@
 #include "Scripting/VorlaEngine/debug/Debug.h"
 #include "Scripting/VorlaEngine/math/Mathf.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"
+#include "Scripting/VorlaEngine/rendering/Camera.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
 #include "Scripting/VorlaEngine/rendering/Texture2D.h"

@@ -15,6 +15,7 @@
 #include "Scripting/VorlaEngine/application/Application.h"
 #include "Scripting/VorlaEngine/input/Input.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/objects/RectTransform.h"
 #include "Scripting/VorlaEngine/rendering/Mesh.h"
 #include "Scripting/VorlaEngine/rendering/Texture2D.h"
 #include "Scripting/VorlaEngine/text/Font.h"

@@ -6,6 +6,7 @@
 // Main thread only.
 #pragma once
 
+#include "Platform/tarnic/TarnicEnum.h"
 #include "Platform/tarnic/collections/TarnicList.h"
 #include "Scripting/UI/core/UIComponent.h"
 #include "Scripting/UI/events/EventInterfaces.h"

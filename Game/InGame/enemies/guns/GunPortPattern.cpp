@@ -5,6 +5,7 @@
 
 #include "Game/framework/data/SerializableAttribute.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 
 namespace Game::InGame {
 

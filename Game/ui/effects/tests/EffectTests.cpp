@@ -224,3 +224,22 @@ TEST_F(Effects, AnEmptyGraphicHasNoVerticesAndIsStillHit)
 }
 
 } // namespace
+
+// The menu's widgets find their pulse and panel backgrounds by the interfaces they ask of
+// them: the blink group and the panel shader answer as those, and calls through them act.
+TEST_F(Effects, TheBlinkGroupAndPanelShaderServeTheWidgetsInterfaces)
+{
+    Ref<BlinkGroup> group = AddScript<BlinkGroup>(Row({0, 10}));
+    Ref<Game::UI::IBlinkGroup> blink = group->GetComponentInChildren<Game::UI::IBlinkGroup>(true);
+    ASSERT_TRUE(blink);
+    blink->Init();
+    blink->StartBlink();
+    blink->Update(0.5f);
+    EXPECT_NEAR(0.3f, group->GetAlpha(), kNear);
+
+    Ref<PanelShader> panel = Panel();
+    Ref<Game::UI::IPanelDecoration> decoration = panel->GetComponentInChildren<Game::UI::IPanelDecoration>(true);
+    ASSERT_TRUE(decoration);
+    decoration->SetAlpha(0.25f);
+    EXPECT_NEAR(0.25f, panel->GetAlpha(), kNear);
+}
