@@ -115,14 +115,19 @@ TEST_F(TitleScreenProgram, TheTitleShowsItsLogoAndCaptionsAndATapFadesToWhite)
     // The same frame on a second run.
     const Picture again = Capture(320, "again.png");
     EXPECT_EQ(title.Hash(), again.Hash());
-    // A tap while the captions shimmer: 1.5 s later the screen is white.
-    const Picture faded = Capture(440, "faded.png", "330 touch 1 began 187 333\n332 touch 1 ended 187 333\n");
+    // A tap while the captions shimmer: 1.5 s later the screen is white, and then scene 2,
+    // the menu, shows its dark start button at the bottom.
+    const char* tap = "330 touch 1 began 187 333\n332 touch 1 ended 187 333\n";
+    const Picture faded = Capture(420, "faded.png", tap);
     ASSERT_EQ(719, faded.width);
     int white = 0;
     for (int y = 0; y < faded.height; ++y)
         for (int x = 0; x < faded.width; ++x)
             white += IsWhite(faded.At(x, y)) ? 1 : 0;
     EXPECT_EQ(faded.width * faded.height, white) << "every pixel white after the fade";
+    const Picture menu = Capture(520, "menu.png", tap);
+    const int button = CountIn(menu, 0, -399, 150, 30, [](const uint8_t* p) { return p[0] + p[1] + p[2] < 200; });
+    EXPECT_GT(button, 5000) << "the menu's start button";
 }
 
 } // namespace
