@@ -33,7 +33,7 @@ namespace {
 constexpr int32_t kSheet = 0;
 constexpr int32_t kAllChannels = -1;
 
-InGameControl* Control()
+InGameControl* MenuControl()
 {
     return InGameSystem::GetStatics().control.Get();
 }
@@ -194,7 +194,7 @@ void PauseMenu::ShowPage(int32_t page, int32_t option)
         currentPage = kOptionsPage;
         OpenPage(kOptionsPage, option);
         state = kOptionsOpening;
-        if (InGameControl* control = Control())
+        if (InGameControl* control = MenuControl())
             control->SetPauseLock(false);
     } else if (currentPage == kNoPage) {
         currentPage = page;
@@ -253,7 +253,7 @@ bool PauseMenu::OnUpdate(int32_t, float dt)
     case kOptionsClosing:
         if (!PageBusy(kOptionsPage)) {
             SetFaders(0);
-            if (InGameControl* control = Control())
+            if (InGameControl* control = MenuControl())
                 control->SetPauseLock(true);
             state = kIdle;
         }
@@ -320,7 +320,7 @@ void PauseMenu::HandleTouch()
 
 void PauseMenu::OnMainButton(int32_t index)
 {
-    InGameControl* control = Control();
+    InGameControl* control = MenuControl();
     switch (index) {
     case kResume:
         if (control)
@@ -374,7 +374,7 @@ void PauseMenu::OnConfirm(int32_t answer)
         GameManager::FadeOutBgm(0);
         GameManager::StopVoice(kAllChannels);
         GameManager::StopSe(kAllChannels);
-        if (InGameControl* control = Control())
+        if (InGameControl* control = MenuControl())
             control->ReturnToTitle();
         GameManager::PlaySound(kSheet, kDecideCue);
         state = kQuitting;
@@ -388,8 +388,8 @@ void PauseMenu::OnDeactivate()
 {
     for (int32_t page = 0; page < kPageCount; ++page)
         HidePage(page);
-    if (retryRequested && Control())
-        Control()->ResumeFromMenu();
+    if (retryRequested && MenuControl())
+        MenuControl()->ResumeFromMenu();
     else
         GameManager::Resume();
     if (Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager)
