@@ -21,6 +21,7 @@
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
+#include "Scripting/VorlaEngine/ui/Canvas.h"
 
 namespace Game::InGame {
 
@@ -92,6 +93,16 @@ void PauseMenu::OnInit()
     }
     Ref<VorlaEngine::GameObject> copy =
         TarnicCast<VorlaEngine::GameObject>(VorlaEngine::Object::Instantiate(prefab, get_transform()).Get());
+    if (copy) {
+        // The window draws with the menu's camera.
+        const int32_t layer = get_gameObject()->get_layer();
+        Ref<Array<Ref<VorlaEngine::Transform>>> parts = copy->GetComponentsInChildren<VorlaEngine::Transform>(true);
+        for (int32_t i = 0; i < parts->get_Length(); ++i)
+            parts[i]->get_gameObject()->set_layer(layer);
+        // The question draws over the menu's artwork.
+        if (Ref<VorlaEngine::Canvas> canvas = copy->GetComponentInChildren<VorlaEngine::Canvas>(true))
+            canvas->set_sortingOrder(kWindowSortingOrder);
+    }
     window = copy ? copy->GetComponentInChildren<Game::UI::UIWindow>(true) : nullptr;
     if (window)
         window->Prepare(Ref<Game::UI::IWindowListener>(this));

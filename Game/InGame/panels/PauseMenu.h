@@ -47,6 +47,8 @@ class PauseMenu final : public Actor, public virtual Game::UI::IWindowListener
     static constexpr int32_t kCountdownRow = 6;
     static constexpr int32_t kDecideCue = 5;
     static constexpr int32_t kCancelCue = 247;
+    // Above the menu's sprites (sorting orders 40-42 in its prefab).
+    static constexpr int32_t kWindowSortingOrder = 100;
 
     enum State : int32_t
     {
