@@ -1,0 +1,335 @@
+// The pause menu, the resume countdown and the panel stack as live scene objects, the menu
+// ticked by the driver in the player loop with the frame's touch flags.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Game/InGame/panels/PanelStack.h"
+#include "Game/InGame/panels/PauseMenu.h"
+#include "Game/InGame/panels/ResumeCountdown.h"
+#include "Game/InGame/panels/TouchButtons.h"
+#include "Game/InGame/panels/tests/PanelFixture.h"
+#include "Game/ui/common/UIWindow.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
+#include "Scripting/UI/graphics/Text.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
+
+namespace PanelTests {
+namespace {
+
+using Game::InGame::NumberButton;
+using Game::InGame::PanelStack;
+using Game::InGame::PauseMenu;
+using Game::InGame::ResumeCountdown;
+using Game::InGame::StackPanel;
+using VorlaEngine::GameObject;
+using VorlaEngine::SpriteRenderer;
+using VorlaEngine::Transform;
+using VorlaEngine::Vector2;
+using VorlaEngine::Vector3;
+
+// Button i of a page sits at (0, kTop - kStep * i), 200 x 80.
+constexpr float kTop = 300;
+constexpr float kStep = 100;
+constexpr float kOff = 400;
+
+class Pause : public PanelScene
+{
+protected:
+    void SetUp() override
+    {
+        PanelScene::SetUp();
+        Game::InGame::InGameSystem::GetStatics().control->pauseAllowed = true;
+        Ref<GameObject> root = NewObject("Pause Menu");
+        Ref<Transform> t = root->get_transform();
+        m_Menu = AddScript<PauseMenu>(root);
+        m_Menu->overlay = NewObject("Overlay", t)->AddComponent<SpriteRenderer>();
+        m_Menu->pageObjects = Array<Ref<GameObject>>::New(PauseMenu::kPageCount);
+        const int32_t buttons[PauseMenu::kPageCount] = {6, 4, 0};
+        for (int32_t page = 0; page < PauseMenu::kPageCount; ++page) {
+            Ref<GameObject> object = NewObject("Page", t);
+            m_Menu->pageObjects[page] = object;
+            for (int32_t i = 0; i < buttons[page]; ++i) {
+                Ref<NumberButton> button = Child<NumberButton>("Button", object->get_transform());
+                button->m_Size = Vector2(200, 80);
+                button->get_transform()->set_position(Vector3(0, kTop - kStep * i, 0));
+            }
+        }
+        {
+            // Without a window prefab among the resources quit asks nothing: an error says so.
+            LogCapture log;
+            m_Menu->Init(Game::ObjectId(78));
+            EXPECT_TRUE(log.Contains("PauseMenu: the window prefab"));
+            EXPECT_TRUE(log.Contains("PauseMenu: page 0 has no menu page"));
+        }
+        m_Driver->m_Actor = m_Menu;
+        m_Menu->Activate(0, 0, 0, 0);
+    }
+    bool PageShown(int32_t page) { return m_Menu->pageObjects[page]->get_activeSelf(); }
+    void Tap(int32_t button)
+    {
+        Touch(Game::kTouchDown | Game::kTouchBegan, 0, kTop - kStep * button);
+        Frame(1.0 / 60);
+        Touch(0);
+        Frame(1.0 / 60);
+    }
+    void Idle()
+    {
+        Frames(10);
+        ASSERT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+    }
+
+    Ref<PauseMenu> m_Menu;
+};
+
+TEST_F(Pause, OpensOverTheFadeToTheDimOverlayWithTheMainPage)
+{
+    EXPECT_EQ(PauseMenu::kOpening, m_Menu->get_State());
+    Frames(4);
+    const float partway = m_Menu->overlay->get_color().a;
+    EXPECT_GT(partway, 0.1f);
+    EXPECT_LT(partway, 0.65f);
+    Frames(6);
+    EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+    EXPECT_FLOAT_EQ(PauseMenu::kOverlayAlpha, m_Menu->overlay->get_color().a);
+    EXPECT_EQ(PauseMenu::kMainPage, m_Menu->get_CurrentPage());
+    EXPECT_TRUE(PageShown(0));
+    EXPECT_FALSE(PageShown(1));
+    EXPECT_FALSE(PageShown(2));
+}
+
+TEST_F(Pause, ATouchSelectsOnlyOnAButtonAndADragOffGivesNoClick)
+{
+    Idle();
+    // Off every button: nothing is selected and the lift does nothing.
+    Touch(Game::kTouchDown | Game::kTouchBegan, 0, -kOff);
+    Frame(1.0 / 60);
+    EXPECT_EQ(-1, m_Menu->get_Selected());
+    Touch(0);
+    Frame(1.0 / 60);
+    EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+    // Retry pressed, dragged off and lifted: released, no retry.
+    Touch(Game::kTouchDown | Game::kTouchBegan, 0, kTop - kStep * static_cast<int32_t>(PauseMenu::kRetry));
+    Frame(1.0 / 60);
+    EXPECT_EQ(PauseMenu::kRetry, m_Menu->get_Selected());
+    Touch(Game::kTouchDown, 0, -kOff);
+    Frame(1.0 / 60);
+    EXPECT_EQ(-1, m_Menu->get_Selected());
+    Touch(0);
+    Frame(1.0 / 60);
+    EXPECT_FALSE(m_Menu->get_RetryRequested());
+    // A tap on retry asks for the restart the menu's removal brings.
+    Tap(PauseMenu::kRetry);
+    EXPECT_TRUE(m_Menu->get_RetryRequested());
+    EXPECT_FALSE(Game::InGame::InGameSystem::GetStatics().control->paused);
+}
+
+TEST_F(Pause, ButtonsSwitchPagesAndTheOptionsPanelClosesFirst)
+{
+    Ref<Game::InGame::InGameControl> control = Game::InGame::InGameSystem::GetStatics().control;
+    Idle();
+    // Items without an action only answer with the cancel cue.
+    Tap(3);
+    EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+    EXPECT_EQ(PauseMenu::kMainPage, m_Menu->get_CurrentPage());
+
+    Tap(PauseMenu::kSettings);
+    Idle();
+    EXPECT_EQ(PauseMenu::kSettingsPage, m_Menu->get_CurrentPage());
+    EXPECT_FALSE(PageShown(0));
+    EXPECT_TRUE(PageShown(1));
+
+    // An option opens the panel over the settings page and locks the pause button.
+    Tap(1);
+    EXPECT_EQ(PauseMenu::kOptionsPage, m_Menu->get_CurrentPage());
+    EXPECT_FALSE(control->pauseAllowed);
+    Frames(2);
+    EXPECT_EQ(PauseMenu::kOptionsOpen, m_Menu->get_State());
+    EXPECT_FALSE(m_Menu->IsBusy());
+    EXPECT_TRUE(PageShown(1));
+    EXPECT_TRUE(PageShown(2));
+
+    // Whatever page is asked for, the panel closes first; the page under it stays open.
+    struct Case
+    {
+        int32_t asked;
+    } cases[] = {{PauseMenu::kSettingsPage}, {PauseMenu::kMainPage}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        if (m_Menu->get_CurrentPage() != PauseMenu::kOptionsPage) {
+            m_Menu->ShowPage(PauseMenu::kOptionsPage, 0);
+            Frames(2);
+        }
+        m_Menu->settingsChanged = true;
+        m_Menu->ShowPage(c.asked, 0);
+        EXPECT_FALSE(m_Menu->settingsChanged);
+        EXPECT_EQ(PauseMenu::kOptionsClosing, m_Menu->get_State());
+        EXPECT_EQ(c.asked, m_Menu->get_CurrentPage());
+        EXPECT_FALSE(PageShown(2));
+        Frames(2);
+        EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+        EXPECT_TRUE(control->pauseAllowed);
+        EXPECT_TRUE(PageShown(1));
+    }
+
+    // Back on the settings page returns to the main page.
+    m_Menu->ShowPage(PauseMenu::kMainPage, 0);
+    Idle();
+    m_Menu->ShowPage(PauseMenu::kSettingsPage, 0);
+    Idle();
+    Tap(PauseMenu::kBackButton);
+    Idle();
+    EXPECT_EQ(PauseMenu::kMainPage, m_Menu->get_CurrentPage());
+    EXPECT_TRUE(PageShown(0));
+    EXPECT_FALSE(PageShown(1));
+}
+
+TEST_F(Pause, QuitWaitsForTheAnswerAndCancelReturnsToTheMenu)
+{
+    Idle();
+    Tap(PauseMenu::kQuit);
+    EXPECT_EQ(PauseMenu::kConfirming, m_Menu->get_State());
+    // No touch reaches the buttons while the question is up.
+    Tap(PauseMenu::kRetry);
+    EXPECT_FALSE(m_Menu->get_RetryRequested());
+    m_Menu->OnConfirm(Game::UI::UIWindow::kCancel);
+    EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+    m_Menu->OnConfirm(7);
+    EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+}
+
+// [SECTION] Resume countdown
+
+class Countdown : public PanelScene
+{
+protected:
+    void SetUp() override
+    {
+        PanelScene::SetUp();
+        Ref<GameObject> root = NewObject("Countdown");
+        m_Count = AddScript<ResumeCountdown>(root);
+        NewObject("Quad", root->get_transform())->AddComponent<SpriteRenderer>();
+        NumberText("Count", root->get_transform(), 1);
+        m_Count->Init(Game::ObjectId(79));
+    }
+    Ref<ResumeCountdown> m_Count;
+};
+
+TEST_F(Countdown, ShowsThreeTwoOneWithATickEachAndEndsAtThreeSeconds)
+{
+    // The first update comes at age 0 when the pool spawns it during its own tick.
+    const float firstSteps[] = {0.0f, 1.0f / 60};
+    for (float first : firstSteps) {
+        SCOPED_TRACE(first);
+        m_Count->Activate(0, 0, 0, 0);
+        std::vector<int32_t> shown = {m_Count->countText->GetValue()};
+        // A tick cue goes with the first digit and with every change of the shown one.
+        int32_t ticks = 1;
+        int32_t last = m_Count->shownDigit;
+        float step = first;
+        int32_t frames = 0;
+        while (m_Count->Tick(0, step) && frames < 400) {
+            if (m_Count->countText->GetValue() != shown.back())
+                shown.push_back(m_Count->countText->GetValue());
+            if (m_Count->shownDigit != last) {
+                last = m_Count->shownDigit;
+                ++ticks;
+            }
+            step = 1.0f / 60;
+            ++frames;
+        }
+        EXPECT_EQ((std::vector<int32_t>{3, 2, 1}), shown);
+        EXPECT_EQ(3, ticks);
+        EXPECT_NEAR(180, frames, 1);
+        m_Count->Deactivate();
+    }
+}
+
+// [SECTION] Panel stack
+
+class Stack : public PanelScene
+{
+protected:
+    void SetUp() override
+    {
+        PanelScene::SetUp();
+        Ref<GameObject> root = NewObject("Panels");
+        m_Stack = AddScript<PanelStack>(root);
+        for (const char* name : {"A", "B"})
+            m_Panels.push_back(Child<StackPanel>(name, root->get_transform()));
+        Ref<GameObject> host = NewObject("Log", root->get_transform());
+        m_Text = Child<VorlaEngine::UI::Text>("Text", host->get_transform());
+        m_Stack->logHost = host;
+        m_Stack->logRoot = host->get_transform();
+        Frames(2);
+    }
+    void TearDown() override
+    {
+        PanelStack::GetStatics().instance = nullptr;
+        m_Stack = nullptr;
+        m_Text = nullptr;
+        m_Panels.clear();
+        PanelScene::TearDown();
+    }
+    bool Shown(int32_t i) { return m_Panels[i]->get_gameObject()->get_activeSelf(); }
+    Ref<System::String> Name(const char* name) { return tarnic_string_new(name); }
+
+    Ref<PanelStack> m_Stack;
+    Ref<VorlaEngine::UI::Text> m_Text;
+    std::vector<Ref<StackPanel>> m_Panels;
+};
+
+TEST_F(Stack, PanelsStackPauseAndTheLastCloseResumes)
+{
+    ASSERT_TRUE(PanelStack::HasInstance());
+    EXPECT_FALSE(m_Stack->get_enabled());
+    EXPECT_TRUE(Shown(0));
+    EXPECT_FALSE(Shown(1));
+    // Unknown names neither count nor pause; a close with none open does nothing.
+    m_Stack->Open(Name("missing"));
+    m_Stack->Close();
+    EXPECT_EQ(0, m_Stack->get_OpenCount());
+    EXPECT_FALSE(GameManager::IsPaused());
+
+    m_Stack->Open(Name("A"));
+    m_Stack->Open(Name("B"));
+    EXPECT_EQ(2, m_Stack->get_OpenCount());
+    EXPECT_TRUE(GameManager::IsPaused());
+    EXPECT_TRUE(m_Stack->get_enabled());
+    m_Stack->Close();
+    EXPECT_FALSE(Shown(1));
+    EXPECT_TRUE(GameManager::IsPaused());
+    m_Stack->Close();
+    EXPECT_EQ(0, m_Stack->get_OpenCount());
+    EXPECT_FALSE(Shown(0));
+    EXPECT_FALSE(GameManager::IsPaused());
+    EXPECT_FALSE(m_Stack->get_enabled());
+
+    // Paused by something else: opening does nothing.
+    GameManager::Pause(false);
+    m_Stack->Open(Name("A"));
+    EXPECT_EQ(0, m_Stack->get_OpenCount());
+    EXPECT_FALSE(Shown(0));
+    GameManager::Resume();
+}
+
+TEST_F(Stack, TheLogKeepsTheLast32LinesOldestFirst)
+{
+    std::string expected;
+    for (int32_t i = 0; i < 40; ++i) {
+        PanelStack::Log(tarnic_string_new(("m\n" + std::to_string(i)).c_str()));
+        if (i >= 8)
+            expected += "\nm" + std::to_string(i);
+    }
+    EXPECT_EQ(expected, tarnic_string_to_utf8(m_Text->get_text().Get()));
+    PanelStack::ClearLog();
+    EXPECT_EQ("", tarnic_string_to_utf8(m_Text->get_text().Get()));
+    // Without an instance both do nothing.
+    PanelStack::GetStatics().instance = nullptr;
+    PanelStack::Log(tarnic_string_new("x"));
+    PanelStack::ClearLog();
+    EXPECT_EQ("", tarnic_string_to_utf8(m_Text->get_text().Get()));
+}
+
+} // namespace
+} // namespace PanelTests
