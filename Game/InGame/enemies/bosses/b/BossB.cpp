@@ -46,31 +46,31 @@ namespace {
 constexpr int32_t kStageFallCue = 95;
 constexpr int32_t kLandingCue = 263;
 constexpr int32_t kLandingChannel = 3;
-constexpr int32_t kEngineCue = 258;
-constexpr int32_t kEngineChannel = 4;
+constexpr int32_t kRotorCue = 258;
+constexpr int32_t kRotorChannel = 4;
 constexpr int32_t kTurnCue = 250;
 constexpr int32_t kTurnChannel = 6;
 constexpr int32_t kDropCue = 257;
 constexpr int32_t kDropChannel = 4;
-constexpr int32_t kDefeatCue = 109;
-constexpr int32_t kBgmSheet = 1;
-constexpr int32_t kBossBgm = 6;
+constexpr int32_t kBlastCue = 109;
+constexpr int32_t kMusicSheet = 1;
+constexpr int32_t kFightMusic = 6;
 constexpr int32_t kLandingParticles = 600;
 constexpr float kShadowDistance = 1300.0f;
 constexpr float kWobbleSpeed = 0.15f;
 constexpr float kWobbleAmplitude = 3.0f;
 constexpr float kTurnTime = 1.5f;
-constexpr float kSettleTime = 0.2f;
+constexpr float kWobbleSettle = 0.2f;
 constexpr float kContainerFall = -1500.0f;
 constexpr int32_t kDebrisBursts = 29;
 constexpr int32_t kTurnEase = 3;
-constexpr int32_t kSinkEase = 1;
+constexpr int32_t kSinkEasing = 1;
 const VorlaEngine::Vector3 kStartPlace(0, -1005.246f, 290);
 
 // How many of each kind (009 to 027) the steps use.
 constexpr int32_t kNeeded[BossB::kKindCount] = {4, 2, 2, 2, 3, 2, 2, 2, 2, 2, 2, 2, 1, 4, 2, 1, 2, 2, 2};
 
-int32_t PlayMode()
+int32_t CurrentPlayMode()
 {
     Ref<SaveData> save = FrameworkServices::GetStatics().saveData;
     return save && save->playMode && save->playMode->GetLength() > 0 ? save->playMode[0] : 0;
@@ -485,13 +485,13 @@ bool BossB::StepEntry(float dt)
             if (LandingSplash)
                 LandingSplash->Emit(kLandingParticles);
             FrameworkServices::PlaySoundOnChannel(kEffectSheet, kLandingCue, kLandingChannel);
-            FrameworkServices::PlaySoundOnChannel(kEffectSheet, kEngineCue, kEngineChannel);
+            FrameworkServices::PlaySoundOnChannel(kEffectSheet, kRotorCue, kRotorChannel);
             if (hud != nullptr)
                 hud->SetBossGaugeShown(true, 0);
             if (Ref<SoundService> sound = FrameworkServices::GetStatics().sound)
-                sound->PlayBgm(kBgmSheet, kBossBgm);
+                sound->PlayBgm(kMusicSheet, kFightMusic);
             Ref<Array<int32_t>> cues = BossBase::GetStatics().AnnounceCues;
-            const int32_t mode = PlayMode();
+            const int32_t mode = CurrentPlayMode();
             if (cues && mode >= 0 && mode < cues->GetLength())
                 InGameSystem::PlayVoice(cues[mode], 0);
         }
@@ -587,8 +587,8 @@ bool BossB::StepTransform(float dt)
     }
     default:
         StepTimer += dt;
-        if (StepTimer < kSettleTime) {
-            BodyWobble->m_Speed = Easing::OutQuad(SavedWobbleSpeed, kWobbleSpeed, StepTimer / kSettleTime);
+        if (StepTimer < kWobbleSettle) {
+            BodyWobble->m_Speed = Easing::OutQuad(SavedWobbleSpeed, kWobbleSpeed, StepTimer / kWobbleSettle);
             return true;
         }
         BodyWobble->m_Speed = kWobbleSpeed;
@@ -701,7 +701,7 @@ bool BossB::StepDefeat(float dt)
             control.StartScreenWave(ViewCamera->WorldToViewportPoint(body), 1.6f);
         const Vector3 p = control.WorldToViewport(body);
         SpawnEffect(false, 40, 30, p.x, p.y, p.z, CorePart ? CorePart->GetHitBoxSize() * 0.5f : 0.0f, 1.3f);
-        FrameworkServices::PlaySound(kEffectSheet, kDefeatCue);
+        FrameworkServices::PlaySound(kEffectSheet, kBlastCue);
         for (int32_t i = 0; i < PartCount; ++i)
             Parts[i]->Disable();
         SprayOn = false;
@@ -729,7 +729,7 @@ bool BossB::StepDefeat(float dt)
     StepTimer += dt;
     if (StepTimer < SinkDuration)
         Body->set_localPosition(
-            Easing::EvaluateVector3(kSinkEase, SinkFrom, GetStatics().SinkPosition, StepTimer / SinkDuration));
+            Easing::EvaluateVector3(kSinkEasing, SinkFrom, GetStatics().SinkPosition, StepTimer / SinkDuration));
     Body->Rotate(0, 0, SpinSpeed * dt);
     return true;
 }
