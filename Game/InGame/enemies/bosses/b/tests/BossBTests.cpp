@@ -183,10 +183,11 @@ protected:
         boss->Container = Object("Container", body);
         boss->SprayRootA = Object("Sprays A", body);
         boss->SprayRootB = Object("Sprays B", body);
-        for (int i = 0; i < 3; ++i)
-            Object("Spray", boss->SprayRootA)->AddComponent<VorlaEngine::ParticleSystem>();
-        for (int i = 0; i < 4; ++i)
-            Object("Spray", boss->SprayRootB)->AddComponent<VorlaEngine::ParticleSystem>();
+        // Spray systems that emit only what the boss asks of them.
+        for (int i = 0; i < 7; ++i)
+            Object("Spray", i < 3 ? boss->SprayRootA : boss->SprayRootB)
+                ->AddComponent<VorlaEngine::ParticleSystem>()
+                ->set_emissionRate(0);
         boss->ObjectsA = Array<Ref<GameObject>>::New(2);
         boss->ObjectsB = Array<Ref<GameObject>>::New(2);
         for (int i = 0; i < 2; ++i) {
@@ -390,6 +391,49 @@ TEST_F(BossBFight, TheStageZeroStepsCommandTheirBehavioursOnTime)
     EXPECT_EQ(1, charge[0].index);
     EXPECT_FLOAT_EQ(0.0f, charge[0].delay);
     EXPECT_FLOAT_EQ(1.066688f, charge[1].delay);
+}
+
+TEST_F(BossBFight, TheSpraysRunGroupZeroInStageZeroAndAllOfGroupOneOnlyWithTheCoversWideOpen)
+{
+    Ref<BossB> boss = BossInTheFight({100, 100000, 100000}, false);
+    ASSERT_TRUE(boss);
+    ASSERT_TRUE(boss->SprayOn);
+    // The particles each system of group g has emitted over `frames` frames.
+    auto emitted = [&](int frames) {
+        std::vector<std::vector<int32_t>> before(2), added(2);
+        for (int g = 0; g < 2; ++g)
+            for (int32_t i = 0; i < boss->SprayGroupCounts[g]; ++i)
+                before[g].push_back(boss->SprayGroups[g][i]->get_particleCount());
+        Frames(frames);
+        for (int g = 0; g < 2; ++g)
+            for (int32_t i = 0; i < boss->SprayGroupCounts[g]; ++i)
+                added[g].push_back(boss->SprayGroups[g][i]->get_particleCount() - before[g][i]);
+        return added;
+    };
+    ASSERT_EQ(3, boss->SprayGroupCounts[0]);
+    ASSERT_EQ(4, boss->SprayGroupCounts[1]);
+    // 0.4 s: five emissions of 3 from every system of group 0, none from group 1.
+    std::vector<std::vector<int32_t>> added = emitted(24);
+    EXPECT_EQ(std::vector<int32_t>(3, 15), added[0]);
+    EXPECT_EQ(std::vector<int32_t>(4, 0), added[1]);
+    // The first stage falls: the covers stay below 160 degrees for the first 0.9 s of the
+    // transformation, so only the first system of group 1 emits (4 at a time).
+    boss->ApplyDamage(-1, 100, false, 1.0f);
+    ASSERT_EQ(1, boss->GetStageIndex());
+    added = emitted(24);
+    EXPECT_EQ(std::vector<int32_t>(3, 0), added[0]);
+    EXPECT_EQ((std::vector<int32_t>{20, 0, 0, 0}), added[1]);
+    // Past 0.9 s the covers swing to 182.5 degrees: once beyond 160, all of group 1.
+    int frames = 0;
+    while (boss->CoverAngle <= BossB::kCoverOpen && frames < 120) {
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_GT(boss->CoverAngle, BossB::kCoverOpen);
+    added = emitted(12);
+    EXPECT_NEAR(8, added[1][0], 4);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(added[1][0], added[1][i]) << i;
 }
 
 TEST_F(BossBFight, TheDefeatBurstsTwentyFiveTimesThenTwentyPairsThenClearsTheStage)
