@@ -41,11 +41,11 @@ using Game::UI::CreditsData;
 using Game::UI::Roll;
 
 namespace {
-const uint32_t kSerializable = 0x2000;
+const uint32_t kSerializableRecord = 0x2000;
 }
 
 TARNIC_DEFINE_CLASS(Game::UI::CreditLine, "Game.UI", "CreditLine", [](TarnicClassBuilder& b) {
-    b.TypeAttributes(kSerializable);
+    b.TypeAttributes(kSerializableRecord);
     b.Field("name", &CreditLine::m_Name);
     b.Field("englishName", &CreditLine::m_EnglishName);
     b.Field("color", &CreditLine::m_Color);
@@ -53,7 +53,7 @@ TARNIC_DEFINE_CLASS(Game::UI::CreditLine, "Game.UI", "CreditLine", [](TarnicClas
     TarnicAddConstructor<CreditLine>(b);
 })
 TARNIC_DEFINE_CLASS(Game::UI::Roll, "Game.UI", "Roll", [](TarnicClassBuilder& b) {
-    b.TypeAttributes(kSerializable);
+    b.TypeAttributes(kSerializableRecord);
     b.Field("role", &Roll::m_Role);
     b.Field("icon", &Roll::m_Icon);
     b.Field("kind", &Roll::m_Kind);

@@ -35,7 +35,7 @@ namespace {
 constexpr float kQuarterTurn = 0.7853982f;
 constexpr int32_t kSolidColor = 2;
 
-Color WithAlpha(Color color, float alpha)
+Color RollFaded(Color color, float alpha)
 {
     color.a = alpha;
     return color;
@@ -262,13 +262,13 @@ void CreditsScreen::ShowPage(float alpha)
 {
     m_PageAlpha = alpha;
     if (m_NewRoll) {
-        m_Icon->set_color(WithAlpha(m_PageColor, alpha));
-        m_RoleText->set_color(WithAlpha(m_PageColor, alpha));
+        m_Icon->set_color(RollFaded(m_PageColor, alpha));
+        m_RoleText->set_color(RollFaded(m_PageColor, alpha));
     }
     for (int32_t r = 0; r < m_RowsShown; ++r) {
         const Color own = m_NameTexts[r]->get_color();
-        m_NameTexts[r]->set_color(WithAlpha(own, alpha));
-        m_EnglishNameTexts[r]->set_color(WithAlpha(own, alpha));
+        m_NameTexts[r]->set_color(RollFaded(own, alpha));
+        m_EnglishNameTexts[r]->set_color(RollFaded(own, alpha));
     }
     const float u = alpha - 1;
     const float grow = u * u * u + 1;
@@ -341,8 +341,8 @@ bool CreditsScreen::StepPage(float dt)
             m_EnglishNameTexts[r]->set_text(line->m_EnglishName);
             if (m_SpacingEffects[r])
                 m_SpacingEffects[r]->SetSpacing(line->m_Spacing);
-            m_NameTexts[r]->set_color(WithAlpha(line->m_Color, 0));
-            m_EnglishNameTexts[r]->set_color(WithAlpha(line->m_Color, 0));
+            m_NameTexts[r]->set_color(RollFaded(line->m_Color, 0));
+            m_EnglishNameTexts[r]->set_color(RollFaded(line->m_Color, 0));
             ++m_RowIndex;
             ++m_RowsShown;
         }
