@@ -287,7 +287,8 @@ void EpilogueScreen::UnloadEpilogueAssets()
     Ref<System::String> marker = tarnic_string_new(kEpilogueAssetName);
     for (int32_t i = 0; i < textures->get_Length(); ++i) {
         Ref<VorlaEngine::Texture2D> texture = textures[i];
-        if (texture && texture->get_name()->IndexOf(marker) >= 0)
+        Ref<System::String> name = texture ? texture->get_name() : nullptr;
+        if (name && name->IndexOf(marker) >= 0)
             VorlaEngine::Resources::UnloadAsset(texture);
     }
 }

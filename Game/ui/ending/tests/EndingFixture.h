@@ -16,6 +16,8 @@
 #include "Game/ui/common/UIWindow.h"
 #include "Game/ui/ending/CreditsData.h"
 #include "Game/ui/ending/CreditsScreen.h"
+#include "Game/ui/ending/EpilogueData.h"
+#include "Game/ui/ending/EpilogueScreen.h"
 #include "Platform/uikit/UITouch.h"
 #include "Runtime/player/resources/ResourceManager.h"
 #include "Runtime/shaders/materials/Material.h"
@@ -67,6 +69,7 @@ protected:
         m_Touches.clear();
         ResetTouches();
         m_Credits = nullptr;
+        m_Epilogue = nullptr;
         m_Canvas = nullptr;
         SetManagerInContext(ManagerContext::kResourceManager, m_SavedResources);
         if (m_Resources)
@@ -156,6 +159,43 @@ protected:
         MapTouches();
     }
 
+    // The epilogue scene: a page parent with `pages` page objects 580 apart, each with
+    // `parts` images, the text box typewriter and the skip button.
+    void BuildEpilogue(Ref<Game::UI::EpilogueData> data, int32_t pages, int32_t parts = 2,
+                       Vector2 skip = Vector2(200, -450))
+    {
+        Ref<GameObject> camera = NewObject("Epilogue Camera");
+        camera->AddComponent<VorlaEngine::Camera>();
+        camera->set_tag(tarnic_string_new(Game::UI::EpilogueScreen::kCameraTag));
+        Ref<GameObject> root = NewObject("Epilogue Root");
+        root->set_tag(tarnic_string_new(Game::SceneLoader::kSceneRootTag));
+        m_Canvas = TarnicNew<GameObject>(tarnic_string_new("Epilogue Canvas"));
+        m_Canvas->AddComponent<VorlaEngine::RectTransform>();
+        m_Canvas->AddComponent<VorlaEngine::Canvas>();
+        m_Canvas->get_transform()->SetParent(root->get_transform(), false);
+        m_Epilogue = AddScript<Game::UI::EpilogueScreen>(root);
+        Game::UI::EpilogueScreen& e = *m_Epilogue;
+        e.m_EpilogueJapanese = data;
+        e.m_EpilogueEnglish = data;
+        Ref<GameObject> parent = UiObject("Page Parent", m_Canvas);
+        e.m_PageParent = parent->get_transform();
+        e.m_PageObjects = Array<Ref<GameObject>>::New(pages);
+        for (int32_t p = 0; p < pages; ++p) {
+            Ref<GameObject> page = UiObject("Page", parent, Vector2(580.0f * p, 0), Vector2(580, 580));
+            for (int32_t k = 0; k < parts; ++k)
+                UiObject("Part", page, Vector2(10.0f * k, 20.0f * k), Vector2(100, 100))
+                    ->AddComponent<VorlaEngine::UI::Image>();
+            e.m_PageObjects[p] = page;
+        }
+        Ref<GameObject> box = UiObject("Text Box", m_Canvas, Vector2(0, -300), Vector2(560, 200));
+        box->AddComponent<VorlaEngine::UI::Text>();
+        AddScript<Game::TypewriterText>(box);
+        AddScript<Game::TextLetterSpacing>(box);
+        e.m_SkipButton =
+            UiObject("Skip", m_Canvas, skip, Vector2(kSkipSize, kSkipSize))->GetComponent<VorlaEngine::RectTransform>();
+        MapTouches();
+    }
+
     // One frame at the fixed step, the shell's touches published first.
     void Step()
     {
@@ -225,6 +265,7 @@ protected:
     static constexpr float kSkipSize = 80.0f;
 
     Ref<CreditsScreen> m_Credits;
+    Ref<Game::UI::EpilogueScreen> m_Epilogue;
     Ref<GameObject> m_Canvas;
     std::vector<UITouch*> m_Touches;
     ResourceManager* m_Resources = nullptr;
