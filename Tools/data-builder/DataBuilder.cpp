@@ -306,11 +306,15 @@ bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOpti
     ContentBuild::SceneSwap uiSample;
     uiSample.index = 0;
     uiSample.file = "scenes/ui-sample.json";
+    ContentBuild::SceneSwap credits;
+    credits.index = 1;
+    credits.file = "scenes/ending-start.json";
     ContentBuild::SceneSwap sample;
     sample.index = 1;
     sample.file = "scenes/sample.json";
     const ContentBuild::SceneSwap* swap = options.uiSample         ? &uiSample
                                           : options.startStage > 0 ? &stageStart
+                                          : options.bootToCredits  ? &credits
                                           : options.bootToSample   ? &sample
                                                                    : nullptr;
     if (!content.Load(options.contentFolder, error, swap))

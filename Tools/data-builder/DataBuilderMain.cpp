@@ -3,7 +3,8 @@
 // level N sprite objects (1 by default); -stage N starts stage N (1-5) of a fresh save instead
 // of the sample; -ui-sample starts the UI sample (Content/scenes/ui-sample.json) in place of
 // the boot; -lit-stage writes the lit stage in its place, -no-light without its lights,
-// -damaged-font with the built-in font's data damaged.
+// -damaged-font with the built-in font's data damaged; -credits boots to the staff roll in
+// place of the title.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +34,9 @@ int main(int argc, char** argv)
     const int stage = withStage ? ParseSpriteCount(argv[3]) : 0;
     const bool litStage = argc >= 3 && std::strcmp(argv[2], "-lit-stage") == 0;
     const bool uiSample = argc == 3 && std::strcmp(argv[2], "-ui-sample") == 0;
-    bool noLight = false, damagedFont = false, known = argc == 2 || withSprites || litStage || withStage || uiSample;
+    const bool credits = argc == 3 && std::strcmp(argv[2], "-credits") == 0;
+    bool noLight = false, damagedFont = false,
+         known = argc == 2 || withSprites || litStage || withStage || uiSample || credits;
     for (int i = 3; litStage && i < argc; ++i) {
         if (std::strcmp(argv[i], "-no-light") == 0 && !noLight)
             noLight = true;
@@ -43,11 +46,11 @@ int main(int argc, char** argv)
             known = false;
     }
     if (!known || sprites == 0 || (withStage && (stage < 1 || stage > 5))) {
-        std::fprintf(
-            stderr,
-            "usage: %s <Data folder> [-sprites N | -stage S | -ui-sample | -lit-stage [-no-light] [-damaged-font]] "
-            "(N from 1 to 100000, S from 1 to 5)\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <Data folder> [-sprites N | -stage S | -ui-sample | -credits | -lit-stage [-no-light] "
+                     "[-damaged-font]] "
+                     "(N from 1 to 100000, S from 1 to 5)\n",
+                     argv[0]);
         return 2;
     }
     // The engine's classes without the player's allocators: the metadata writer's
@@ -58,6 +61,7 @@ int main(int argc, char** argv)
     options.sampleSprites = sprites;
     options.startStage = stage;
     options.uiSample = uiSample;
+    options.bootToCredits = credits;
     options.damagedFont = damagedFont;
     // The engine's writer resolves a relative path against the game data folder, the
     // folder creation against the working directory: both get the same absolute folder.
