@@ -385,7 +385,10 @@ Shader* GetDefaultErrorShader()
 {
     if (s_ErrorShader == nullptr) {
         s_ErrorShader = LoadBuiltinShader("Internal-ErrorShader.shader");
-        if (s_ErrorShader != nullptr)
+        // The first load's model is the shared default until shut-down: an error shader
+        // unloaded by an unused-asset collection leaves it (other shaders may draw with it),
+        // and one loaded again keeps its own model, freed with it.
+        if (s_ErrorShader != nullptr && ShaderDesc::GetDefaultRuntimeShader() == nullptr)
             ShaderDesc::SetDefaultRuntimeShader(s_ErrorShader->GetRuntimeShader());
     }
     return s_ErrorShader;

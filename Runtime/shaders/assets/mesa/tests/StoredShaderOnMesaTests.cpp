@@ -170,6 +170,17 @@ TEST_F(StoredShaderOnMesa, AShaderThatCannotRunDrawsWithTheBuiltinErrorShader)
     EXPECT_FALSE(shader->IsSupported());
     EXPECT_EQ(GetDefaultRuntimeShader(), shader->GetRuntimeShader());
     ExpectColour({255, 0, 255, 255}, DrawQuad(*shader));
+
+    // An unused-asset collection unloads the error shader: the shared model stays for the
+    // shaders drawing with it, and the error shader loaded again keeps a model of its own.
+    ShaderDesc::RuntimeShader* shared = GetDefaultRuntimeShader();
+    UnloadObject(error->GetInstanceID());
+    ExpectColour({255, 0, 255, 255}, DrawQuad(*shader));
+    Shader* again = GetDefaultErrorShader();
+    ASSERT_NE(nullptr, again);
+    m_Files.Track(again);
+    EXPECT_EQ(shared, GetDefaultRuntimeShader());
+    EXPECT_NE(shared, again->GetRuntimeShader());
     GetPersistentManager().SetPathAlias(kBuiltinResourcesPath, "");
 }
 
