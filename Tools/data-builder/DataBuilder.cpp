@@ -6,6 +6,9 @@
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/effects/EffectLayers.h"
 #include "Game/InGame/items/Item.h"
+#include "Game/InGame/projectiles/Bullet.h"
+#include "Game/InGame/projectiles/Shot.h"
+#include "Game/InGame/stage/EnemyBehaviour031.h"
 #include "Game/framework/scenes/SceneLoader.h"
 #include "Platform/tarnic/TarnicMetadata.h"
 #include "Runtime/foundation/math/Vector3.h"
@@ -109,13 +112,17 @@ void Configure(Object& object, const DataBuilderOptions& options, const BootReso
             tags.RegisterTag(static_cast<uint16_t>(kInGameRigFirstTagNumber + i), kInGameRigTags[i]);
         // The game's sorting layers over "Default", lowest first: ground items, the field,
         // the small and large items, the screen overlay of effects, then the status bar's
-        // play layer and its over-everything one.
+        // play layer and its over-everything one; the bullets fly over the items.
         using Game::InGame::EffectLayers;
         using Game::InGame::Item;
         tags.AddSortingLayer("Ground Items", Item::kGroundItemLayer);
         tags.AddSortingLayer(EffectLayers::kFieldSortingLayerName, EffectLayers::kFieldSortingLayer);
         tags.AddSortingLayer("Small Items", Item::kSmallItemLayer);
         tags.AddSortingLayer("Large Items", Item::kLargeItemLayer);
+        tags.AddSortingLayer("Player Bullets", static_cast<uint32_t>(Game::InGame::Bullet::kFriendlyLayer));
+        tags.AddSortingLayer("Enemy Bullets", static_cast<uint32_t>(Game::InGame::Bullet::kHostileLayer));
+        tags.AddSortingLayer("Heavy Shots", static_cast<uint32_t>(Game::InGame::Shot::kSortingLayer));
+        tags.AddSortingLayer("Carried Bullets", static_cast<uint32_t>(Game::InGame::EnemyBehaviour031::kSortingLayer));
         tags.AddSortingLayer(EffectLayers::kScreenSortingLayerName, EffectLayers::kScreenSortingLayer);
         tags.AddSortingLayer("Play", static_cast<uint32_t>(Game::InGame::InGameControl::kStatusBarPlayLayer));
         tags.AddSortingLayer("Overlay", static_cast<uint32_t>(Game::InGame::InGameControl::kStatusBarOverLayer));

@@ -121,4 +121,24 @@ TEST_F(PlayerProgramTest, StageOneShowsTheSeaAndTheCraftFollowsADragWhileItShoot
     EXPECT_GT(shots, 0) << "no shots above the craft";
 }
 
+// Stage 1 from its start to its boss: every placement record spawns its enemy-pool row (the
+// last ones near frame 885), the enemies' bullets take registered sorting layers, the wait
+// after the boss display ends and the camera reaches the path's end (about frame 1050), and
+// the warning brings the boss in; nothing is reported as an error on the way. The run takes
+// about a minute: it is a test of its own (tests.cmake, label "long"), which sets
+// VORLA_LONG_PLAYER_RUNS, and the program's other run passes it over.
+TEST_F(PlayerProgramTest, StageOnePlaysToItsBossWithoutAnError)
+{
+    if (std::getenv("VORLA_LONG_PLAYER_RUNS") == nullptr)
+        GTEST_SKIP() << "a long run: test_vorla_player_stage_one runs it";
+    ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "1"}));
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const PlayerRun run = Start({"-headless", "-frames", "1100"});
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+    for (const char* fault : {"Invalid layer id", "names no gun", "pattern is off", "Stage data"})
+        EXPECT_EQ(std::string::npos, run.output.find(fault)) << fault << "\n" << run.output;
+}
+
 } // namespace

@@ -94,7 +94,9 @@ TEST(PathPointEventContent, EveryStageCarriesItsScriptOnItsCameraPath)
         EXPECT_EQ(20, loop->burstCount);
         EXPECT_TRUE(list->events[points - 3]->bossDisplaySwitch);
         EXPECT_TRUE(list->events[points - 2]->waitSwitch);
-        EXPECT_EQ(1, list->events[points - 2]->waitMode);
+        // Stage 1's turrets stay where they are placed and its boss is an active enemy too: the
+        // wait before its path's end is timed, so the camera reaches the end and the fight opens.
+        EXPECT_EQ(stage == 1 ? 0 : 1, list->events[points - 2]->waitMode);
         // The last point sets nothing: a new record's values.
         Ref<PathPointEvent> last = list->events[points - 1];
         EXPECT_EQ(fresh->keepBullets, last->keepBullets);
