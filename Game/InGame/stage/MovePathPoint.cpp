@@ -2,6 +2,7 @@
 
 #include "Game/framework/data/SerializableAttribute.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 
 using Game::InGame::MovePathPoint;
 

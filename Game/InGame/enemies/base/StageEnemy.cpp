@@ -7,8 +7,8 @@
 #include "Game/framework/core/HxUtility.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
-#include "Scripting/VorlaEngine/particles/ParticleSystem.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
+#include "Scripting/VorlaEngine/particles/ParticleSystem.h"
 
 namespace Game::InGame {
 
