@@ -204,7 +204,9 @@ bool PlayerModeSequence::Rings(float dt)
                 t->set_localPosition(t->get_localPosition() + fall);
             }
             alive = true;
-        } else {
+        } else if (k == firstAlivePair) {
+            // Only a run of gone pairs from the first is skipped: a pair missing for a dry
+            // pool must not hide the live pairs before it.
             firstAlivePair = k + 1;
         }
     }
