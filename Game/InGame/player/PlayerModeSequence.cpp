@@ -183,7 +183,8 @@ void PlayerModeSequence::Break()
     for (int32_t i = 0; i < groupRenderers->GetLength(); ++i)
         SetEnabled(groupRenderers[i], true);
     if (control) {
-        if (control->effectCamera)
+        // The wave needs the camera's wave effect, which a scene may lack.
+        if (control->effectCamera && control->waveEffect)
             control->StartScreenWave(control->effectCamera->WorldToViewportPoint(seen), 0.7f);
         control->Shake(true, 0.400007963f, 10);
     }
