@@ -4,10 +4,12 @@
 #include "Game/InGame/effects/DisplayPool.h"
 #include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/effects/ParticleActors.h"
+#include "Game/InGame/effects/RingEffects.h"
 #include "Game/InGame/effects/StageOverlays.h"
 #include "Game/InGame/enemies/base/EnemyPool.h"
 #include "Game/InGame/player/Player.h"
 #include "Game/InGame/player/PlayerManager.h"
+#include "Game/InGame/player/PlayerModeSequence.h"
 #include "Game/InGame/stage/StageEnvironment.h"
 #include "Game/InGame/stage/StageScenery.h"
 #include "Game/InGame/system/DirectionTable.h"
@@ -104,9 +106,9 @@ void ApplyPlayerEffect(StageEnvironment& env, PathPointEvent& e)
         // The craft's special mode is its boost.
         if (player->SetBoost(false)) {
             Ref<Actor> flash;
-            // Colour vector (0, 0, 1) of the flash: the property-block effect's class
-            // comes with the ring effects; the spawn stands in until then.
             effects->Spawn(kModeEndFlash, flash, at.x, at.y, at.z);
+            if (Ref<PropertyBlockEffect> ring = TarnicCast<PropertyBlockEffect>(flash.Get()))
+                ring->SetColorVector(false, 0, 1.0f);
             effects->SpawnAt(kModeEndCharge, at.x, at.y, at.z);
         } else {
             Ref<ParticleBurst> burst = TarnicCast<ParticleBurst>(held[0].Get());
@@ -131,14 +133,16 @@ void ApplyPlayerEffect(StageEnvironment& env, PathPointEvent& e)
         break;
     }
     case 4: {
-        // The mode sequence (and its SetTarget) comes with the ring effects.
         Ref<Actor> spawned;
         effects->SpawnWithParent(kModeSequenceRow, player->bodyNode, spawned, 0, 0, 0);
         env.playerModeSequence = spawned;
+        if (Ref<PlayerModeSequence> sequence = TarnicCast<PlayerModeSequence>(spawned.Get()))
+            sequence->SetTarget(player);
         break;
     }
     case 5:
-        // Finish of the held mode sequence: with its class.
+        if (Ref<PlayerModeSequence> sequence = TarnicCast<PlayerModeSequence>(env.playerModeSequence.Get()))
+            sequence->Finish();
         break;
     default:
         break;

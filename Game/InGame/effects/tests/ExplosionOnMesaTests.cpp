@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/InGame/effects/ParticleActors.h"
+#include "Game/InGame/effects/RingEffects.h"
 #include "Game/InGame/effects/SpriteChanger.h"
 #include "Game/InGame/effects/tests/EffectFixture.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -56,7 +57,13 @@ protected:
             system->set_startSpeed(0);
         }
         effect->AddComponent<Game::InGame::ParticleEffect>();
-        MakePool({prefab, effect});
+        // Row 2: a ring pulse, its quad drawn with the ring shader.
+        Ref<GameObject> pulse = TarnicNew<GameObject>(tarnic_string_new("Pulse"));
+        Ref<VorlaEngine::SpriteRenderer> pulseQuad = Child(pulse, "Ring")->AddComponent<VorlaEngine::SpriteRenderer>();
+        pulseQuad->set_sharedMaterial(Loaded<VorlaEngine::Material>("ring.assets", kSampleMaterialLocalID));
+        pulseQuad->set_sprite(Loaded<VorlaEngine::Sprite>("ring.assets", kSampleSpriteLocalID));
+        pulse->AddComponent<Game::InGame::RingPulseEffect>();
+        MakePool({prefab, effect, pulse});
         // The screen's camera looks along +z at the flash's plane; the field's down at the ring's.
         m_Front = MakeCamera("Front", Vector3(0, 0, -50), Vector3(0, 0, 0), 8);
         m_Top = MakeCamera("Top", Vector3(0, 50, 0), Vector3(90, 0, 0), 20);
@@ -200,6 +207,35 @@ TEST_F(ExplosionOnMesa, AParticleEffectLivesWhileACameraSeesItsFirstSystem)
     effect->SetPosition(500, 0, 0);
     Frames(3);
     EXPECT_FALSE(effect->IsActive());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplosionOnMesa, AHeldRingPulseDrawsItsBandInItsColourAndACollapsedOneNothing)
+{
+    Ref<Game::InGame::RingPulseEffect> pulse = Spawn<Game::InGame::RingPulseEffect>(2);
+    ASSERT_TRUE(pulse);
+    // 6 units (24 pixels) across its radius, the band from half of it out, in red.
+    pulse->Setup(0.05f, 6, 0.5f, Color(1, 0, 0, 1));
+    Frames(5);
+    ASSERT_EQ(Game::InGame::RingPulseEffect::kHolding, pulse->state);
+    std::vector<uint8_t> pixels = FrameThrough(m_Front);
+    for (int dx : {18, -18}) {
+        SCOPED_TRACE(dx);
+        const std::vector<int> band = Pixel(pixels, 32 + dx, 32);
+        EXPECT_GT(band[0], 200);
+        EXPECT_LT(band[1], 30);
+        EXPECT_LT(band[2], 30);
+    }
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(pixels, 32, 32)) << "the ring's middle";
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(pixels, 32 + 28, 32)) << "outside the ring";
+
+    pulse->Collapse();
+    Frames(6);
+    ASSERT_FALSE(pulse->IsActive());
+    EXPECT_EQ(0, Lit(FrameThrough(m_Front)));
 }
 
 } // namespace
