@@ -8,6 +8,7 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/particles/ParticleSystem.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
 
 namespace Game::InGame {
 
