@@ -9,6 +9,7 @@
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/particles/ParticleSystem.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
 
 namespace Game::InGame {
 
