@@ -9,7 +9,6 @@
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/particles/ParticleSystem.h"
-#include "Scripting/VorlaEngine/objects/Transform.h"
 
 namespace Game::InGame {
 

@@ -5,6 +5,7 @@
 #include "Game/InGame/enemies/base/PatternFire.h"
 #include "Game/InGame/enemies/base/ShotUtil.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 
 namespace Game::InGame {
 
