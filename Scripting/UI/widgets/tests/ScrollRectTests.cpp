@@ -3,19 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
 
-#include "Classes/input/tests/InputFixture.h"
 #include "Platform/tarnic/TarnicRegistration.h"
-#include "Runtime/text-and-ui/canvas/CanvasRenderer.h"
-#include "Scripting/UI/core/tests/UIFixture.h"
 #include "Scripting/UI/events/EventData.h"
-#include "Scripting/UI/events/EventSystem.h"
-#include "Scripting/UI/events/GraphicRaycaster.h"
-#include "Scripting/UI/events/StandaloneInputModule.h"
 #include "Scripting/UI/graphics/Graphic.h"
 #include "Scripting/UI/widgets/ScrollRect.h"
 #include "Scripting/UI/widgets/Scrollbar.h"
+#include "Scripting/UI/widgets/tests/PlayerLoopFixture.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"
 
@@ -25,42 +19,20 @@ using namespace VorlaEngine;
 using namespace VorlaEngine::EventSystems;
 using namespace VorlaEngine::UI;
 
-// The view's raycast target.
-class Backdrop final : public Graphic
-{
-    TARNIC_CLASS_WITH_CTORS(Backdrop, Graphic)
-    Backdrop() = default;
-};
-
 } // namespace ScrollRectTests
 
-TARNIC_DEFINE_CLASS(ScrollRectTests::Backdrop, "ScrollRectTests", "Backdrop", [](TarnicClassBuilder&) {})
+TARNIC_DEFINE_CLASS(WidgetTests::Backdrop, "WidgetTests", "Backdrop", [](TarnicClassBuilder&) {})
 
 namespace ScrollRectTests {
 namespace {
 
+using WidgetTests::Backdrop;
+
 // The shell's screen is 375 x 667 points (750 x 1334 pixels); the view is 300 x 300 pixels at
 // the screen's centre (points 262.5 to 404.5 down), its content 300 x 600 hung from the top.
-class ScrollViews : public UIFixture
+class ScrollViews : public PlayerLoopFixture
 {
 protected:
-    void SetUp() override
-    {
-        UIFixture::SetUp();
-        ReleaseScreenManager();
-        m_Shell.Start();
-        LoadLevel({}, true);
-        AddScript<GraphicRaycaster>(CanvasObject());
-        ::GameObject* events = MakeRect("Events");
-        AddScript<EventSystem>(events);
-        AddScript<StandaloneInputModule>(events);
-    }
-    void TearDown() override
-    {
-        m_Shell.Stop([this] { Step(); });
-        UIFixture::TearDown();
-    }
-    ::GameObject* CanvasObject() { return static_cast<::GameObject*>(::Object::IDToPointer(m_Objects[0])); }
     Ref<ScrollRect> MakeView(float contentHeight)
     {
         ::GameObject* view = MakeRect("View", CanvasObject());
@@ -95,38 +67,8 @@ protected:
         bar->set_handle(Rect(handle));
         return bar;
     }
-    void Step(double dt = 1.0 / 60.0)
-    {
-        ++m_Frame;
-        ShellDeliverScriptedInput(m_Frame);
-        ShellUpdateTouches();
-        Frame(dt);
-    }
-    void Steps(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            Step();
-    }
-    // Touch 1 at x 187.5 through the given point heights, one a frame, then held and lifted.
-    void Drag(std::initializer_list<float> ys, int holdFrames)
-    {
-        std::string text;
-        long frame = m_Frame + 1;
-        const char* phase = "began";
-        float last = 0;
-        for (float y : ys) {
-            text += std::to_string(frame++) + " touch 1 " + phase + " 187.5 " + std::to_string(y) + "\n";
-            phase = "moved";
-            last = y;
-        }
-        frame += holdFrames;
-        text += std::to_string(frame) + " touch 1 ended 187.5 " + std::to_string(last) + "\n";
-        ShellLoadInputText(text);
-    }
     float ContentY() { return m_Content->get_anchoredPosition().y; }
 
-    ShellInputHarness m_Shell;
-    long m_Frame = 0;
     Ref<RectTransform> m_Content;
 };
 
@@ -138,7 +80,7 @@ TEST_F(ScrollViews, AnElasticOverDragResistsThenSpringsBackAndStops)
     Ref<ScrollRect> scroll = MakeView(600);
     Steps(2);
     // The first move passes the drag threshold; the drag counts from there, 50 points = 100 pixels.
-    Drag({333.5f, 343.5f, 368.5f, 393.5f}, 30);
+    Drag(187.5f, {333.5f, 343.5f, 368.5f, 393.5f}, 30);
     Steps(4);
     const float pulled = (1.0f - 1.0f / (100.0f * 0.55f / 300.0f + 1.0f)) * 300.0f;
     EXPECT_NEAR(-pulled, ContentY(), 1e-3f);
@@ -167,7 +109,7 @@ TEST_F(ScrollViews, FreeMovementDeceleratesAtItsRateAndStopsBelowOneUnitPerSecon
     Ref<ScrollRect> scroll = MakeView(600);
     scroll->set_movementMode(ScrollRect::MovementMode::Free);
     Steps(2);
-    Drag({333.5f, 323.5f, 313.5f, 303.5f, 293.5f}, 0);
+    Drag(187.5f, {333.5f, 323.5f, 313.5f, 303.5f, 293.5f}, 0);
     Steps(5);
     const float release = scroll->get_velocity().y;
     ASSERT_GT(std::fabs(release), 100.0f);
@@ -245,7 +187,7 @@ TEST_F(ScrollViews, AFrameOfNoTimeDuringADragLeavesThePositionFinite)
 {
     Ref<ScrollRect> scroll = MakeView(600);
     Steps(2);
-    Drag({333.5f, 323.5f, 313.5f, 303.5f}, 3);
+    Drag(187.5f, {333.5f, 323.5f, 313.5f, 303.5f}, 3);
     Steps(3);
     ++m_Frame;
     ShellDeliverScriptedInput(m_Frame);
