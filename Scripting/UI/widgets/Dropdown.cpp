@@ -19,6 +19,7 @@
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
 #include "Scripting/VorlaEngine/ui/Canvas.h"
+#include "Scripting/VorlaEngine/ui/CanvasRenderer.h"
 #include "Scripting/VorlaEngine/ui/RectTransformUtility.h"
 
 namespace VorlaEngine::UI {
@@ -344,6 +345,7 @@ Ref<GameObject> Dropdown::MakeBlocker(Ref<Canvas> root)
     canvas->set_sortingLayerID(listCanvas->get_sortingLayerID());
     canvas->set_sortingOrder(listCanvas->get_sortingOrder() - 1);
     blocker->AddComponent<GraphicRaycaster>();
+    blocker->AddComponent<CanvasRenderer>(); // the image draws (and is hit) through it
     blocker->AddComponent<Image>()->set_color(Color(0, 0, 0, 0));
     blocker->AddComponent<Button>()->get_onClick()->AddListener(
         TarnicNewDelegate<EventActionOf<>, &Dropdown::Close>(this));
@@ -357,7 +359,9 @@ void Dropdown::DisposeBlocker(Ref<GameObject> blocker)
 
 Ref<GameObject> Dropdown::MakeList(Ref<GameObject> listTemplate)
 {
-    return TarnicCast<GameObject>(VorlaEngine::Object::Instantiate(listTemplate).Get());
+    // Made under the template's parent, so that its graphics register with its canvas at once.
+    return TarnicCast<GameObject>(
+        VorlaEngine::Object::Instantiate(listTemplate, listTemplate->get_transform()->get_parent()).Get());
 }
 
 void Dropdown::DisposeList(Ref<GameObject> list)
@@ -367,7 +371,8 @@ void Dropdown::DisposeList(Ref<GameObject> list)
 
 Ref<Dropdown::ListItem> Dropdown::MakeItem(Ref<ListItem> itemTemplate)
 {
-    return TarnicCast<ListItem>(VorlaEngine::Object::Instantiate(itemTemplate).Get());
+    return TarnicCast<ListItem>(
+        VorlaEngine::Object::Instantiate(itemTemplate, itemTemplate->get_transform()->get_parent()).Get());
 }
 
 // An inactive dropdown cannot run the delayed disposal, so it disposes at once; otherwise its
