@@ -124,9 +124,9 @@ class Dropdown : public Selectable,
     void PrepareTemplate();
 
     void Awake() override;
-    void HandlePointerClick(Ref<EventSystems::PointerEventData> e) override { Open(); }
-    void HandleSubmit(Ref<EventSystems::SystemEventData> e) override { Open(); }
-    void HandleCancel(Ref<EventSystems::SystemEventData> e) override { Close(); }
+    void HandlePointerClick(Ref<EventSystems::PointerEventData>) override { Open(); }
+    void HandleSubmit(Ref<EventSystems::SystemEventData>) override { Open(); }
+    void HandleCancel(Ref<EventSystems::SystemEventData>) override { Close(); }
     virtual Ref<GameObject> MakeBlocker(Ref<Canvas> root);
     virtual void DisposeBlocker(Ref<GameObject> blocker);
     virtual Ref<GameObject> MakeList(Ref<GameObject> listTemplate);
