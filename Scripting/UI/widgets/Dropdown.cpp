@@ -36,11 +36,6 @@ Ref<System::String> Str(const char* text)
 {
     return tarnic_string_new(text);
 }
-
-Ref<RectTransform> DropdownRect(Ref<Component> component)
-{
-    return TarnicCast<RectTransform>(component->get_transform().Get());
-}
 } // namespace
 
 void Dropdown::ListItem::HandlePointerEnter(Ref<PointerEventData>)
