@@ -32,7 +32,7 @@ bool DropdownLive(Ref<VorlaEngine::Object> o)
     return VorlaEngine::Object::op_Implicit(o);
 }
 
-Ref<System::String> Str(const char* text)
+Ref<System::String> DropdownText(const char* text)
 {
     return tarnic_string_new(text);
 }
@@ -140,7 +140,7 @@ void Dropdown::RefreshCaption()
         option = TarnicNew<Option>();
     if (DropdownLive(m_CaptionLabel)) {
         Ref<System::String> text = option->get_text();
-        m_CaptionLabel->set_text(text ? text : Str(""));
+        m_CaptionLabel->set_text(text ? text : DropdownText(""));
     }
     if (DropdownLive(m_CaptionIcon)) {
         m_CaptionIcon->set_sprite(option->get_image());
@@ -162,7 +162,7 @@ void Dropdown::PrepareTemplate()
 {
     m_TemplateReady = false;
     if (!DropdownLive(m_Template)) {
-        Debug::LogError(Str("Dropdown: the list template is not assigned."), this);
+        Debug::LogError(DropdownText("Dropdown: the list template is not assigned."), this);
         return;
     }
     Ref<GameObject> templateObject = m_Template->get_gameObject();
@@ -171,17 +171,18 @@ void Dropdown::PrepareTemplate()
     m_TemplateReady = true;
     if (!DropdownLive(itemToggle) || VorlaEngine::Object::op_Equality(itemToggle->get_transform(), m_Template)) {
         m_TemplateReady = false;
-        Debug::LogError(Str("Dropdown: the list template needs an item toggle below its own object."), m_Template);
+        Debug::LogError(DropdownText("Dropdown: the list template needs an item toggle below its own object."),
+                        m_Template);
     } else if (!TarnicViewAs<RectTransform>(tarnic_codegen_is_inst(itemToggle->get_transform()->get_parent().Get(),
                                                                    RectTransform::StaticClass()))) {
         m_TemplateReady = false;
-        Debug::LogError(Str("Dropdown: the item toggle's parent is not a RectTransform."), m_Template);
+        Debug::LogError(DropdownText("Dropdown: the item toggle's parent is not a RectTransform."), m_Template);
     } else if (DropdownLive(m_ItemLabel) && !m_ItemLabel->get_transform()->IsChildOf(itemToggle->get_transform())) {
         m_TemplateReady = false;
-        Debug::LogError(Str("Dropdown: the item label is not below the item toggle."), m_Template);
+        Debug::LogError(DropdownText("Dropdown: the item label is not below the item toggle."), m_Template);
     } else if (DropdownLive(m_ItemIcon) && !m_ItemIcon->get_transform()->IsChildOf(itemToggle->get_transform())) {
         m_TemplateReady = false;
-        Debug::LogError(Str("Dropdown: the item icon is not below the item toggle."), m_Template);
+        Debug::LogError(DropdownText("Dropdown: the item icon is not below the item toggle."), m_Template);
     }
     if (!m_TemplateReady) {
         templateObject->SetActive(false);
@@ -216,7 +217,7 @@ void Dropdown::Open()
     Ref<GameObject> templateObject = m_Template->get_gameObject();
     templateObject->SetActive(true);
     m_OpenList = MakeList(templateObject);
-    m_OpenList->set_name(Str("Dropdown list"));
+    m_OpenList->set_name(DropdownText("Dropdown list"));
     m_OpenList->SetActive(true);
     Ref<RectTransform> listRect = TarnicCast<RectTransform>(m_OpenList->get_transform().Get());
     listRect->SetParent(m_Template->get_parent(), false);
@@ -310,9 +311,9 @@ Ref<Dropdown::ListItem> Dropdown::AddListItem(Ref<Option> option, bool, Ref<List
     Ref<ListItem> item = MakeItem(itemTemplate);
     item->get_rect()->SetParent(itemTemplate->get_rect()->get_parent(), false);
     item->get_gameObject()->SetActive(true);
-    Ref<System::String> name = Str(("Item " + std::to_string(items->get_Count())).c_str());
+    Ref<System::String> name = DropdownText(("Item " + std::to_string(items->get_Count())).c_str());
     if (option->get_text())
-        name = System::String::Concat(name, Str(": "), option->get_text());
+        name = System::String::Concat(name, DropdownText(": "), option->get_text());
     item->get_gameObject()->set_name(name);
     if (DropdownLive(item->get_toggle()))
         item->get_toggle()->set_isChecked(false);
@@ -328,7 +329,7 @@ Ref<Dropdown::ListItem> Dropdown::AddListItem(Ref<Option> option, bool, Ref<List
 
 Ref<GameObject> Dropdown::MakeBlocker(Ref<Canvas> root)
 {
-    Ref<GameObject> blocker = TarnicNew<GameObject>(Str("Blocker"));
+    Ref<GameObject> blocker = TarnicNew<GameObject>(DropdownText("Blocker"));
     Ref<RectTransform> rect = blocker->AddComponent<RectTransform>();
     rect->SetParent(root->get_transform(), false);
     rect->set_anchorMin(Vector2(0, 0));
