@@ -144,7 +144,8 @@ void Transform::AwakeAfterLoad(int mode)
 
 void Transform::CleanupOnMainThread()
 {
-    if (m_Father == nullptr && sceneRootNode.next != nullptr && gSceneCallbacks.removeRoot != nullptr)
+    // Whatever its father, a transform the scene lists as a root leaves the list as it goes.
+    if (sceneRootNode.next != nullptr && gSceneCallbacks.removeRoot != nullptr)
         gSceneCallbacks.removeRoot(this);
 }
 
@@ -649,6 +650,9 @@ void Transform::MergeFrom(Transform& source, bool localValues)
             sourceScene != nullptr)
             gSceneCallbacks.addRoot(sourceScene, this);
     }
+    // In the source's place under a father, this is no scene root any more.
+    if (m_Father != nullptr && sceneRootNode.next != nullptr && gSceneCallbacks.removeRoot != nullptr)
+        gSceneCallbacks.removeRoot(this);
 
     if (localValues) {
         m_LocalPosition = source.m_LocalPosition;
