@@ -84,8 +84,8 @@ void CollectPostOrder(GameObject& gameObject, dynamic_array<GameObject*>& out)
 
 // A damaged file can leave an object with a second transform (its load logs it). The walk
 // reaches the object through its own transform only; before the object goes, every other
-// transform it holds lets its children go (they become roots) and leaves its father, so
-// that no tree keeps a freed transform.
+// transform it holds leaves a live father, so that the father's tree keeps no freed
+// transform.
 void LetGoOfExtraTransforms(GameObject& object)
 {
     Transform* own = object.GetTransform();
@@ -94,13 +94,9 @@ void LetGoOfExtraTransforms(GameObject& object)
         if (component == nullptr || component == own || !IsDerivedFrom(component, kTransformClassID))
             continue;
         Transform& extra = *static_cast<Transform*>(component);
-        while (extra.GetChildCount() > 0) {
-            const size_t before = extra.GetChildCount();
-            extra.GetChild(before - 1)->SetParent(nullptr, false);
-            if (extra.GetChildCount() == before)
-                extra.GetChild(before - 1)->RemoveFromParent(1);
-        }
-        extra.RemoveFromParent(1);
+        Transform* father = extra.GetParent();
+        if (father != nullptr && IsAlive(father, father->GetInstanceID()))
+            extra.RemoveFromParent(1);
     }
 }
 

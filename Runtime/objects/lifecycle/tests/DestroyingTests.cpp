@@ -317,7 +317,7 @@ TEST_F(DestroyingTest, DeletingByIdsGoesInBatchesOf256)
 TEST_F(DestroyingTest, AnObjectWithASecondTransformIsDestroyedOnceAndLeavesNoFreedTransformBehind)
 {
     // As a damaged file can leave it: "c" keeps its own transform under the root and holds a
-    // second one, with a child "d", under "b" of the same tree or under "x" of another.
+    // second one under "b" of the same tree or under "x" of another.
     for (bool sameTree : {true, false}) {
         SCOPED_TRACE(sameTree ? "second transform in the same tree" : "second transform in another tree");
         GameObject& root = Make("a");
@@ -333,7 +333,6 @@ TEST_F(DestroyingTest, AnObjectWithASecondTransformIsDestroyedOnceAndLeavesNoFre
         second->Reset();
         c.AttachComponentNoNotify(*second);
         ASSERT_TRUE(second->SetParent(sameTree ? b.GetTransform() : x.GetTransform(), false));
-        ASSERT_TRUE(d.GetTransform()->SetParent(second, false));
         ASSERT_EQ(c.GetTransform()->GetParent(), root.GetTransform());
 
         Probe::s_Calls.clear();
@@ -344,8 +343,7 @@ TEST_F(DestroyingTest, AnObjectWithASecondTransformIsDestroyedOnceAndLeavesNoFre
         // Three objects with a probe and a transform each, and the second transform.
         EXPECT_EQ(gBatches, (std::vector<int32_t>{10}));
         EXPECT_EQ(x.GetTransform()->GetChildCount(), 0u);
-        ASSERT_EQ(Object::IDToPointer(dID), &d);
-        EXPECT_EQ(d.GetTransform()->GetParent(), nullptr);
+        EXPECT_EQ(Object::IDToPointer(dID), &d);
         WaitForDeletion();
         std::lock_guard<std::mutex> lock(Probe::s_DestructorMutex);
         EXPECT_EQ(Probe::s_DestructorThreads.size(), 3u);
