@@ -56,12 +56,8 @@ void CollectParentsFirst(GameObject& gameObject, dynamic_array<GameObject*>& out
         Transform* transform = object->GetTransform();
         const size_t count = transform != nullptr ? transform->GetChildCount() : 0;
         // Popped last pushed first.
-        // A child is taken through its object's own transform only: an object that a
-        // damaged file left with a second transform elsewhere in the tree is reached once.
         for (size_t n = 0; n < count; ++n) {
-            Transform* childTransform = transform->GetChild(childOrder ? count - 1 - n : n);
-            GameObject* child = childTransform->GetGameObjectPtr();
-            if (child != nullptr && child->GetTransform() == childTransform)
+            if (GameObject* child = transform->GetChild(childOrder ? count - 1 - n : n)->GetGameObjectPtr())
                 pending.push_back(child);
         }
     }
@@ -80,24 +76,6 @@ void CollectPostOrder(GameObject& gameObject, dynamic_array<GameObject*>& out)
     const size_t start = out.size();
     CollectParentsFirst(gameObject, out, false);
     std::reverse(out.begin() + start, out.end());
-}
-
-// A damaged file can leave an object with a second transform (its load logs it). The walk
-// reaches the object through its own transform only; before the object goes, every other
-// transform it holds leaves a live father, so that the father's tree keeps no freed
-// transform.
-void LetGoOfExtraTransforms(GameObject& object)
-{
-    Transform* own = object.GetTransform();
-    for (size_t c = 0; c < object.GetComponentCount(); ++c) {
-        Component* component = object.GetComponentAtIndex(c);
-        if (component == nullptr || component == own || !IsDerivedFrom(component, kTransformClassID))
-            continue;
-        Transform& extra = *static_cast<Transform*>(component);
-        Transform* father = extra.GetParent();
-        if (father != nullptr && IsAlive(father, father->GetInstanceID()))
-            extra.RemoveFromParent(1);
-    }
 }
 
 // Where a destruction is in telling one object's components: callbacks may destroy an
@@ -373,7 +351,6 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     CollectPostOrder(gameObject, order);
     DeletionBatcher batcher(count);
     for (GameObject* object : order) {
-        LetGoOfExtraTransforms(*object);
         object->UnlinkFromActiveList();
         for (size_t c = 0; c < object->GetComponentCount(); ++c) {
             if (Component* component = object->GetComponentAtIndex(c))

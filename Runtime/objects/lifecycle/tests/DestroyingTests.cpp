@@ -314,43 +314,6 @@ TEST_F(DestroyingTest, DeletingByIdsGoesInBatchesOf256)
     EXPECT_EQ(Probe::s_DestructorThreads.size(), 599u);
 }
 
-TEST_F(DestroyingTest, AnObjectWithASecondTransformIsDestroyedOnceAndLeavesNoFreedTransformBehind)
-{
-    // As a damaged file can leave it: "c" keeps its own transform under the root and holds a
-    // second one under "b" of the same tree or under "x" of another.
-    for (bool sameTree : {true, false}) {
-        SCOPED_TRACE(sameTree ? "second transform in the same tree" : "second transform in another tree");
-        GameObject& root = Make("a");
-        GameObject& b = Make("b", &root);
-        GameObject& c = Make("c", &root);
-        GameObject& x = Make("x");
-        GameObject& d = Make("d");
-        AddProbe(root, "a").AddEvent(&RecordTeardown, nullptr);
-        AddProbe(b, "b").AddEvent(&RecordTeardown, nullptr);
-        AddProbe(c, "c").AddEvent(&RecordTeardown, nullptr);
-        Transform* second = static_cast<Transform*>(
-            CreateObjectByClassID(Transform::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        second->Reset();
-        c.AttachComponentNoNotify(*second);
-        ASSERT_TRUE(second->SetParent(sameTree ? b.GetTransform() : x.GetTransform(), false));
-        ASSERT_EQ(c.GetTransform()->GetParent(), root.GetTransform());
-
-        Probe::s_Calls.clear();
-        gBatches.clear();
-        const int32_t dID = d.GetInstanceID();
-        DestroyObjectImmediate(&root);
-        EXPECT_EQ(CallsEndingWith(".Teardown"), (std::vector<std::string>{"b", "c", "a"}));
-        // Three objects with a probe and a transform each, and the second transform.
-        EXPECT_EQ(gBatches, (std::vector<int32_t>{10}));
-        EXPECT_EQ(x.GetTransform()->GetChildCount(), 0u);
-        EXPECT_EQ(Object::IDToPointer(dID), &d);
-        WaitForDeletion();
-        std::lock_guard<std::mutex> lock(Probe::s_DestructorMutex);
-        EXPECT_EQ(Probe::s_DestructorThreads.size(), 3u);
-        Probe::s_DestructorThreads.clear();
-    }
-}
-
 TEST_F(DestroyingTest, TeardownMayDestroyFurtherObjects)
 {
     GameObject& first = Make("First");
