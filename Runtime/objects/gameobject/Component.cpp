@@ -1,5 +1,7 @@
 #include "Runtime/objects/gameobject/Component.h"
 
+#include "Runtime/objects/gameobject/BuiltinClassIDs.h"
+
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/objects/EngineClassRegistration.h"
 #include "Runtime/objects/gameobject/GameObject.h"
@@ -33,6 +35,17 @@ void Component::CheckConsistency()
         return;
     // A game object that never became a live object (its load was dropped) is not adopted.
     if (Object::IDToPointer(m_GameObject->GetInstanceID()) != m_GameObject) {
+        m_GameObject = nullptr;
+        return;
+    }
+    // A game object keeps one transform: a second one a damaged file points at it is not
+    // adopted (the hierarchy would reach the object through both and free it twice).
+    const int32_t classID = GetClassIDVirtual();
+    if ((classID == kTransformClassID || classID == kRectTransformClassID) && m_GameObject->GetTransform() != nullptr) {
+        ErrorFormatObject(
+            m_GameObject->GetInstanceID(),
+            "CheckConsistency: GameObject already has a transform; the %s that names it is left without one.",
+            ClassIDToString(classID));
         m_GameObject = nullptr;
         return;
     }

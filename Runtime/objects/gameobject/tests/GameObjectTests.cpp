@@ -213,6 +213,26 @@ TEST_F(GameObjectTest, ComponentConsistencyRelistsAComponentItsObjectForgot)
     DestroyTree(gameObject->GetTransform());
 }
 
+TEST_F(GameObjectTest, ComponentConsistencyLeavesASecondTransformOut)
+{
+    // A damaged file can give a transform whose object already has one: adopting it would
+    // let the hierarchy reach the object twice.
+    GameObject* gameObject = NewGameObject("T");
+    Transform* kept = gameObject->GetTransform();
+    Transform* stray = NewObject<Transform>();
+    stray->SetGameObjectInternal(gameObject);
+    LogCapture log;
+    stray->CheckConsistency();
+    EXPECT_EQ(gameObject->GetComponentCount(), 1u);
+    EXPECT_EQ(gameObject->GetTransform(), kept);
+    EXPECT_EQ(gameObject->GetComponentIndex(stray), -1);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0],
+              "CheckConsistency: GameObject already has a transform; the Transform that names it is left without one.");
+    DestroySingleObject(stray);
+    DestroyTree(kept);
+}
+
 TEST_F(GameObjectTest, ConsistencyRepairsDuplicatesForeignComponentsAndMissingTransform)
 {
     GameObject* gameObject = NewObject<GameObject>();
