@@ -12,6 +12,7 @@
 
 #include "Classes/UI/Keyboard/Keyboard.h"
 #include "Classes/UI/VorlaView.h"
+#include "Classes/VorlaAppController.h"
 #include "Platform/coremotion/CoreMotion.h"
 #include "Platform/eagl/EAGLWindow.h"
 #include "Platform/gamecontroller/GameController.h"
@@ -43,6 +44,31 @@ struct ScriptedLine
 };
 std::vector<ScriptedLine> s_Script;
 size_t s_NextLine = 0;
+
+std::FILE* s_Recording = nullptr;
+
+// One recorded line for the frame about to run (window input arrives between frames).
+void Record(const std::string& rest)
+{
+    if (s_Recording == nullptr)
+        return;
+    std::fprintf(s_Recording, "%ld %s\n", ShellGetFrameCount() + 1, rest.c_str());
+    std::fflush(s_Recording);
+}
+
+// A position as the file gives it back exactly (shortest text that reads as the same double).
+std::string PositionText(double value)
+{
+    char text[40];
+    for (int digits = 6; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value)
+            break;
+    }
+    return text;
+}
+
+const char* const kPhaseWords[] = {"began", "moved", "stationary", "ended", "cancelled"};
 
 void Deliver(UITouch* touch)
 {
@@ -181,12 +207,25 @@ bool ValidUtf8(const std::string& text)
 
 int PhaseOfWord(const std::string& word)
 {
-    static const char* const kPhases[] = {"began", "moved", "stationary", "ended", "cancelled"};
     for (int i = 0; i < 5; ++i) {
-        if (word == kPhases[i])
+        if (word == kPhaseWords[i])
             return i;
     }
     return -1;
+}
+
+void RecordTouch(long long finger, int phase, double x, double y)
+{
+    if (s_Recording != nullptr && phase >= 0 && phase < 5)
+        Record("touch " + std::to_string(finger) + " " + kPhaseWords[phase] + " " + PositionText(x) + " " +
+               PositionText(y));
+}
+
+void RecordText(const char* utf8)
+{
+    // A line break would end the line: typed text never holds one (return is a key).
+    if (s_Recording != nullptr && utf8 != nullptr && std::strpbrk(utf8, "\r\n") == nullptr && utf8[0] != '\0')
+        Record(std::string("text ") + utf8);
 }
 
 // Empty when the line is sound, else why not.
@@ -241,6 +280,14 @@ std::string CheckLine(const ScriptedLine& line)
 void Run(const ScriptedLine& line)
 {
     const std::vector<std::string>& a = line.arguments;
+    if (s_Recording != nullptr) {
+        std::string rest = line.word;
+        if (line.word == "text")
+            rest += " " + line.text;
+        for (const std::string& argument : a)
+            rest += " " + argument;
+        Record(rest);
+    }
     if (line.word == "touch") {
         const int taps = a.size() == 5 ? std::atoi(a[4].c_str()) : 0;
         ShellInputTouch(std::atoll(a[0].c_str()), PhaseOfWord(a[1]), std::strtod(a[2].c_str(), nullptr),
@@ -308,13 +355,21 @@ void ShellInputCancelAllTouches()
 void ShellInputFromWindow(const EAGLInputEvent& event)
 {
     switch (event.kind) {
-    case kEAGLInputTouch:
-        ShellInputTouch(event.id, event.code, event.x * PointsPerPixel(), event.y * PointsPerPixel());
+    case kEAGLInputTouch: {
+        const double x = event.x * PointsPerPixel();
+        const double y = event.y * PointsPerPixel();
+        RecordTouch(event.id, event.code, x, y);
+        ShellInputTouch(event.id, event.code, x, y);
         break;
+    }
     case kEAGLInputText:
+        RecordText(event.text);
         ShellKeyboardTypeText(event.text);
         break;
     case kEAGLInputKey:
+        Record(std::string("key ") + (event.code == kEAGLKeyReturn   ? "return"
+                                      : event.code == kEAGLKeyEscape ? "escape"
+                                                                     : "backspace"));
         ShellKeyboardPressKey(event.code == kEAGLKeyReturn   ? kShellKeyboardReturn
                               : event.code == kEAGLKeyEscape ? kShellKeyboardEscape
                                                              : kShellKeyboardBackspace);
@@ -367,8 +422,10 @@ void ShellInputFromWindow(const EAGLInputEvent& event)
             // The pad's number is its place among the connected controllers.
             const std::vector<GCController*>& list = GCController::controllers();
             for (size_t i = 0; i < list.size(); ++i) {
-                if (list[i] == pad)
-                    ShellInputPadButton(static_cast<int>(i) + 1, kNames[event.code], event.x != 0.0f);
+                if (list[i] != pad)
+                    continue;
+                Record("pad " + std::to_string(i + 1) + " " + kNames[event.code] + " " + (event.x != 0.0f ? "1" : "0"));
+                ShellInputPadButton(static_cast<int>(i) + 1, kNames[event.code], event.x != 0.0f);
             }
         }
         break;
@@ -493,6 +550,26 @@ void ShellForgetScriptedInput()
 {
     s_Script.clear();
     s_NextLine = 0;
+}
+
+bool ShellStartRecording(const char* path, std::string* error)
+{
+    ShellStopRecording();
+    s_Recording = std::fopen(path, "wb");
+    if (s_Recording == nullptr) {
+        *error = std::string("-record: cannot write \"") + path + "\"";
+        return false;
+    }
+    std::fputs("# vorla-player input recording: <frame> touch|text|key|pad ...\n", s_Recording);
+    std::fflush(s_Recording);
+    return true;
+}
+
+void ShellStopRecording()
+{
+    if (s_Recording != nullptr)
+        std::fclose(s_Recording);
+    s_Recording = nullptr;
 }
 
 void ShellPrintInputTrace(long frame)

@@ -40,5 +40,14 @@ bool ShellHasScriptedInput();
 void ShellDeliverScriptedInput(long frame);
 void ShellForgetScriptedInput();
 
+// -record: from now on every input the shell receives (the window's touches, typed text,
+// keys and controller buttons, and the scripted input's lines) is written to `path`, one
+// line per input in the format -input reads, numbered by the frame it reaches; each line is
+// flushed as it is written, so a killed run keeps what it recorded. Controller sticks and
+// triggers have no line and are left out. False (with the reason in `error`) when the file
+// cannot be created.
+bool ShellStartRecording(const char* path, std::string* error);
+void ShellStopRecording();
+
 // The -input-trace line of the frame: "input <frame>: mouse0 <0|1> events <type>/<button>@<x>,<y> ...".
 void ShellPrintInputTrace(long frame);

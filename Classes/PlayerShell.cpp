@@ -123,6 +123,8 @@ bool ShellInitCommandLine(int argc, const char* const* argv)
     }
     if (HasCommandLineArgument("input") && GetFirstCommandLineArgumentValue("input").empty())
         return Refuse("-input needs a file of scripted input");
+    if (HasCommandLineArgument("record") && GetFirstCommandLineArgumentValue("record").empty())
+        return Refuse("-record needs the file to write the input to");
     s_CapturePath.clear();
     if (HasCommandLineArgument("capture")) {
         s_CapturePath = GetFirstCommandLineArgumentValue("capture").c_str();
@@ -156,6 +158,11 @@ bool ShellInitCommandLine(int argc, const char* const* argv)
     if (HasCommandLineArgument("input")) {
         std::string error;
         if (!ShellLoadInputFile(GetFirstCommandLineArgumentValue("input").c_str(), &error))
+            return Refuse(error.c_str());
+    }
+    if (HasCommandLineArgument("record")) {
+        std::string error;
+        if (!ShellStartRecording(GetFirstCommandLineArgumentValue("record").c_str(), &error))
             return Refuse(error.c_str());
     }
     return true;
@@ -344,6 +351,7 @@ void ShellShutdownEngine()
 {
     // Termination: the sensors' updates and their queue's thread stop first.
     ShellStopMotionSensors();
+    ShellStopRecording();
     if (s_EngineStarted) {
         ShellCleanupTouchInput();
         PlayerCleanup(true);

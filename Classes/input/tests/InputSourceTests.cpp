@@ -125,4 +125,56 @@ TEST_F(InputSources, SdlMouseEventsUnderTheOffscreenDriverAreATouch)
     EXPECT_EQ(m_Events[0].type, 1);
     delete window;
 }
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(InputSources, ARecordingOfWindowAndScriptedInputReadsBackAsScriptedInput)
+{
+    const std::string path = testing::TempDir() + "vorla-recorded-input";
+    std::string error;
+    ASSERT_TRUE(ShellStartRecording(path.c_str(), &error)) << error;
+    // Window input: a touch in pixels, text and a key.
+    EAGLInputEvent touch{};
+    touch.kind = kEAGLInputTouch;
+    touch.id = 3;
+    touch.code = 0;
+    touch.x = 201.0f;
+    touch.y = 333.0f;
+    ShellInputFromWindow(touch);
+    touch.code = 3;
+    ShellInputFromWindow(touch);
+    EAGLInputEvent text{};
+    text.kind = kEAGLInputText;
+    text.text = "h\xC3\xA9 ";
+    ShellInputFromWindow(text);
+    EAGLInputEvent key{};
+    key.kind = kEAGLInputKey;
+    key.code = kEAGLKeyReturn;
+    ShellInputFromWindow(key);
+    // Scripted input is recorded as it is delivered.
+    ShellLoadInputText("1 pad 1 b 1\n1 accel 0 -1 0.5\n");
+    ShellDeliverScriptedInput(1);
+    ShellStopRecording();
+
+    const std::string recorded = ReadWhole(path);
+    EXPECT_NE(recorded.find("1 touch 3 began "), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("1 touch 3 ended "), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("1 text h\xC3\xA9 \n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("1 key return\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("1 pad 1 b 1\n1 accel 0 -1 0.5\n"), std::string::npos) << recorded;
+    // It is input the player reads back without a complaint.
+    LogCapture log;
+    ShellLoadInputText(recorded);
+    EXPECT_TRUE(log.messages.empty()) << (log.messages.empty() ? "" : log.messages[0]);
+    EXPECT_TRUE(ShellHasScriptedInput());
+    ShellForgetScriptedInput();
+    // A file that cannot be created is refused with the reason.
+    EXPECT_FALSE(ShellStartRecording("/nonexistent/folder/rec", &error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos);
+    std::remove(path.c_str());
+}
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -259,7 +260,8 @@ TEST(PlayerProgram, BadArgumentsAreRefusedWithOneLine)
                  {{"-frames", "5", "-capture"}, "   -capture needs the PNG file to write\n"},
                  {{"-capture", "f.png"}, "   -capture needs -frames N: it writes frame N\n"},
                  {{"-frames", "5", "-seed", "-1"}, "   -seed needs a whole number below 1000000000\n"},
-                 {{"-frames", "5", "-seed"}, "   -seed needs a whole number below 1000000000\n"}};
+                 {{"-frames", "5", "-seed"}, "   -seed needs a whole number below 1000000000\n"},
+                 {{"-frames", "5", "-record"}, "   -record needs the file to write the input to\n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
         const PlayerRun run = RunPlayer(c.arguments);
@@ -305,6 +307,14 @@ TEST_F(PlayerProgramTest, AScriptedTouchHoldsTheMouseButtonWhileTheFingerIsDown)
           "input 4: mouse0 1 events\n", "input 5: mouse0 0 events 1/0@200,400 1/0@3.40282e+38,3.40282e+38\n",
           "input 6: mouse0 0 events\n"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+
+    // -record writes what the run received in the same format, frame by frame.
+    const std::string recorded = (m_Bundle / "recorded.txt").string();
+    const PlayerRun again = Start({"-headless", "-frames", "6", "-input", input, "-record", recorded});
+    EXPECT_EQ(again.exitStatus, 0) << again.output;
+    std::ifstream in(recorded);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\n3 touch 1 began 100 200\n5 touch 1 ended 100 200\n"), std::string::npos) << text;
 
     const PlayerRun missing = Start({"-headless", "-frames", "2", "-input", (m_Bundle / "none.txt").string()});
     EXPECT_EQ(missing.exitStatus, 1);
