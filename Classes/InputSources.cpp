@@ -461,25 +461,33 @@ void ShellInputReset()
     GCController::DisconnectAll();
 }
 
-bool ShellLoadInputFile(const char* path, std::string* error)
+bool ShellReadOptionFile(const char* option, const char* path, size_t limitMiB, std::string& text, std::string* error)
 {
     struct stat info;
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
         if (file != nullptr)
             std::fclose(file);
-        *error = std::string("-input: cannot read \"") + path + "\"";
+        *error = std::string(option) + ": cannot read \"" + path + "\"";
         return false;
     }
-    if (static_cast<unsigned long long>(info.st_size) > kMaxInputFileSize) {
+    if (static_cast<unsigned long long>(info.st_size) > limitMiB * 1024 * 1024) {
         std::fclose(file);
-        *error = std::string("-input: \"") + path + "\" is larger than 1 MiB";
+        *error = std::string(option) + ": \"" + path + "\" is larger than " + std::to_string(limitMiB) + " MiB";
         return false;
     }
-    std::string text(static_cast<size_t>(info.st_size), '\0');
+    text.assign(static_cast<size_t>(info.st_size), '\0');
     const size_t read = std::fread(text.data(), 1, text.size(), file);
     std::fclose(file);
     text.resize(read);
+    return true;
+}
+
+bool ShellLoadInputFile(const char* path, std::string* error)
+{
+    std::string text;
+    if (!ShellReadOptionFile("-input", path, kMaxInputFileSize / (1024 * 1024), text, error))
+        return false;
     ShellLoadInputText(text);
     return true;
 }

@@ -6,6 +6,7 @@
 // queue, text through the first responder. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct EAGLInputEvent;
@@ -32,6 +33,9 @@ void ShellInputReset();
 // skipped. At most 1 MiB; frames ascending; a bad line is logged with its number and
 // skipped. False (with the reason in `error`) when the file cannot be read or is too big.
 bool ShellLoadInputFile(const char* path, std::string* error);
+// A command-line option's file read whole: false with "<option>: cannot read ..." or "... is
+// larger than N MiB" in `error`.
+bool ShellReadOptionFile(const char* option, const char* path, size_t limitMiB, std::string& text, std::string* error);
 // Parses a text as the file's content (tests; the same checks).
 void ShellLoadInputText(const std::string& text);
 bool ShellHasScriptedInput();

@@ -9,6 +9,7 @@
 
 #include "Classes/InputSources.h"
 #include "Classes/ScreenManagerIPhone.h"
+#include "Classes/StateHashes.h"
 #include "Classes/TouchInput.h"
 #include "Classes/Vorla/DisplayManager.h"
 #include "Classes/iPhone_Sensors.h"
@@ -125,6 +126,10 @@ bool ShellInitCommandLine(int argc, const char* const* argv)
         return Refuse("-input needs a file of scripted input");
     if (HasCommandLineArgument("record") && GetFirstCommandLineArgumentValue("record").empty())
         return Refuse("-record needs the file to write the input to");
+    if (HasCommandLineArgument("state-hashes") && GetFirstCommandLineArgumentValue("state-hashes").empty())
+        return Refuse("-state-hashes needs the file to write the hashes to");
+    if (HasCommandLineArgument("expect-hashes") && GetFirstCommandLineArgumentValue("expect-hashes").empty())
+        return Refuse("-expect-hashes needs the list of hashes to compare with");
     s_CapturePath.clear();
     if (HasCommandLineArgument("capture")) {
         s_CapturePath = GetFirstCommandLineArgumentValue("capture").c_str();
@@ -163,6 +168,16 @@ bool ShellInitCommandLine(int argc, const char* const* argv)
     if (HasCommandLineArgument("record")) {
         std::string error;
         if (!ShellStartRecording(GetFirstCommandLineArgumentValue("record").c_str(), &error))
+            return Refuse(error.c_str());
+    }
+    if (HasCommandLineArgument("state-hashes")) {
+        std::string error;
+        if (!ShellOpenStateHashes(GetFirstCommandLineArgumentValue("state-hashes").c_str(), &error))
+            return Refuse(error.c_str());
+    }
+    if (HasCommandLineArgument("expect-hashes")) {
+        std::string error;
+        if (!ShellLoadExpectedStateHashes(GetFirstCommandLineArgumentValue("expect-hashes").c_str(), &error))
             return Refuse(error.c_str());
     }
     return true;
@@ -352,6 +367,7 @@ void ShellShutdownEngine()
     // Termination: the sensors' updates and their queue's thread stop first.
     ShellStopMotionSensors();
     ShellStopRecording();
+    ShellCloseStateHashes();
     if (s_EngineStarted) {
         ShellCleanupTouchInput();
         PlayerCleanup(true);

@@ -9,6 +9,7 @@
 #include "Classes/Notifications.h"
 #include "Classes/PlayerShell.h"
 #include "Classes/ShellFlags.h"
+#include "Classes/StateHashes.h"
 #include "Classes/TouchInput.h"
 #include "Classes/UI/Keyboard/Keyboard.h"
 #include "Classes/UI/SplashScreen.h"
@@ -477,6 +478,11 @@ void ShellPlayerLoop()
         GetPreloadManager().SetFrameLocked(true);
     PlayerLoop();
     ++s_Frames;
+    if (!ShellStateHashesAfterFrame(s_Frames)) {
+        ShellSetExitStatus(1);
+        QuitFromEngine();
+        return;
+    }
     if (capture && !LastScreenCaptureSucceeded()) {
         PrintfConsole("   -capture: the frame could not be written to '%s'\n", ShellGetCapturePath());
         ShellSetExitStatus(1);

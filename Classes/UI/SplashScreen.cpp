@@ -4,6 +4,7 @@
 
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/ShellFlags.h"
+#include "Classes/UI/MessageArguments.h"
 #include "Classes/UI/VorlaView.h"
 #include "Classes/UI/VorlaViewControllerBaseiOS.h"
 #include "Classes/Vorla/DisplayManager.h"
@@ -14,6 +15,7 @@
 #include "Runtime/textures/ImageDecoder.h"
 
 namespace {
+using shell_message_arguments::IntOf;
 
 struct SplashSettings
 {
@@ -42,11 +44,6 @@ bool DecodePng(const std::vector<uint8_t>& bytes, int& width, int& height, std::
     pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u, 0);
     decoder.Decode(pixels.data(), width * 4, false, kTexFormatRGBA32);
     return !decoder.IsFailed();
-}
-
-int IntOf(void* argument)
-{
-    return static_cast<int>(reinterpret_cast<intptr_t>(argument));
 }
 
 NSObject* AllocateController(ObjCClass*)

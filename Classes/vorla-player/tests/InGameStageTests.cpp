@@ -52,8 +52,8 @@ TEST_F(PlayerProgramTest, AStageOfAFreshSaveStartsWithEveryInGameResourceReadWho
 }
 
 // Stage 1 as it is played: the sea under the moving cameras, the craft on the field where a
-// finger drags it, its shots above it, and the same pixels on every counted run (the status
-// bar's clock included).
+// finger drags it, its shots above it, and the same pixels and game-state hashes on every
+// counted run (the status bar's clock included).
 // The craft's placeholder sprite (art/craft-sprite.json) and the shot's (art/bullets/shot-a.json).
 constexpr uint8_t kCraftColour[3] = {120, 200, 255};
 constexpr uint8_t kShotColour[3] = {255, 250, 200};
@@ -78,16 +78,52 @@ TEST_F(PlayerProgramTest, StageOneShowsTheSeaAndTheCraftFollowsADragWhileItShoot
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<Picture> frames;
+    // The game state's hashes of the first run are the second run's expected list.
+    const std::string hashes[2] = {(m_Bundle / "hashes0.txt").string(), (m_Bundle / "hashes1.txt").string()};
     for (int run = 0; run < 2; ++run) {
         const std::string capture = (m_Bundle / ("frame" + std::to_string(run) + ".png")).string();
-        const PlayerRun played = Start({"-headless", "-frames", "326", "-input", input, "-capture", capture});
+        std::vector<std::string> arguments = {"-headless", "-frames", "326",           "-input",   input,
+                                              "-capture",  capture,   "-state-hashes", hashes[run]};
+        if (run == 1)
+            arguments.insert(arguments.end(), {"-expect-hashes", hashes[0]});
+        const PlayerRun played = Start(arguments);
         EXPECT_EQ(0, played.exitStatus) << played.output;
         EXPECT_FALSE(ReportsAnError(played.output)) << played.output;
         frames.push_back(ReadPicture(capture));
         ASSERT_GT(frames.back().width, 0);
     }
-    unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(frames[0].Hash(), frames[1].Hash()) << "two runs with the same input drew different frames";
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string list = read(hashes[0]);
+    EXPECT_EQ(list, read(hashes[1]));
+    // Frames 60 to 300, the last in play with the craft's energy and the stage clock.
+    const size_t at300 = list.find("\n300 ");
+    ASSERT_NE(at300, std::string::npos) << list;
+    EXPECT_NE(list.find(" actors 4:", at300), std::string::npos) << list;
+    EXPECT_EQ(list.find("\n360 "), std::string::npos) << list;
+
+    // A list that differs at frame 300 ends the run there, naming the frame and the counts.
+    std::string changed = list;
+    changed[at300 + 5] = changed[at300 + 5] == '0' ? '1' : '0';
+    const std::string changedPath = (m_Bundle / "changed.txt").string();
+    std::ofstream(changedPath) << changed;
+    const PlayerRun differs = Start({"-headless", "-frames", "326", "-input", input, "-expect-hashes", changedPath});
+    EXPECT_EQ(1, differs.exitStatus) << differs.output;
+    EXPECT_NE(differs.output.find("state hashes: frame 300 differs from the expected list: expected score "),
+              std::string::npos)
+        << differs.output;
+    // A list out of its format is refused before the run.
+    const std::string badPath = (m_Bundle / "bad.txt").string();
+    std::ofstream(badPath) << "60 0123456789abcdef no play\n90 0123456789abcdef no play\n";
+    const PlayerRun bad = Start({"-headless", "-frames", "326", "-expect-hashes", badPath});
+    EXPECT_EQ(1, bad.exitStatus) << bad.output;
+    EXPECT_TRUE(EndsWith(bad.output,
+                         "   -expect-hashes: \"" + badPath + "\" line 2: the frame is not a positive multiple of 60\n"))
+        << bad.output;
+    unsetenv("SDL_AUDIODRIVER");
 
     const Picture& frame = frames[0];
     int black = 0, sea = 0, craftLeft = frame.width, craftRight = -1, craftTop = frame.height, craftBottom = -1;

@@ -261,7 +261,9 @@ TEST(PlayerProgram, BadArgumentsAreRefusedWithOneLine)
                  {{"-capture", "f.png"}, "   -capture needs -frames N: it writes frame N\n"},
                  {{"-frames", "5", "-seed", "-1"}, "   -seed needs a whole number below 1000000000\n"},
                  {{"-frames", "5", "-seed"}, "   -seed needs a whole number below 1000000000\n"},
-                 {{"-frames", "5", "-record"}, "   -record needs the file to write the input to\n"}};
+                 {{"-frames", "5", "-record"}, "   -record needs the file to write the input to\n"},
+                 {{"-frames", "5", "-state-hashes"}, "   -state-hashes needs the file to write the hashes to\n"},
+                 {{"-frames", "5", "-expect-hashes"}, "   -expect-hashes needs the list of hashes to compare with\n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
         const PlayerRun run = RunPlayer(c.arguments);

@@ -15,6 +15,7 @@
 #include "Game/InGame/projectiles/BulletPool.h"
 #include "Game/InGame/stage/StageEnvironment.h"
 #include "Game/InGame/system/DirectionTable.h"
+#include "Game/InGame/system/GameStateHash.h"
 #include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/ResultReporter.h"
 #include "Game/InGame/system/ScoreCounter.h"
@@ -26,6 +27,7 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/Resources.h"
+#include "Scripting/VorlaEngine/application/GameStateProbe.h"
 #include "Scripting/VorlaEngine/debug/Debug.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
@@ -115,6 +117,7 @@ void InGameSystem::Initialize()
         save->flags[0] = true;
     }
     s.initialized = true;
+    VorlaEngine::SetGameStateProbe(&ReportGameState);
     s.settings = VorlaEngine::Resources::Load<InGameSettings>(tarnic_string_new(kSettingsResource));
     if (!VorlaEngine::Object::op_Implicit(s.settings)) {
         VorlaEngine::Debug::LogError(tarnic_string_new("InGameSystem: no settings asset; the defaults hold"));
@@ -145,6 +148,7 @@ void InGameSystem::Shutdown()
     Statics& s = GetStatics();
     if (!s.initialized)
         return;
+    VorlaEngine::SetGameStateProbe(nullptr);
     s.playerManager->UnloadCrafts();
     Item::SetCollector(nullptr);
     s.enemyPool->Destroy();
