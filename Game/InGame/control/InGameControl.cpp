@@ -806,65 +806,72 @@ void InGameControl::BindEffects()
     }
 }
 
+// A camera without one of the image effects (a scene that leaves it out) skips its
+// commands: the play goes on without that effect.
 void InGameControl::SetScreenColor(VorlaEngine::Color c)
 {
-    As<PostEffectE>(colourOverlay)->SetColor(c);
+    if (colourOverlay)
+        As<PostEffectE>(colourOverlay)->SetColor(c);
 }
 
 VorlaEngine::Color InGameControl::get_ScreenColor()
 {
-    return As<PostEffectE>(colourOverlay)->GetColor();
+    return colourOverlay ? As<PostEffectE>(colourOverlay)->GetColor() : VorlaEngine::Color(0, 0, 0, 0);
 }
 
 void InGameControl::StartScreenEffect(Vector3 p)
 {
-    if (lowQuality)
+    if (lowQuality || !flashEffect)
         return;
     As<CurveColorAnimator>(flashEffect)->Begin(p);
 }
 
 void InGameControl::StartScreenWave(Vector3 p, float strength)
 {
-    if (lowQuality)
+    if (lowQuality || !waveEffect)
         return;
     As<PostEffectD>(waveEffect)->Begin(p, strength);
 }
 
 void InGameControl::BeginPointEffect(Vector3 p)
 {
-    As<PostEffectB>(pointEffect)->Begin(p);
+    if (pointEffect)
+        As<PostEffectB>(pointEffect)->Begin(p);
     pointEffectActive = true;
 }
 
 void InGameControl::EndPointEffect(Vector3 p)
 {
-    As<PostEffectB>(pointEffect)->End(nullptr, p);
+    if (pointEffect)
+        As<PostEffectB>(pointEffect)->End(nullptr, p);
     pointEffectActive = false;
 }
 
 float InGameControl::get_PointEffectValue()
 {
-    return As<PostEffectB>(pointEffect)->GetValue();
+    return pointEffect ? As<PostEffectB>(pointEffect)->GetValue() : 0.0f;
 }
 
 void InGameControl::SetEffectCurve(int32_t value, int32_t index)
 {
-    As<PostEffectC>(rampEffect)->Begin(value, index);
+    if (rampEffect)
+        As<PostEffectC>(rampEffect)->Begin(value, index);
 }
 
 bool InGameControl::IsEffectEnabled()
 {
-    return rampEffect->get_enabled();
+    return rampEffect && rampEffect->get_enabled();
 }
 
 float InGameControl::get_RampValue()
 {
-    return As<PostEffectC>(rampEffect)->GetValue();
+    return rampEffect ? As<PostEffectC>(rampEffect)->GetValue() : 0.0f;
 }
 
 void InGameControl::SetEffectParams(float a, float b)
 {
-    As<PostEffectA>(curveEffect)->Begin(a, b);
+    if (curveEffect)
+        As<PostEffectA>(curveEffect)->Begin(a, b);
 }
 
 void InGameControl::SetBehaviourEnabled(bool on)
@@ -889,12 +896,13 @@ Ref<PostEffectB> InGameControl::get_PointEffect()
 
 void InGameControl::set_OverlayEnabled(bool on)
 {
-    colourOverlay->set_enabled(on);
+    if (colourOverlay)
+        colourOverlay->set_enabled(on);
 }
 
 bool InGameControl::get_OverlayEnabled()
 {
-    return colourOverlay->get_enabled();
+    return colourOverlay && colourOverlay->get_enabled();
 }
 
 VorlaEngine::Color InGameControl::get_OverlayBaseColor()
