@@ -324,7 +324,10 @@ bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOpti
                                           : options.bootToCredits  ? &credits
                                           : options.bootToSample   ? &sample
                                                                    : nullptr;
-    if (!content.Load(options.contentFolder, error, swap))
+    std::vector<ContentBuild::FileSwap> fileSwaps;
+    if (options.playthroughSettings)
+        fileSwaps.push_back({"prefabs/ingame/settings.json", "playthroughs/settings.json"});
+    if (!content.Load(options.contentFolder, error, swap, fileSwaps))
         return false;
     BootResources resources;
     content.ListResources(resources);

@@ -50,6 +50,9 @@ struct DataBuilderOptions
     bool bootToSample = false;
     // The built-in font "Arial.ttf" written with its data damaged (its header overwritten).
     bool damagedFont = false;
+    // The in-game settings from Content/playthroughs/settings.json in place of the game's
+    // (the recorded playthroughs' variant: a long invincibility after play starts).
+    bool playthroughSettings = false;
 };
 
 // Every global manager whose class has code in this program, and the game's boot.

@@ -4,7 +4,8 @@
 // of the sample; -ui-sample starts the UI sample (Content/scenes/ui-sample.json) in place of
 // the boot; -lit-stage writes the lit stage in its place, -no-light without its lights,
 // -damaged-font with the built-in font's data damaged; -credits boots to the staff roll in
-// place of the title.
+// place of the title; -playthrough (after the others, or alone) builds the in-game settings of
+// the recorded playthroughs (Content/playthroughs/settings.json).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,10 @@ int ParseSpriteCount(const char* text)
 
 int main(int argc, char** argv)
 {
+    // -playthrough last (or alone) changes the settings only: the rest is read without it.
+    const bool playthrough = argc >= 3 && std::strcmp(argv[argc - 1], "-playthrough") == 0;
+    if (playthrough)
+        --argc;
     const bool withSprites = argc == 4 && std::strcmp(argv[2], "-sprites") == 0;
     const int sprites = withSprites ? ParseSpriteCount(argv[3]) : 1;
     const bool withStage = argc == 4 && std::strcmp(argv[2], "-stage") == 0;
@@ -48,7 +53,7 @@ int main(int argc, char** argv)
     if (!known || sprites == 0 || (withStage && (stage < 1 || stage > 5))) {
         std::fprintf(stderr,
                      "usage: %s <Data folder> [-sprites N | -stage S | -ui-sample | -credits | -lit-stage [-no-light] "
-                     "[-damaged-font]] "
+                     "[-damaged-font]] [-playthrough] "
                      "(N from 1 to 100000, S from 1 to 5)\n",
                      argv[0]);
         return 2;
@@ -63,6 +68,7 @@ int main(int argc, char** argv)
     options.uiSample = uiSample;
     options.bootToCredits = credits;
     options.damagedFont = damagedFont;
+    options.playthroughSettings = playthrough;
     // The engine's writer resolves a relative path against the game data folder, the
     // folder creation against the working directory: both get the same absolute folder.
     std::error_code cwdError;

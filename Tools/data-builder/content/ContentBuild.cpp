@@ -98,7 +98,8 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
     if (!shader.is_string() ||
         (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring" &&
          shader.get<std::string>() != "fill" && FindGameSpriteShader(shader.get<std::string>()) == 0)) {
-        *fault = {"/shader", "expected \"sprite\", \"ring\", \"fill\", \"gauge\", \"glow\", \"meter\" or \"title-ring\""};
+        *fault = {"/shader",
+                  "expected \"sprite\", \"ring\", \"fill\", \"gauge\", \"glow\", \"meter\" or \"title-ring\""};
         return false;
     }
     if (description.contains("border")) {
@@ -199,6 +200,7 @@ struct ContentBuild::State
     std::string folder;
     bool readsFiles = true; // off: only the texts given (the fuzz target's one file)
     std::map<std::string, json> texts;
+    std::map<std::string, std::string> fileSwaps; // file -> the file read in its place
     std::vector<Entry> entries;
     std::map<std::string, size_t> byKey;
     std::map<int32_t, size_t> byInstance;
@@ -256,8 +258,9 @@ struct ContentBuild::State
             return nullptr;
         }
         std::ifstream stream;
+        const auto swapped = fileSwaps.find(file);
         if (readsFiles)
-            stream.open(folder + "/" + file, std::ios::binary);
+            stream.open(folder + "/" + (swapped != fileSwaps.end() ? swapped->second : file), std::ios::binary);
         if (!stream.is_open()) {
             Fail(fromFile, fromPath, "no content file " + file);
             return nullptr;
@@ -487,10 +490,13 @@ struct ContentBuild::State
 ContentBuild::ContentBuild() : m_State(new State) {}
 ContentBuild::~ContentBuild() = default;
 
-bool ContentBuild::Load(const std::string& contentFolder, std::string* error, const SceneSwap* swap)
+bool ContentBuild::Load(const std::string& contentFolder, std::string* error, const SceneSwap* swap,
+                        const std::vector<FileSwap>& fileSwaps)
 {
     State& state = *m_State;
     state.folder = contentFolder;
+    for (const FileSwap& entry : fileSwaps)
+        state.fileSwaps[entry.file] = entry.replacement;
     const json* manifest = state.Text(kManifest, kManifest, "/");
     bool ok = manifest != nullptr;
     if (ok && (!manifest->is_object() || !manifest->contains("scenes") || !(*manifest)["scenes"].is_array()))

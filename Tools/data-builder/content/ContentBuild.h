@@ -28,8 +28,17 @@ public:
         std::string overrides = "{}";
     };
 
+    // A content file read from another one in its place (a test variant of a settings
+    // asset): references to `file` keep their object ids.
+    struct FileSwap
+    {
+        std::string file;
+        std::string replacement;
+    };
+
     // Reads every file the manifest names below contentFolder and makes their objects.
-    bool Load(const std::string& contentFolder, std::string* error, const SceneSwap* swap = nullptr);
+    bool Load(const std::string& contentFolder, std::string* error, const SceneSwap* swap = nullptr,
+              const std::vector<FileSwap>& fileSwaps = {});
     // The scenes' build paths, in build order.
     std::vector<std::string> ScenePaths() const;
     // The resource manager's entries (path, instance id, local id in "resources.assets").

@@ -385,6 +385,46 @@ TEST_F(ContentTest, AScriptsFieldMayNameAScriptComponentListedAfterIt)
     GetPersistentManager().UnloadStream(level.c_str(), true);
 }
 
+// A file swap reads another content file in a swapped file's place (the playthroughs' settings
+// variant): what names the swapped file gets the replacement's objects and values.
+TEST_F(ContentTest, AFileSwapReadsTheReplacementInTheSwappedFilesPlace)
+{
+    const fs::path content = m_Folder / "swap" / "Content";
+    const fs::path data = m_Folder / "swap" / "Data";
+    fs::create_directories(data);
+    const auto settings = [](int value) {
+        json objects = json::parse(R"([{"class": "GameObject", "id": 1, "m_Component": [2]},
+                                       {"class": "Transform", "id": 2, "m_GameObject": 1}])");
+        objects[0]["m_Name"] = "Set " + std::to_string(value);
+        return json{{"objects", objects}}.dump();
+    };
+    WriteContent(content, json::parse(R"([{"id": 5, "prefab": "prefabs/set.json"}])"),
+                 {{"prefabs/set.json", settings(30)}, {"variants/set.json", settings(60)}});
+    std::string error;
+    std::string names;
+    {
+        ContentBuild build;
+        ASSERT_TRUE(build.Load(content.string(), &error, nullptr, {{"prefabs/set.json", "variants/set.json"}}))
+            << error;
+        ASSERT_TRUE(build.Write(data.string(), &error)) << error;
+    }
+    const std::string level = (data / "level0").string();
+    ASSERT_EQ(0, GetPersistentManager().LoadWholeFileAndIntegrate(level.c_str()));
+    dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+    GetPersistentManager().GetInstanceIDsLoadedFromPath(level.c_str(), ids);
+    for (int32_t id : ids) {
+        if (Object* object = Object::IDToPointer(id); object != nullptr && object->GetClassID() == GameObject::kClassID)
+            names += std::string(static_cast<GameObject*>(object)->GetName()) + ";";
+    }
+    EXPECT_NE(names.find("Set 60;"), std::string::npos) << names;
+    EXPECT_EQ(names.find("Set 30;"), std::string::npos) << names;
+    for (int32_t id : ids) {
+        if (Object* object = Object::IDToPointer(id))
+            DestroySingleObject(object);
+    }
+    GetPersistentManager().UnloadStream(level.c_str(), true);
+}
+
 // The builder program on a content folder: its exit status and what it printed.
 struct BuilderRun
 {
