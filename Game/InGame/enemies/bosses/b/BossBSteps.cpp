@@ -49,10 +49,11 @@ template <class T> T* As(const BossB& boss, int32_t kind, int32_t i)
 // Ring gun i: Setup(volleys, clockwise, firstRow), then Begin(elapsed, 0).
 void Ring(const BossB& boss, int32_t i, int32_t volleys, bool clockwise, bool firstRow, float elapsed)
 {
-    if (EnemyBehaviour009* gun = As<EnemyBehaviour009>(boss, 9, i)) {
+    if (EnemyBehaviour009* gun = As<EnemyBehaviour009>(boss, 9, i))
         gun->Setup(volleys, clockwise, firstRow);
-        gun->Begin(elapsed, 0);
-    }
+    Ref<BossB::BehaviourList> list = boss.Behaviours(9);
+    if (i < list->GetLength())
+        list[i]->Begin(elapsed, 0);
 }
 
 } // namespace
