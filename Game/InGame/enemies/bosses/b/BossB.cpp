@@ -305,8 +305,11 @@ void BossB::OnActivate(int32_t)
     CoverAngle = CoverTarget = CoverVelocity = 0;
     SprayOn = false;
     SprayTimer = 0;
-    for (int32_t i = 0; i < PartCount; ++i)
+    // A part's start begins its behaviours with no setup; the steps command them instead.
+    for (int32_t i = 0; i < PartCount; ++i) {
         Parts[i]->Begin();
+        Parts[i]->StopBehaviours();
+    }
     VorlaEngine::QualitySettings::set_shadowDistance(kShadowDistance);
 }
 
@@ -412,8 +415,10 @@ void BossB::OnDestroyed(int32_t)
         Actions->Enqueue(Steps[kTransform]);
         ShowLook(false);
     }
-    for (int32_t i = 1; i <= 3 && i < PartCount; ++i)
+    for (int32_t i = 1; i <= 3 && i < PartCount; ++i) {
         Parts[i]->Begin();
+        Parts[i]->StopBehaviours();
+    }
     StepPhase = 0;
     StepTimer = 0;
     if (Ref<DialoguePlayer> dialogue = InGameSystem::GetStatics().dialogue)

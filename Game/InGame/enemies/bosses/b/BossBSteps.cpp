@@ -6,6 +6,14 @@
 // a behaviour the prefab lacks is skipped.
 #include "Game/InGame/enemies/base/EnemyPart.h"
 #include "Game/InGame/enemies/bosses/b/BossB.h"
+#include "Game/InGame/enemies/bosses/b/EnemyBehaviour009.h"
+#include "Game/InGame/enemies/bosses/b/EnemyBehaviour010.h"
+#include "Game/InGame/enemies/bosses/b/EnemyBehaviour011.h"
+#include "Game/InGame/enemies/bosses/b/EnemyBehaviour013.h"
+#include "Game/InGame/enemies/bosses/b/EnemyBehaviour016.h"
+#include "Game/InGame/enemies/bosses/b/EnemyBehaviour018.h"
+#include "Game/InGame/enemies/bosses/b/EnemyBehaviour022.h"
+#include "Game/InGame/enemies/bosses/b/EnemyBehaviour027.h"
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/math/NoiseWobble.h"
 #include "Scripting/VorlaEngine/math/Mathf.h"
@@ -29,6 +37,25 @@ constexpr float kChargeSecondDelay = 1.066688f;
 constexpr float kLastStandSlide = 1.2f;
 constexpr float kLastStandDelay = 2.0f;
 
+// Behaviour i of `kind` as its own class, or null when the prefab lacks it.
+template <class T> T* As(const BossB& boss, int32_t kind, int32_t i)
+{
+    Ref<BossB::BehaviourList> list = boss.Behaviours(kind);
+    if (i < 0 || i >= list->GetLength())
+        return nullptr;
+    return TarnicIsInst<T>(list->Data()[i].Get());
+}
+
+// Ring gun i: Setup(volleys, clockwise, firstRow), then Begin(elapsed, 0).
+void Ring(const BossB& boss, int32_t i, int32_t volleys, bool clockwise, bool firstRow, float elapsed)
+{
+    if (EnemyBehaviour009* gun = As<EnemyBehaviour009>(boss, 9, i))
+        gun->Setup(volleys, clockwise, firstRow);
+    Ref<BossB::BehaviourList> list = boss.Behaviours(9);
+    if (i < list->GetLength())
+        list[i]->Begin(elapsed, 0);
+}
+
 } // namespace
 
 bool BossB::StepSalvo(float dt)
@@ -48,9 +75,12 @@ bool BossB::StepSalvo(float dt)
         StepTimer += dt;
         if (StepTimer < 1.0f) {
             BodyWobble->m_Speed = Easing::InOutQuad(kCalmSpeed, kSlowSpeed, StepTimer);
+            EnemyBehaviour016* first = As<EnemyBehaviour016>(*this, 16, 0);
+            const Vector3 toPlayer = first != nullptr ? first->GetDirectionToPlayer() : Vector3(0, 0, -1);
             for (int32_t i = 0; i < 2; ++i) {
                 AimAtPlayer(18, i, dt);
-                AimAtPlayer(16, i, dt);
+                if (EnemyBehaviour016* gun = As<EnemyBehaviour016>(*this, 16, i))
+                    gun->TurnTowardDirection(true, true, dt, toPlayer);
             }
             return true;
         }
@@ -76,13 +106,18 @@ bool BossB::StepSalvo(float dt)
         AimAtPlayer(18, 0, dt - over);
         AimAtPlayer(18, 1, dt - over);
         ShotIndex = ShotCount % 2;
+        if (EnemyBehaviour018* gun = As<EnemyBehaviour018>(*this, 18, ShotIndex))
+            gun->Setup(ShotCount / 2 + 3);
         Begin(18, ShotIndex, over, 0);
         ShotCount += 1;
         if (ShotCount >= kSalvoShots) {
             StepPhase = 3;
         } else if (ShotCount % 2 == 0) {
-            Begin(16, 0, over, 0);
-            Begin(16, 1, over, 0);
+            for (int32_t i = 0; i < 2; ++i) {
+                if (EnemyBehaviour016* gun = As<EnemyBehaviour016>(*this, 16, i))
+                    gun->Setup(ShotCount);
+                Begin(16, i, over, 0);
+            }
         }
         return Again(&BossB::StepSalvo, this, over);
     }
@@ -110,8 +145,11 @@ bool BossB::StepVolleys(float dt)
     case 0:
         StepTimer = 0;
         CoverTarget = 45;
-        Begin(10, 0, 0, 0);
-        Begin(10, 1, 0, 0);
+        for (int32_t i = 0; i < 2; ++i) {
+            if (EnemyBehaviour010* gun = As<EnemyBehaviour010>(*this, 10, i))
+                gun->Setup(14, i == 1);
+            Begin(10, i, 0, 0);
+        }
         StepPhase = 1;
         return true;
     case 1:
@@ -126,8 +164,12 @@ bool BossB::StepVolleys(float dt)
         }
         const float over = StepTimer - wait;
         StepTimer = 0;
+        // Fans of 4, 5 and 6 over 7, 9 and 11 volleys.
+        const int32_t wave = StepPhase - 1;
         for (int32_t i = 0; i < 2; ++i) {
             AimAtPlayer(11, i, dt - over);
+            if (EnemyBehaviour011* gun = As<EnemyBehaviour011>(*this, 11, i))
+                gun->Setup(7 + 2 * wave, 4 + wave);
             Begin(11, i, over, 0);
         }
         StepPhase += 1;
@@ -158,8 +200,8 @@ bool BossB::StepCrossfire(float dt)
     case 0:
         StepTimer = 0;
         CoverTarget = 45;
-        Begin(9, 2, 0, 0);
-        Begin(9, 3, 0, 0);
+        Ring(*this, 2, 7, false, false, 0);
+        Ring(*this, 3, 7, true, false, 0);
         StepPhase = 2;
         return true;
     case 2: {
@@ -168,8 +210,8 @@ bool BossB::StepCrossfire(float dt)
             return true;
         const float over = StepTimer - 1.4f;
         StepTimer = 0;
-        Begin(9, 1, over, 0);
-        Begin(9, 0, over, 0);
+        Ring(*this, 1, 9, false, true, over);
+        Ring(*this, 0, 5, true, true, over);
         StepPhase = 4;
         return Again(&BossB::StepCrossfire, this, over);
     }
@@ -216,7 +258,11 @@ bool BossB::StepCharge(float dt)
         Offset = ChargeTo;
         AimAtPlayer(27, 0, dt - over);
         AimAtPlayer(27, 1, dt - over);
+        if (EnemyBehaviour027* gun = As<EnemyBehaviour027>(*this, 27, 1))
+            gun->Setup(true);
         Begin(27, 1, over, 0);
+        if (EnemyBehaviour027* gun = As<EnemyBehaviour027>(*this, 27, 0))
+            gun->Setup(false);
         Begin(27, 0, over, kChargeSecondDelay);
         StepPhase = 2;
         return Again(&BossB::StepCharge, this, over);
@@ -321,6 +367,8 @@ bool BossB::StepAdvance(float dt)
         const float over = StepTimer - 0.6f;
         Offset = MoveTo;
         StepTimer = 0;
+        if (EnemyBehaviour013* gun = As<EnemyBehaviour013>(*this, 13, 0))
+            gun->Setup(5, true, 0);
         Begin(13, 0, over, 0);
         StepPhase = 2;
         return Again(&BossB::StepAdvance, this, over);
@@ -331,8 +379,11 @@ bool BossB::StepAdvance(float dt)
             return true;
         const float over = StepTimer - 0.5f;
         StepTimer = 0;
-        Begin(13, 2, over, 0);
-        Begin(13, 1, over, 0);
+        for (int32_t i = 2; i >= 1; --i) {
+            if (EnemyBehaviour013* gun = As<EnemyBehaviour013>(*this, 13, i))
+                gun->Setup(3, false, 0);
+            Begin(13, i, over, 0);
+        }
         Begin(12, 1, over, 0);
         StepPhase = 3;
         return Again(&BossB::StepAdvance, this, over);
@@ -417,8 +468,11 @@ bool BossB::StepRain(float dt)
 {
     switch (StepPhase) {
     case 0:
-        for (int32_t i = 0; i < 4; ++i)
+        for (int32_t i = 0; i < 4; ++i) {
+            if (EnemyBehaviour022* gun = As<EnemyBehaviour022>(*this, 22, i))
+                gun->Setup(GetStatics().RainStart[i], GetStatics().RainEnd[i]);
             Begin(22, i, 0, 0);
+        }
         CoverTarget = 140;
         StepTimer = 0;
         StepPhase = 1;
