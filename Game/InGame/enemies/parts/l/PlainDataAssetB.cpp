@@ -1,0 +1,6 @@
+#include "Game/InGame/enemies/parts/l/PlainDataAssetB.h"
+
+#include "Platform/tarnic/TarnicRegistration.h"
+
+TARNIC_DEFINE_CLASS(Game::InGame::PlainDataAssetB, "Game.InGame", "PlainDataAssetB",
+                    [](TarnicClassBuilder& b) { TarnicAddConstructor<Game::InGame::PlainDataAssetB>(b); })
