@@ -82,8 +82,12 @@ bool PartsEnemyTypeL::OnUpdate(int32_t, float dt)
     SetPosition(now.x, now.y, now.z);
     if (VorlaEngine::Object::op_Implicit(shadow) && VorlaEngine::Object::op_Implicit(spriteRenderer))
         shadow->Update(spriteRenderer->get_sprite(), dt);
+    // A still frame has no direction (and must not divide by its zero length).
     Vector3 direction = now - before;
-    trailDistance += MathUtil::NormalizeXZ(direction);
+    if (MathUtil::LengthXZ(direction) > 0)
+        trailDistance += MathUtil::NormalizeXZ(direction);
+    else
+        direction = Vector3(0, 0, 0);
     DropTrail(direction);
     return UpdateParts(dt);
 }
