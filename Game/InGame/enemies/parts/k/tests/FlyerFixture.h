@@ -89,8 +89,7 @@ protected:
         object->AddComponent<VorlaEngine::SpriteRenderer>();
         FillClips(*object->AddComponent<Game::SpriteAnimator>().Get());
     }
-    // One small white sprite for every frame (the pool's copies keep sprite lists only of
-    // real sprites).
+    // One small sprite for every frame.
     Ref<VorlaEngine::Sprite> Look()
     {
         if (m_Look)
@@ -146,15 +145,6 @@ protected:
             definition->m_Entries[kRowL] = TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("l"), MakeL(), 1);
         m_Enemies = TarnicNew<Game::InGame::EnemyPool>();
         m_Enemies->Create(Game::InGame::EnemyPool::kKind, definition);
-        // The pool's copies come without the clips' sprite lists: give them theirs.
-        m_Enemies->Prewarm(2);
-        Array<Ref<Game::Actor>>* ks = m_Enemies->GetRowInstances(kRowK).Get();
-        for (int32_t j = 0; ks != nullptr && j < ks->GetLength(); ++j) {
-            Ref<Array<Ref<Game::SpriteAnimator>>> animators =
-                ks->Data()[j]->GetComponentsInChildren<Game::SpriteAnimator>(true);
-            for (int32_t a = 0; a < animators->GetLength(); ++a)
-                FillClips(*animators[a].Get());
-        }
         Statics().enemyPool = m_Enemies;
         PatternTests::g_FrameHook = [this](float dt) { m_Enemies->TickAll(dt); };
     }
