@@ -156,6 +156,7 @@ bool PartsEnemyTypeL::Fly(float dt)
 TARNIC_DEFINE_CLASS(Game::InGame::PartsEnemyTypeL, "Game.InGame", "PartsEnemyTypeL", [](TarnicClassBuilder& b) {
     typedef Game::InGame::PartsEnemyTypeL C;
     TarnicAddConstructor<C>(b);
+    TARNIC_IMPLEMENTS(b, C, Game::InGame::IPlacedEnemy);
     b.Statics<C::Statics>();
     TARNIC_STATIC_FIELD(b, C::Statics, trailColour);
     TARNIC_STATIC_FIELD(b, C::Statics, trailEndColour);
@@ -174,4 +175,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::PartsEnemyTypeL, "Game.InGame", "PartsEnemyTyp
     b.Field("trailRotation", &C::trailRotation, kTarnicFieldPrivate);
     b.Field("lastTrailPoint", &C::lastTrailPoint, kTarnicFieldPrivate);
     TARNIC_METHOD(b, C, Fly);
+    TARNIC_METHOD(b, C, ApplyEntry);
+    TARNIC_METHOD(b, C, StartMovement);
+    TARNIC_METHOD(b, C, SetupGun);
 })

@@ -2,12 +2,14 @@
 // path in 0.6 s and ends; as it starts it releases a K (enemy-pool kind 52, pattern 1), and
 // while it moves it leaves a trail of fading copies of its sprite, one every 9 units of
 // ground (XZ) travel, none while flag 8 is set. Its prefab holds the path, the sprite
-// renderer, the particle root and a shadow child. Main thread only.
+// renderer, the particle root and a shadow child. A stage placement record spawns it.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Game/InGame/enemies/base/PartsEnemy.h"
+#include "Game/InGame/stage/IPlacedEnemy.h"
 #include "Game/InGame/stage/MovePath.h"
 #include "Scripting/VorlaEngine/math/Color.h"
 #include "Scripting/VorlaEngine/math/Quaternion.h"
@@ -24,7 +26,7 @@ class SpriteShadow;
 
 namespace Game::InGame {
 
-class PartsEnemyTypeL final : public PartsEnemy
+class PartsEnemyTypeL final : public PartsEnemy, public virtual IPlacedEnemy
 {
     TARNIC_CLASS_WITH_CTORS(PartsEnemyTypeL, PartsEnemy)
 
@@ -59,6 +61,11 @@ public:
     void Setup();
     void Reset();
     bool Fly(float dt);
+
+    // A placement record only brings it in: it flies its own path from its own start.
+    bool ApplyEntry(Ref<Array<uint8_t>>, int32_t) override { return true; }
+    bool StartMovement(Ref<Array<uint8_t>>, int32_t, Ref<System::Object>) override { return true; }
+    int32_t SetupGun(int32_t, bool, Ref<Array<uint8_t>>, int32_t, int32_t) override { return 0; }
 
     // Fields in declaration order.
     int32_t hitPoints;
