@@ -28,9 +28,7 @@ using VorlaEngine::Vector3;
 
 namespace {
 
-constexpr float kMinimumStep = 1e-5f;
-
-struct PatternSetup
+struct EscortPattern
 {
     float fireDelay;
     float aim;
@@ -38,7 +36,7 @@ struct PatternSetup
     Vector3 wobble;
 };
 
-const PatternSetup kHolding[4] = {
+const EscortPattern kHolding[4] = {
     {0.0f, -45.0f, 0, Vector3(10, 0, 5)},
     {0.75001496f, -135.0f, 1, Vector3(5, 0, 10)},
     {1.5000299f, 135.0f, 1, Vector3(5, 0, 10)},
@@ -47,7 +45,7 @@ const PatternSetup kHolding[4] = {
 const float kSelfDestructWait[2] = {0.0f, 1.5000299f};
 
 // Effect-pool spawn, quietly nothing when the pool or the row is missing.
-Ref<Actor> SpawnEffect(int32_t kind, Vector3 at)
+Ref<Actor> SpawnEscortEffect(int32_t kind, Vector3 at)
 {
     Ref<Actor> effect;
     Ref<EffectPool> pool = InGameSystem::GetStatics().effectPool;
@@ -111,7 +109,7 @@ void PartsEnemyTypeG::StartPattern(Ref<PartsEnemy> owner, int32_t pattern)
         CorePart->SetOwner(owner);
     Path = Paths[pattern];
     if (pattern < 4) {
-        const PatternSetup& p = kHolding[pattern];
+        const EscortPattern& p = kHolding[pattern];
         FireDelay = p.fireDelay;
         if (AimGun)
             AimGun->Aim(p.aim);
@@ -200,7 +198,7 @@ bool PartsEnemyTypeG::EnterAndSelfDestruct(float dt)
             if (BurstGun && BurstGun->get_IsBusy())
                 return true;
             if (Ref<InGameControl> control = InGameSystem::GetStatics().control)
-                SpawnEffect(kSelfBlast, control->WorldToViewport(m_Position));
+                SpawnEscortEffect(kSelfBlast, control->WorldToViewport(m_Position));
             FrameworkServices::PlaySound(0, kSelfBlastCue);
             Kill();
             return false;
@@ -232,8 +230,8 @@ bool PartsEnemyTypeG::OnUpdate(int32_t, float dt)
 
 void PartsEnemyTypeG::OnDestroyed(int32_t)
 {
-    SpawnEffect(kSmallBlast, m_Position);
-    if (Ref<ParticleBurst> sparks = TarnicIsInst<ParticleBurst>(SpawnEffect(kSparks, m_Position).Get()))
+    SpawnEscortEffect(kSmallBlast, m_Position);
+    if (Ref<ParticleBurst> sparks = TarnicIsInst<ParticleBurst>(SpawnEscortEffect(kSparks, m_Position).Get()))
         sparks->Emit(0, 10, 18, 1);
     Kill();
 }

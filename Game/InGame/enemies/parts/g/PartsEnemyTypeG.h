@@ -39,6 +39,7 @@ public:
     static constexpr int32_t kSparks = 7;
     static constexpr int32_t kSelfBlast = 5;
     static constexpr int32_t kSelfBlastCue = 96;
+    static constexpr float kMinimumStep = 1e-5f;
 
     PartsEnemyTypeG();
 
