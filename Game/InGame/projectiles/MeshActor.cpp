@@ -20,8 +20,8 @@ using VorlaEngine::Quaternion;
 using VorlaEngine::Vector3;
 
 MeshActor::MeshActor()
-    : ribbonPoints(50), ribbonWidth(10), kind(0), direction(0, 0, 0), speed(0), targetId(), homingTime(0),
-      turnRate(0), position(0, 0, 0), velocity(0, 0, 0), flags(0), ownerId(), hitPoints(0), contactDamage(0)
+    : ribbonPoints(50), ribbonWidth(10), kind(0), direction(0, 0, 0), speed(0), targetId(), homingTime(0), turnRate(0),
+      position(0, 0, 0), velocity(0, 0, 0), flags(0), ownerId(), hitPoints(0), contactDamage(0)
 {
     builder = TarnicNew<DynamicMesh>();
 }
