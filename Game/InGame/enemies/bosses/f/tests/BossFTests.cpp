@@ -29,6 +29,26 @@ TARNIC_DEFINE_CLASS(ControlTests::ControlDriver, "GameTests", "ControlDriver", [
 TARNIC_DEFINE_CLASS(BossTests::WorldDriver, "GameTests", "WorldDriver",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, BossTests::WorldDriver, Update); })
 
+namespace BossFTests {
+
+// An effect that counts how often it was taken from its pool; it stays out until torn down.
+int g_EffectsTaken = 0;
+class WreckEffect final : public Game::Actor
+{
+    TARNIC_CLASS(WreckEffect, Game::Actor)
+
+public:
+    void OnInit() override {}
+    void OnRelease() override {}
+    void OnActivate(int32_t) override { ++g_EffectsTaken; }
+    void OnDeactivate() override {}
+    bool OnUpdate(int32_t, float) override { return true; }
+};
+
+} // namespace BossFTests
+
+TARNIC_DEFINE_CLASS(BossFTests::WreckEffect, "GameTests", "WreckEffect", [](TarnicClassBuilder&) {})
+
 namespace {
 
 using Game::InGame::BossF;
@@ -47,6 +67,23 @@ protected:
         InGameSystem::GetStatics().playerManager = nullptr;
         // The HUD's own update opens the gauge; this fixture's HUD is not in the world's update.
         BossTests::WorldDriver::g_BeforeTick = [this] { m_Gauge->Update(1.0f / 60); };
+        // The effect pool the wreck's bursts and final explosion take from, as the stage has it
+        // (rows 0 sprite, 4 and 5 the explosions, 6 flash, 7 and 8 debris).
+        const std::string effects = m_Folder / "boss-f-effects.assets";
+        ASSERT_TRUE(GameTests::WritePoolDefinitionFile(effects, {{4}, {0}, {0}, {0}, {32}, {32}, {4}, {4}, {16}},
+                                                       BossFTests::WreckEffect::StaticClass()));
+        m_Paths.push_back(effects);
+        m_Effects = TarnicNew<Game::InGame::EffectPool>();
+        m_Effects->Create(10, GameTests::ReadPoolDefinitionFile(effects));
+        InGameSystem::GetStatics().effectPool = m_Effects;
+        BossFTests::g_EffectsTaken = 0;
+    }
+    void TearDown() override
+    {
+        DestroyPool(m_Effects);
+        InGameSystem::GetStatics().effectPool = nullptr;
+        m_Effects = nullptr;
+        BossTest::TearDown();
     }
     template <class T> void AddGun(Ref<GameObject> mount, const char* name, Vector3 at)
     {
@@ -97,6 +134,8 @@ protected:
             Frames(1);
         return m_Control->get_ClockRunning();
     }
+
+    Ref<Game::InGame::EffectPool> m_Effects;
 };
 
 TEST_F(BossFFight, TheEntryGlidesForItsTimeThenWaitsForTheGaugeBeforeTheFight)
@@ -151,8 +190,7 @@ TEST_F(BossFFight, AttackPatternsAlternateAndALongFrameCarriesTheRest)
                 1e-4f);
 }
 
-// Disabled: the defeat raises a null reference each frame in this fixture (cause not yet found).
-TEST_F(BossFFight, DISABLED_DefeatedInTheEntryTheWreckBurstsTwelveTimesAndIsRemoved)
+TEST_F(BossFFight, DefeatedInTheEntryTheWreckBurstsTwelveTimesAndIsRemoved)
 {
     Ref<BossF> boss = MakeBoss(300, 10);
     ASSERT_TRUE(boss);
@@ -179,6 +217,9 @@ TEST_F(BossFFight, DISABLED_DefeatedInTheEntryTheWreckBurstsTwelveTimesAndIsRemo
     EXPECT_NEAR(40, frame - bursts.back(), 1) << "0.66668 s to the final explosion";
     EXPECT_EQ(-30.0f, boss->WreckDrift);
     EXPECT_LT(boss->BasePosition.x, x0);
+    // Two explosions per burst (the first with its debris), then the final explosion's sprite,
+    // flash and debris.
+    EXPECT_EQ(12 * 3 + 3, BossFTests::g_EffectsTaken);
 }
 
 TEST_F(BossFFight, TimeUpClimbsSixHundredUnitsUnhittableAndLeaves)
