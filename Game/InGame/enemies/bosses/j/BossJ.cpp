@@ -66,6 +66,13 @@ Ref<VorlaEngine::Sprite> BossJ::GetSprite(BossJ* boss)
     return boss->mainRenderer->get_sprite();
 }
 
+EnemyPart* BossJ::Core()
+{
+    if (CorePart)
+        return CorePart.Get();
+    return Parts && PartCount > 0 ? Parts[0].Get() : nullptr;
+}
+
 EnemyBehaviour* BossJ::Child(int32_t index)
 {
     return behaviours && index >= 0 && index < behaviours->GetLength() ? behaviours[index].Get() : nullptr;
@@ -181,8 +188,15 @@ void BossJ::Reset()
     SetPosition(startPosition.x, startPosition.y, startPosition.z);
     basePosition = startPosition;
     previousPosition = startPosition;
-    if (CorePart)
-        CorePart->Begin();
+    // The core part begins every behaviour it carries; boss J commands its own, so they are
+    // quieted again at once (the rings and drones give back what they took).
+    if (EnemyPart* core = Core())
+        core->Begin();
+    for (int32_t i = 0; i < kBehaviourCount; ++i)
+        if (EnemyBehaviour* b = Child(i))
+            b->Stop();
+    if (auto* rings = TarnicIsInst<EnemyBehaviour109>(Child(kRings)))
+        rings->ReleaseSatellites();
     timeUp = false;
 }
 
@@ -280,8 +294,8 @@ bool BossJ::StepEntry(float dt)
             hud->SetBossGaugeShown(true, 0);
         ClearFlag(kArrivalForm);
         SetFlag(kNoTrail | kArriving);
-        if (CorePart)
-            CorePart->EnableCollision(false, 1.0f);
+        if (EnemyPart* core = Core())
+            core->EnableCollision(false, 1.0f);
         if (arrivalAnimator) {
             arrivalAnimator->Stop();
             if (arrivalAnimator->GetRenderer())

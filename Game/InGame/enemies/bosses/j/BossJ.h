@@ -39,6 +39,7 @@ namespace Game::InGame {
 class AfterimageTrail;
 class BossStepMachine;
 class EnemyBehaviour;
+class EnemyPart;
 
 class BossJ final : public BossBase
 {
@@ -128,6 +129,8 @@ public:
     // The picture the body shows now (satellites and drones copy it); null without a boss.
     static Ref<VorlaEngine::Sprite> GetSprite(BossJ* boss);
     EnemyBehaviour* Child(int32_t index);
+    // The core part, or the first part of a prefab that names none.
+    EnemyPart* Core();
 
     // Prefab references.
     Ref<SpriteAnimator> arrivalAnimator;

@@ -41,6 +41,15 @@ SpritePart* EnemyBehaviour109::Satellite(int32_t ring, int32_t k)
     return s != nullptr && s->IsActive() && s->m_Id == ringIds[i] ? s : nullptr;
 }
 
+void EnemyBehaviour109::ReleaseSatellites()
+{
+    for (int32_t i = 0; rings && i < kRings * kRingSize; ++i) {
+        if (SpritePart* s = Satellite(i / kRingSize, i % kRingSize))
+            s->Release();
+        rings[i] = nullptr;
+    }
+}
+
 void EnemyBehaviour109::Begin(float startElapsed, float)
 {
     m_Busy = true;

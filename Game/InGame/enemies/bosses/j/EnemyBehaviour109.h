@@ -43,6 +43,9 @@ class EnemyBehaviour109 final : public EnemyBehaviour
     void Update(float dt) override;
     void Stop() override { m_Busy = false; }
     void SetEndless() { endless = true; }
+    // Gives every satellite still held back to the effect pool (an owner that begun the rings
+    // only to quiet them again).
+    void ReleaseSatellites();
     SpritePart* Satellite(int32_t ring, int32_t k);
 
     Ref<BossJ> boss;
