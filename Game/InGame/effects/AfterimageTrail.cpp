@@ -5,6 +5,8 @@
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/math/MathUtil.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/VorlaEngine/math/Quaternion.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
 
 namespace Game::InGame {
@@ -41,7 +43,9 @@ int32_t AfterimageTrail::Advance(Vector3 movement, float spacing, bool hold, Ref
         if (hold)
             break;
         Ref<Actor> item;
-        if (!pool || !pool->Spawn(kRow, item, point.x, point.y, point.z))
+        const bool taken = parent ? pool && pool->SpawnWithParent(kRow, parent, item, point.x, point.y, point.z)
+                                  : pool && pool->Spawn(kRow, item, point.x, point.y, point.z);
+        if (!taken)
             continue;
         SpritePart* copy = TarnicIsInst<SpritePart>(item.Get());
         if (copy == nullptr) {
@@ -49,6 +53,8 @@ int32_t AfterimageTrail::Advance(Vector3 movement, float spacing, bool hold, Ref
             continue;
         }
         copy->ShowAndFade(sprite, kEasing, fromColor, toColor, duration);
+        // The copies lie in the field plane, facing the camera that looks down on it.
+        copy->SetLocalRotation(VorlaEngine::Quaternion::Euler(90, 0, 0));
         if (scale > 0)
             copy->SetLocalScale(scale, scale, scale);
         ++placed;
@@ -60,6 +66,7 @@ int32_t AfterimageTrail::Advance(Vector3 movement, float spacing, bool hold, Ref
 
 TARNIC_DEFINE_CLASS(Game::InGame::AfterimageTrail, "Game.InGame", "AfterimageTrail", [](TarnicClassBuilder& b) {
     typedef Game::InGame::AfterimageTrail C;
+    b.Field("parent", &C::parent, kTarnicFieldPrivate);
     TARNIC_FIELD(b, C, point);
     TARNIC_FIELD(b, C, distance);
     TARNIC_FIELD(b, C, fromColor);

@@ -14,6 +14,7 @@
 
 namespace VorlaEngine {
 class Sprite;
+class Transform;
 } // namespace VorlaEngine
 
 namespace Game::InGame {
@@ -36,6 +37,8 @@ public:
     int32_t Advance(VorlaEngine::Vector3 movement, float spacing, bool hold, Ref<VorlaEngine::Sprite> sprite,
                     float scale);
 
+    // The copies' parent (the owner's, so that trail points share its space); none: the root.
+    Ref<VorlaEngine::Transform> parent;
     VorlaEngine::Vector3 point;
     float distance;
     VorlaEngine::Color fromColor;

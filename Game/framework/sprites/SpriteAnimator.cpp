@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Game/framework/data/SerializableAttribute.h"
 #include "Game/framework/sprites/StillTime.h"
 #include "Game/framework/time/FixedStep.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -207,6 +208,8 @@ using Game::ANIM_PARAM;
 using Game::SpriteAnimator;
 
 TARNIC_DEFINE_STRUCT(Game::ANIM_PARAM, "Game", "ANIM_PARAM", [](TarnicClassBuilder& b) {
+    // Prefab data: sprite bodies author their clips.
+    b.TypeAttributes(Game::kSerializableTypeAttribute);
     TARNIC_STRUCT_FIELD(b, ANIM_PARAM, loop);
     TARNIC_STRUCT_FIELD(b, ANIM_PARAM, interval);
     TARNIC_STRUCT_FIELD(b, ANIM_PARAM, frameCount);

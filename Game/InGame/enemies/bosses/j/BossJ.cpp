@@ -172,6 +172,12 @@ void BossJ::Setup()
 void BossJ::Reset()
 {
     BossBase::Reset();
+    // A field-drawn boss: it lives in the field camera's space (world units of a tenth of the
+    // screen's), seen through the field camera.
+    InWorldView = false;
+    if (ViewRoot)
+        SetParent(ViewRoot, false);
+    trail->parent = m_CachedTransform->get_parent();
     machine->Start();
     trail->distance = 0;
     wobble->Reseed(100);
@@ -220,7 +226,16 @@ bool BossJ::OnTimeLimit(float, float)
 
 bool BossJ::UpdateBoss(int32_t index, float dt)
 {
-    previousPosition = GetPosition();
+    previousPosition = m_LocalPosition;
+    static int dbg = 0;
+    if (++dbg % 60 == 1) {
+        InGameControl& c = GameControl();
+        VorlaEngine::Debug::Log(System::String::Concat(
+            System::String::Concat(tarnic_string_new("DBGJ "), m_LocalPosition.ToString()),
+            System::String::Concat(GetPosition().ToString(), c.fieldCameraTransform->get_position().ToString())));
+        if (mainRenderer)
+            VorlaEngine::Debug::Log(System::String::Concat(tarnic_string_new("DBGR "), mainRenderer->get_transform()->get_position().ToString()));
+    }
     machine->Update(dt);
     const Vector3 position = basePosition + wobble->Sample(dt);
     if (trailReset) {
@@ -354,7 +369,7 @@ bool BossJ::StepEntry(float dt)
             return true;
         }
         wobble->m_Amplitude = 1;
-        trail->Restart(GetPosition());
+        trail->Restart(m_LocalPosition);
         m.State = 5;
         m.Timer = 0;
         return true;
@@ -391,7 +406,7 @@ void BossJ::Finish()
     driftVelocity = Vector3(3, 0, -5);
     wobble->m_Amplitude = 0;
     const Vector3 at = GetPosition();
-    const bool right = at.x > 0;
+    const bool right = m_LocalPosition.x > 0;
     if (right)
         driftVelocity.x = -driftVelocity.x;
     if (wreckRenderer) {

@@ -8,17 +8,28 @@
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/core/FrameworkServices.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/VorlaEngine/math/Quaternion.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
 
 namespace Game::InGame {
 
 using VorlaEngine::Vector3;
 
-SpritePart* BossJPieces::TakePiece(Vector3 at, Ref<VorlaEngine::Sprite> sprite, VorlaEngine::Color color)
+Vector3 BossJPieces::FieldPosition(Actor* actor)
+{
+    return actor != nullptr ? actor->m_LocalPosition : Vector3(0, 0, 0);
+}
+
+SpritePart* BossJPieces::TakePiece(Actor* owner, Vector3 at, Ref<VorlaEngine::Sprite> sprite,
+                                   VorlaEngine::Color color)
 {
     Ref<EffectPool> pool = InGameSystem::GetStatics().effectPool;
+    Ref<VorlaEngine::Transform> parent = owner != nullptr ? owner->m_CachedTransform->get_parent() : nullptr;
     Ref<Actor> item;
-    if (!pool || !pool->Spawn(kPieceRow, item, at.x, at.y, at.z))
+    const bool taken = parent ? pool && pool->SpawnWithParent(kPieceRow, parent, item, at.x, at.y, at.z)
+                              : pool && pool->Spawn(kPieceRow, item, at.x, at.y, at.z);
+    if (!taken)
         return nullptr;
     SpritePart* piece = TarnicIsInst<SpritePart>(item.Get());
     if (piece == nullptr) {
@@ -27,6 +38,8 @@ SpritePart* BossJPieces::TakePiece(Vector3 at, Ref<VorlaEngine::Sprite> sprite, 
         return nullptr;
     }
     piece->SetSprite(sprite, color);
+    // Flat in the field plane, facing the camera that looks down on it.
+    piece->SetLocalRotation(VorlaEngine::Quaternion::Euler(90, 0, 0));
     return piece;
 }
 

@@ -42,7 +42,12 @@ class BossJPieces final : public System::Object
         return VorlaEngine::Vector3(world.x * 10, world.z * 10, 0);
     }
 
-    static SpritePart* TakePiece(VorlaEngine::Vector3 at, Ref<VorlaEngine::Sprite> sprite, VorlaEngine::Color color);
+    // A piece in the field of `owner` (under the owner's parent, so that field positions are
+    // local to the moving view), lying flat in the field plane.
+    static SpritePart* TakePiece(Actor* owner, VorlaEngine::Vector3 at, Ref<VorlaEngine::Sprite> sprite,
+                                 VorlaEngine::Color color);
+    // The actor's position in its parent's space: the field position of boss J's world.
+    static VorlaEngine::Vector3 FieldPosition(Actor* actor);
     // A bullet of `row` from `from`; on the piece layer when `pieceLayer`. Null when none.
     static Bullet* Fire(Ref<Actor> enemy, int32_t row, VorlaEngine::Vector3 from, VorlaEngine::Vector3 direction,
                         float speed, float advance, bool muzzleFlash, bool pieceLayer);

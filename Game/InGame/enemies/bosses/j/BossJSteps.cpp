@@ -76,8 +76,8 @@ float BossJ::PointValue()
 
 void BossJ::Announce(bool onChannel)
 {
-    const Vector3 at = GetPosition();
-    BeginPoint(at);
+    BeginPoint(GetPosition());
+    const Vector3 at = m_LocalPosition;
     if (onChannel)
         FrameworkServices::PlaySoundOnChannel(0, kChargeCue, 4);
     else

@@ -64,13 +64,13 @@ void EnemyBehaviour109::Begin(float startElapsed, float)
     soundCount = 0;
     soundTimer = kOpeningDelay;
     endless = false;
-    const Vector3 c = m_Enemy->GetPosition();
+    const Vector3 c = BossJPieces::FieldPosition(m_Enemy.Get());
     Ref<VorlaEngine::Sprite> sprite = BossJ::GetSprite(boss.Get());
     for (int32_t i = 0; rings && i < kRings * kRingSize; ++i) {
         // A ring begun again gives its last satellites back rather than leaving them behind.
         if (SpritePart* old = Satellite(i / kRingSize, i % kRingSize))
             old->Release();
-        rings[i] = BossJPieces::TakePiece(c, sprite, BossJPieces::PieceColor());
+        rings[i] = BossJPieces::TakePiece(m_Enemy.Get(), c, sprite, BossJPieces::PieceColor());
         ringIds[i] = rings[i] ? rings[i]->m_Id : ObjectId();
     }
     if (startElapsed > 1e-5f)
@@ -105,7 +105,7 @@ void EnemyBehaviour109::Update(float dt)
 
 void EnemyBehaviour109::PlaceSatellites()
 {
-    const Vector3 c = m_Enemy->GetPosition();
+    const Vector3 c = BossJPieces::FieldPosition(m_Enemy.Get());
     const Vector3 up(0, 1, 0);
     for (int32_t k = 0; k < kRingSize; ++k) {
         if (SpritePart* s = Satellite(0, k)) {

@@ -80,12 +80,12 @@ void EnemyBehaviour111::Begin(float, float delay)
 {
     m_Busy = true;
     const Statics& s = GetStatics();
-    const Vector3 at = m_Enemy->GetPosition();
+    const Vector3 at = BossJPieces::FieldPosition(m_Enemy.Get());
     Ref<VorlaEngine::Sprite> sprite = BossJ::GetSprite(boss.Get());
     for (int32_t i = 0; i < kDrones; ++i) {
         if (SpritePart* old = Drone(i))
             old->Release();
-        drones[i] = BossJPieces::TakePiece(at, sprite, BossJPieces::PieceColor());
+        drones[i] = BossJPieces::TakePiece(m_Enemy.Get(), at, sprite, BossJPieces::PieceColor());
         droneIds[i] = drones[i] ? drones[i]->m_Id : ObjectId();
         moveFrom[i] = at;
         moveTo[i] = s.FormationPoints[i];

@@ -20,11 +20,11 @@ typedef ItemAction<Ref<SpritePart>> PieceVisit;
 
 namespace {
 
-void AddSidePiece(FixedList<Ref<SpritePart>>& list, Vector3 at, Ref<VorlaEngine::Sprite> sprite, float yaw)
+void AddSidePiece(Actor* owner, FixedList<Ref<SpritePart>>& list, Vector3 at, Ref<VorlaEngine::Sprite> sprite, float yaw)
 {
     if (list.get_Count() >= list.m_Capacity)
         return;
-    if (SpritePart* piece = BossJPieces::TakePiece(at, sprite, BossJPieces::PieceColor())) {
+    if (SpritePart* piece = BossJPieces::TakePiece(owner, at, sprite, BossJPieces::PieceColor())) {
         piece->SetLocalRotation(Quaternion::Euler(90, yaw, 0));
         list.Add(piece);
     }
@@ -91,8 +91,8 @@ void EnemyBehaviour114B::SpawnFalling(float dt)
     fallShift = std::fmod(fallShift + dt, kFallCycle);
     bool on = true;
     PatternFire::Countdown(fallSpawnTimer, dt, on, [this](float) {
-        AddSidePiece(*fallingPieces, Vector3(kFallX, 0, kEdge + fallShift), pieceSpriteA, 90);
-        AddSidePiece(*fallingPieces, Vector3(-kFallX, 0, kEdge + fallShift), pieceSpriteB, -90);
+        AddSidePiece(m_Enemy.Get(), *fallingPieces, Vector3(kFallX, 0, kEdge + fallShift), pieceSpriteA, 90);
+        AddSidePiece(m_Enemy.Get(), *fallingPieces, Vector3(-kFallX, 0, kEdge + fallShift), pieceSpriteB, -90);
         return kSpawnInterval;
     });
 }
@@ -102,8 +102,8 @@ void EnemyBehaviour114B::SpawnRising(float dt)
     riseShift = std::fmod(riseShift - dt, kRiseCycle);
     bool on = true;
     PatternFire::Countdown(riseSpawnTimer, dt, on, [this](float) {
-        AddSidePiece(*risingPieces, Vector3(kRiseX, 0, -kEdge + riseShift), pieceSpriteB, 90);
-        AddSidePiece(*risingPieces, Vector3(-kRiseX, 0, -kEdge + riseShift), pieceSpriteA, -90);
+        AddSidePiece(m_Enemy.Get(), *risingPieces, Vector3(kRiseX, 0, -kEdge + riseShift), pieceSpriteB, 90);
+        AddSidePiece(m_Enemy.Get(), *risingPieces, Vector3(-kRiseX, 0, -kEdge + riseShift), pieceSpriteA, -90);
         return kSpawnInterval;
     });
 }

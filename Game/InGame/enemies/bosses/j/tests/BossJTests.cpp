@@ -289,7 +289,7 @@ TEST_F(BossJFight, DefeatWithoutTheDialogueOptionRemovesTheBossAtOnceAndTheWreck
     ASSERT_TRUE(RunUntil(1200, [&] { return m_Control->get_ClockRunning(); }));
     boss->basePosition = Vector3(12, 0, 20);
     Frames(1);
-    ASSERT_GT(boss->GetPosition().x, 0.0f);
+    ASSERT_GT(boss->m_LocalPosition.x, 0.0f);
     boss->ApplyDamage(-1, 100000, false, 1.0f);
     EXPECT_EQ(boss->wreckRenderer.Get(), boss->mainRenderer.Get());
     EXPECT_EQ(m_Sprites[4].Get(), boss->wreckRenderer->get_sprite().Get()) << "x > 0: clip 4";
