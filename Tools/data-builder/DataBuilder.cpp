@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "Game/InGame/control/InGameControl.h"
-#include "Game/InGame/enemies/bosses/j/BossJ.h"
 #include "Game/InGame/effects/EffectLayers.h"
+#include "Game/InGame/enemies/bosses/j/BossJ.h"
 #include "Game/InGame/items/Item.h"
 #include "Game/InGame/projectiles/Bullet.h"
 #include "Game/InGame/projectiles/Shot.h"

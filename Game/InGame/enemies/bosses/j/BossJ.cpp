@@ -227,15 +227,6 @@ bool BossJ::OnTimeLimit(float, float)
 bool BossJ::UpdateBoss(int32_t index, float dt)
 {
     previousPosition = m_LocalPosition;
-    static int dbg = 0;
-    if (++dbg % 60 == 1) {
-        InGameControl& c = GameControl();
-        VorlaEngine::Debug::Log(System::String::Concat(
-            System::String::Concat(tarnic_string_new("DBGJ "), m_LocalPosition.ToString()),
-            System::String::Concat(GetPosition().ToString(), c.fieldCameraTransform->get_position().ToString())));
-        if (mainRenderer)
-            VorlaEngine::Debug::Log(System::String::Concat(tarnic_string_new("DBGR "), mainRenderer->get_transform()->get_position().ToString()));
-    }
     machine->Update(dt);
     const Vector3 position = basePosition + wobble->Sample(dt);
     if (trailReset) {

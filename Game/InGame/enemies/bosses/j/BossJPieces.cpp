@@ -21,8 +21,7 @@ Vector3 BossJPieces::FieldPosition(Actor* actor)
     return actor != nullptr ? actor->m_LocalPosition : Vector3(0, 0, 0);
 }
 
-SpritePart* BossJPieces::TakePiece(Actor* owner, Vector3 at, Ref<VorlaEngine::Sprite> sprite,
-                                   VorlaEngine::Color color)
+SpritePart* BossJPieces::TakePiece(Actor* owner, Vector3 at, Ref<VorlaEngine::Sprite> sprite, VorlaEngine::Color color)
 {
     Ref<EffectPool> pool = InGameSystem::GetStatics().effectPool;
     Ref<VorlaEngine::Transform> parent = owner != nullptr ? owner->m_CachedTransform->get_parent() : nullptr;

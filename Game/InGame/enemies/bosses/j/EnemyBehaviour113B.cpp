@@ -21,7 +21,8 @@ typedef ItemAction<Ref<SpritePart>> PieceVisit;
 namespace {
 
 // Adds a piece from the effect pool at `at` to `list`; a full list takes none.
-void AddPiece(Actor* owner, FixedList<Ref<SpritePart>>& list, Vector3 at, Ref<VorlaEngine::Sprite> sprite, Quaternion rotation)
+void AddPiece(Actor* owner, FixedList<Ref<SpritePart>>& list, Vector3 at, Ref<VorlaEngine::Sprite> sprite,
+              Quaternion rotation)
 {
     if (list.get_Count() >= list.m_Capacity)
         return;
@@ -122,7 +123,8 @@ void EnemyBehaviour113B::SpawnFast(float dt)
         return;
     const float x = kFastStartX + fastShift;
     AddPiece(m_Enemy.Get(), *fastTop, Vector3(x, 0, kFastZ), pieceSpriteFast, Quaternion::Euler(90, 0, 0));
-    AddPiece(m_Enemy.Get(), *fastBottom, Vector3(-x, 0, -0.5f - kFastZ), pieceSpriteFast, Quaternion::Euler(90, 180, 0));
+    AddPiece(m_Enemy.Get(), *fastBottom, Vector3(-x, 0, -0.5f - kFastZ), pieceSpriteFast,
+             Quaternion::Euler(90, 180, 0));
     fastSpawnTimer += kFastInterval;
 }
 
@@ -130,8 +132,10 @@ void EnemyBehaviour113B::SpawnSlow(float dt)
 {
     bool on = true;
     PatternFire::Countdown(slowSpawnTimer, dt, on, [this](float) {
-        AddPiece(m_Enemy.Get(), *slowTop, Vector3(kSlowStartX, 0, kSlowZ), pieceSpriteSlow, Quaternion::Euler(90, 0, 0));
-        AddPiece(m_Enemy.Get(), *slowBottom, Vector3(-kSlowStartX, 0, -0.5f - kSlowZ), pieceSpriteSlow, Quaternion::Euler(90, 180, 0));
+        AddPiece(m_Enemy.Get(), *slowTop, Vector3(kSlowStartX, 0, kSlowZ), pieceSpriteSlow,
+                 Quaternion::Euler(90, 0, 0));
+        AddPiece(m_Enemy.Get(), *slowBottom, Vector3(-kSlowStartX, 0, -0.5f - kSlowZ), pieceSpriteSlow,
+                 Quaternion::Euler(90, 180, 0));
         return kSlowInterval;
     });
 }

@@ -20,7 +20,8 @@ typedef ItemAction<Ref<SpritePart>> PieceVisit;
 
 namespace {
 
-void AddSidePiece(Actor* owner, FixedList<Ref<SpritePart>>& list, Vector3 at, Ref<VorlaEngine::Sprite> sprite, float yaw)
+void AddSidePiece(Actor* owner, FixedList<Ref<SpritePart>>& list, Vector3 at, Ref<VorlaEngine::Sprite> sprite,
+                  float yaw)
 {
     if (list.get_Count() >= list.m_Capacity)
         return;
