@@ -5,6 +5,7 @@
 
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/effects/EffectLayers.h"
+#include "Game/InGame/enemies/bosses/j/BossJ.h"
 #include "Game/InGame/items/Item.h"
 #include "Game/InGame/projectiles/Bullet.h"
 #include "Game/InGame/projectiles/Shot.h"
@@ -119,6 +120,8 @@ void Configure(Object& object, const DataBuilderOptions& options, const BootReso
         tags.AddSortingLayer(EffectLayers::kFieldSortingLayerName, EffectLayers::kFieldSortingLayer);
         tags.AddSortingLayer("Small Items", Item::kSmallItemLayer);
         tags.AddSortingLayer("Large Items", Item::kLargeItemLayer);
+        tags.AddSortingLayer("Boss Body", static_cast<uint32_t>(Game::InGame::BossJ::kBattleLayer));
+        tags.AddSortingLayer("Raised Sprites", static_cast<uint32_t>(Game::InGame::BossJ::kWreckLayer));
         tags.AddSortingLayer("Player Bullets", static_cast<uint32_t>(Game::InGame::Bullet::kFriendlyLayer));
         tags.AddSortingLayer("Enemy Bullets", static_cast<uint32_t>(Game::InGame::Bullet::kHostileLayer));
         tags.AddSortingLayer("Heavy Shots", static_cast<uint32_t>(Game::InGame::Shot::kSortingLayer));

@@ -11,9 +11,16 @@ BossStepMachine::BossStepMachine() : State(0), Timer(0), BurstCount(0)
     Steps = Array<Ref<ActionQueue::Step>>::New(kStepCount);
 }
 
+BossStepMachine::BossStepMachine(int32_t stepCount) : State(0), Timer(0), BurstCount(0)
+{
+    const int32_t count = stepCount > 0 ? stepCount : 1;
+    Queue = TarnicNew<ActionQueue>(count);
+    Steps = Array<Ref<ActionQueue::Step>>::New(count);
+}
+
 bool BossStepMachine::Valid(int32_t index)
 {
-    if (index >= 0 && index < kStepCount && Steps[index])
+    if (index >= 0 && index < Steps->GetLength() && Steps[index])
         return true;
     VorlaEngine::Debug::LogError(tarnic_string_new("BossStepMachine: no step bound at that index"));
     return false;
@@ -21,7 +28,7 @@ bool BossStepMachine::Valid(int32_t index)
 
 void BossStepMachine::Bind(int32_t index, Ref<ActionQueue::Step> step)
 {
-    if (index >= 0 && index < kStepCount)
+    if (index >= 0 && index < Steps->GetLength())
         Steps[index] = step;
 }
 
@@ -39,6 +46,12 @@ void BossStepMachine::Switch(int32_t index)
 {
     State = 0;
     Queue->Clear();
+    if (Valid(index))
+        Queue->Enqueue(Steps[index]);
+}
+
+void BossStepMachine::Push(int32_t index)
+{
     if (Valid(index))
         Queue->Enqueue(Steps[index]);
 }

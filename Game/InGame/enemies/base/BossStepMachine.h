@@ -41,10 +41,14 @@ public:
     };
 
     BossStepMachine();
+    // A machine of `stepCount` steps whose stack holds as many (a boss with more steps).
+    explicit BossStepMachine(int32_t stepCount);
 
     void Bind(int32_t index, Ref<ActionQueue::Step> step);
     void Start();
     void Switch(int32_t index);
+    // Pushes step `index` on top of the stack, so it runs next; the state is left alone.
+    void Push(int32_t index);
     void Update(float dt) { Queue->Update(dt); }
 
     // The explosion sequence from its state 1: call WreckBegin in state 0, then WreckTick

@@ -1,0 +1,323 @@
+// Boss J from the enemy pool, ticked in the player loop at the fixed step: the entry's hold
+// before the battle, the afterimage trail, the cycle driver, the dive's carried rest, the
+// closing attack after time-up and the defeat with and without the dialogue option.
+#include <cmath>
+
+#include "Game/InGame/effects/AfterimageTrail.h"
+#include "Game/InGame/effects/EffectPool.h"
+#include "Game/InGame/effects/SpriteActors.h"
+#include "Game/InGame/enemies/base/BossStepMachine.h"
+#include "Game/InGame/enemies/behaviours/EnemyBehaviour112.h"
+#include "Game/InGame/enemies/behaviours/EnemyBehaviour114.h"
+#include "Game/InGame/enemies/behaviours/EnemyBehaviour115.h"
+#include "Game/InGame/enemies/bosses/a/tests/BossFixture.h"
+#include "Game/InGame/enemies/bosses/j/BossJ.h"
+#include "Game/InGame/enemies/bosses/j/EnemyBehaviour109.h"
+#include "Game/InGame/enemies/bosses/j/EnemyBehaviour110.h"
+#include "Game/InGame/enemies/bosses/j/EnemyBehaviour111.h"
+#include "Game/InGame/enemies/bosses/j/EnemyBehaviour113.h"
+#include "Game/InGame/enemies/bosses/j/EnemyBehaviour113B.h"
+#include "Game/InGame/enemies/bosses/j/EnemyBehaviour114B.h"
+#include "Game/framework/save/SaveData.h"
+#include "Game/framework/sprites/SpriteAnimator.h"
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Scripting/VorlaEngine/math/Random.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
+#include "Scripting/VorlaEngine/rendering/Texture2D.h"
+
+namespace ControlTests {
+std::function<void()> gTouch;
+int32_t FixedSeed()
+{
+    return 0;
+}
+} // namespace ControlTests
+
+TARNIC_DEFINE_CLASS(ControlTests::ControlDriver, "GameTests", "ControlDriver", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, ControlTests::ControlDriver, Update);
+    TARNIC_METHOD(b, ControlTests::ControlDriver, LateUpdate);
+})
+TARNIC_DEFINE_CLASS(BossTests::WorldDriver, "GameTests", "WorldDriver",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, BossTests::WorldDriver, Update); })
+
+namespace {
+
+using namespace Game::InGame;
+using VorlaEngine::GameObject;
+using VorlaEngine::Vector3;
+
+class BossJFight : public BossTests::BossTest
+{
+protected:
+    void SetUp() override
+    {
+        BossTest::SetUp();
+        VorlaEngine::Random::InitState(4711);
+        BossTests::WorldDriver::g_BeforeTick = [this] { m_Gauge->Update(1.0f / 60); };
+        BossTests::WorldDriver::g_Hook = [this] {
+            if (m_Effects)
+                m_Effects->TickAll(1.0f / 60);
+        };
+        Ref<VorlaEngine::Texture2D> texture = TarnicNew<VorlaEngine::Texture2D>(64, 64);
+        for (int i = 0; i < 6; ++i)
+            m_Sprites.push_back(VorlaEngine::Sprite::Create(texture, VorlaEngine::Rect(0, 0, 64, 64),
+                                                            VorlaEngine::Vector2(0.5f, 0.5f)));
+        MakeEffects();
+    }
+    void TearDown() override
+    {
+        BossTests::WorldDriver::g_Hook = nullptr;
+        DestroyPool(m_Effects);
+        m_Effects = nullptr;
+        m_Sprites.clear();
+        BossTest::TearDown();
+    }
+    void MakeEffects()
+    {
+        Ref<Game::DataAsset> list = VorlaEngine::ManagedAsset::CreateInstance<Game::DataAsset>();
+        list->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(24);
+        for (int32_t i = 0; i < 24; ++i) {
+            Ref<GameObject> prefab = Object("Effect", nullptr);
+            prefab->AddComponent<VorlaEngine::SpriteRenderer>();
+            prefab->AddComponent<SpritePart>();
+            prefab->SetActive(false);
+            list->m_Entries[i] = TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("row"), prefab, i == 19 ? 120 : 2);
+        }
+        m_Effects = TarnicNew<EffectPool>();
+        m_Effects->Create(10, list);
+        InGameSystem::GetStatics().effectPool = m_Effects;
+    }
+    int32_t Afterimages()
+    {
+        int32_t n = 0;
+        Array<Ref<Game::Actor>>* slots = m_Effects->GetRowInstances(19).Get();
+        for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
+            n += slots->Data()[j] && slots->Data()[j]->IsActive() ? 1 : 0;
+        return n;
+    }
+    Ref<Game::SpriteAnimator> Animator(const char* name, Ref<GameObject> parent)
+    {
+        Ref<GameObject> object = Object(name, parent);
+        object->AddComponent<VorlaEngine::SpriteRenderer>();
+        return object->AddComponent<Game::SpriteAnimator>();
+    }
+    // Six clips of one picture each (clip c shows sprite c), set on the live animator.
+    void FillClips(Game::SpriteAnimator* a)
+    {
+        a->m_Clips = Array<Game::ANIM_PARAM>::New(6);
+        for (int32_t c = 0; c < 6; ++c) {
+            a->m_Clips[c].loop = true;
+            a->m_Clips[c].interval = 4;
+            a->m_Clips[c].frameCount = 1;
+            a->m_Clips[c].sprites = Array<Ref<VorlaEngine::Sprite>>::New(1);
+            a->m_Clips[c].sprites[0] = m_Sprites[c];
+        }
+    }
+    template <class T> void Gun(Ref<GameObject> core, const char* name)
+    {
+        Ref<T> b = Object(name, core)->AddComponent<T>();
+        b->m_GunPortOffsets = Array<Vector3>::New(1);
+        b->m_GunPortOffsets[0] = Vector3(0, 0, -5);
+        b->m_GunPortCount = 1;
+    }
+    // Boss J with both animators, a wreck renderer, two satellites and (unless `bare`) its
+    // nine behaviours on the core part.
+    Ref<BossJ> MakeBoss(bool bare = false, float timeLimit = 150)
+    {
+        Ref<GameObject> prefab = Object("Boss J", nullptr);
+        Ref<BossJ> boss = prefab->AddComponent<BossJ>();
+        Ref<GameObject> core = Part("Core", prefab, Vector3(0, 0, 0), 40)->get_gameObject();
+        if (!bare) {
+            Gun<EnemyBehaviour113>(core, "Spiral");
+            Gun<EnemyBehaviour111>(core, "Drones");
+            Gun<EnemyBehaviour114>(core, "Edge Run");
+            Gun<EnemyBehaviour114B>(core, "Side Wall");
+            Gun<EnemyBehaviour115>(core, "Barrel");
+            Gun<EnemyBehaviour113B>(core, "Edge Wall");
+            Gun<EnemyBehaviour109>(core, "Rings");
+            Gun<EnemyBehaviour110>(core, "Fan");
+            Gun<EnemyBehaviour112>(core, "Split");
+        }
+        boss->arrivalAnimator = Animator("Arrival", prefab);
+        boss->battleAnimator = Animator("Battle", prefab);
+        Ref<GameObject> wreck = Object("Wreck", prefab);
+        boss->wreckRenderer = wreck->AddComponent<VorlaEngine::SpriteRenderer>();
+        boss->particleRoot = Object("Particles", prefab)->get_transform();
+        boss->satellites = Array<Ref<VorlaEngine::Transform>>::New(2);
+        for (int32_t i = 0; i < 2; ++i) {
+            Ref<GameObject> s = Object("Satellite", prefab);
+            s->AddComponent<VorlaEngine::SpriteRenderer>();
+            boss->satellites[i] = s->get_transform();
+        }
+        boss->StageHitPoints = Array<int32_t>::New(1);
+        boss->StageHitPoints[0] = 1000;
+        boss->StageScores = Array<int32_t>::New(1);
+        boss->TimeLimit = timeLimit;
+        MakeEnemyPool(prefab);
+        Ref<BossJ> live = SpawnBoss<BossJ>();
+        if (live) {
+            FillClips(live->arrivalAnimator.Get());
+            FillClips(live->battleAnimator.Get());
+        }
+        return live;
+    }
+    static int32_t Running(const BossJ& boss)
+    {
+        const Game::ActionQueue& q = *boss.machine->Queue.Get();
+        if (q.m_Count < 1)
+            return -1;
+        for (int32_t i = 0; i < BossJ::kStepCount; ++i)
+            if (q.m_Steps[q.m_Count - 1].Get() == boss.machine->Steps[i].Get())
+                return i;
+        return -2;
+    }
+    bool RunUntil(int limit, const std::function<bool()>& done)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            Frames(1);
+        return done();
+    }
+
+    Ref<EffectPool> m_Effects;
+    std::vector<Ref<VorlaEngine::Sprite>> m_Sprites;
+};
+
+TEST_F(BossJFight, TheEntryLeavesAfterimagesOnItsSecondLegAndHoldsStillBeforeTheBattle)
+{
+    Ref<BossJ> boss = MakeBoss();
+    ASSERT_TRUE(boss);
+    EXPECT_EQ(BossJ::kEntry, Running(*boss));
+    Frames(300);
+    EXPECT_TRUE(boss->HasFlag(BossJ::kArrivalForm));
+    EXPECT_EQ(0, Afterimages()) << "no afterimages on the first leg";
+    ASSERT_TRUE(RunUntil(400, [&] { return boss->machine->State == 2; })) << boss->machine->State;
+    Frames(60);
+    EXPECT_GT(Afterimages(), 2) << "the second leg leaves afterimages";
+    ASSERT_TRUE(RunUntil(100, [&] { return boss->machine->State == 3; }));
+    EXPECT_FALSE(boss->HasFlag(BossJ::kArrivalForm)) << "the battle form";
+    EXPECT_EQ(boss->battleAnimator->GetRenderer().Get(), boss->mainRenderer.Get());
+    const Vector3 hold = boss->basePosition;
+    int still = 0;
+    while (still < 200 && boss->basePosition.x == hold.x && boss->basePosition.z == hold.z) {
+        Frames(1);
+        ++still;
+    }
+    EXPECT_NEAR(1.3, still / 60.0, 0.05) << "about 1.3 s still before the first battle move";
+    ASSERT_TRUE(RunUntil(200, [&] { return m_Control->get_ClockRunning(); }));
+    EXPECT_TRUE(boss->Parts[0]->IsCollisionEnabled());
+    EXPECT_NEAR(20, boss->basePosition.z, 1e-3f);
+}
+
+TEST_F(BossJFight, AFrameOfSeveralSpacingsLeavesOneAfterimagePerSpacingAndCarriesTheRest)
+{
+    Ref<BossJ> boss = MakeBoss(true);
+    Ref<AfterimageTrail> trail = boss->trail;
+    trail->Restart(Vector3(0, 0, 0));
+    EXPECT_EQ(3, trail->Advance(Vector3(17.5f, 0, 0), 5, false, m_Sprites[0], 0));
+    EXPECT_NEAR(15, trail->point.x, 1e-4f) << "each afterimage at the exact spacing";
+    EXPECT_NEAR(2.5f, trail->distance, 1e-4f);
+    EXPECT_EQ(1, trail->Advance(Vector3(0, 0, 2.6f), 5, false, m_Sprites[0], 0)) << "the rest carries";
+    EXPECT_NEAR(5, trail->point.z, 1e-4f);
+    EXPECT_EQ(0, trail->Advance(Vector3(12, 0, 0), 5, true, m_Sprites[0], 0)) << "held: no copy";
+    EXPECT_EQ(0, trail->Advance(Vector3(0, 0, 0), 5, false, m_Sprites[0], 0));
+    EXPECT_TRUE(std::isfinite(trail->point.x)) << "no movement, no NaN";
+}
+
+TEST_F(BossJFight, TheCycleDriverNeverStacksACopyOfItself)
+{
+    LogCapture log; // the bare boss lacks its behaviours
+    Ref<BossJ> boss = MakeBoss(true);
+    ASSERT_TRUE(RunUntil(1200, [&] { return Running(*boss) == BossJ::kVolley; }));
+    const int32_t depth = boss->machine->Queue->m_Count;
+    EXPECT_EQ(6, depth) << "the driver beneath the five attacks it pushed";
+    int cycles = 1;
+    int32_t deepest = depth;
+    bool wasVolley = true;
+    for (int i = 0; i < 12000 && cycles < 10; ++i) {
+        Frames(1);
+        deepest = std::max(deepest, boss->machine->Queue->m_Count);
+        const bool volley = Running(*boss) == BossJ::kVolley;
+        if (volley && !wasVolley)
+            ++cycles;
+        wasVolley = volley;
+    }
+    EXPECT_EQ(10, cycles);
+    EXPECT_EQ(depth, boss->machine->Queue->m_Count) << "after ten cycles as after one";
+    EXPECT_EQ(depth, deepest);
+}
+
+TEST_F(BossJFight, ALongDiveFrameStartsTheDronesAndRunsTheRestOfTheReturn)
+{
+    Ref<BossJ> boss = MakeBoss();
+    ASSERT_TRUE(RunUntil(1200, [&] { return m_Control->get_ClockRunning(); }));
+    boss->machine->State = 0;
+    EXPECT_TRUE(boss->StepDive(0));
+    EXPECT_EQ(1, boss->machine->State);
+    EXPECT_FALSE(boss->HasFlag(BossJ::kNoTrail)) << "the dive shows afterimages";
+    EXPECT_TRUE(boss->StepDive(1.3f));
+    EXPECT_EQ(2, boss->machine->State);
+    EXPECT_NEAR(0.3f, boss->machine->Timer, 1e-4f) << "0.3 s of the return in the same frame";
+    EXPECT_TRUE(boss->Child(BossJ::kDrones)->get_IsBusy()) << "behaviour 2 begun";
+    EXPECT_GT(boss->basePosition.z, 0.0f);
+    EXPECT_LT(boss->basePosition.z, 20.0f);
+}
+
+TEST_F(BossJFight, TheCloneStrikeAddsTheSplitAndEndlessRingsOnlyAfterTimeUp)
+{
+    Ref<BossJ> boss = MakeBoss();
+    ASSERT_TRUE(RunUntil(1200, [&] { return m_Control->get_ClockRunning(); }));
+    for (bool up : {false, true}) {
+        auto* rings = static_cast<EnemyBehaviour109*>(boss->Child(BossJ::kRings));
+        boss->Child(BossJ::kSplit)->Stop();
+        boss->timeUp = up;
+        boss->machine->State = 0;
+        boss->StepCloneStrike(0);
+        EXPECT_TRUE(rings->get_IsBusy()) << up;
+        EXPECT_TRUE(boss->Child(BossJ::kFan)->get_IsBusy()) << up;
+        EXPECT_EQ(up, rings->endless) << up;
+        EXPECT_EQ(up, boss->Child(BossJ::kSplit)->get_IsBusy()) << up;
+    }
+    EXPECT_FALSE(boss->OnTimeLimit(200, 150)) << "the clock keeps running after time-up";
+    EXPECT_TRUE(boss->timeUp);
+}
+
+TEST_F(BossJFight, DefeatWithoutTheDialogueOptionRemovesTheBossAtOnceAndTheWreckDriftsAway)
+{
+    Save()->gameOption = false;
+    Ref<BossJ> boss = MakeBoss();
+    ASSERT_TRUE(RunUntil(1200, [&] { return m_Control->get_ClockRunning(); }));
+    boss->basePosition = Vector3(12, 0, 20);
+    Frames(1);
+    ASSERT_GT(boss->m_LocalPosition.x, 0.0f);
+    boss->ApplyDamage(-1, 100000, false, 1.0f);
+    EXPECT_EQ(boss->wreckRenderer.Get(), boss->mainRenderer.Get());
+    EXPECT_EQ(m_Sprites[4].Get(), boss->wreckRenderer->get_sprite().Get()) << "x > 0: clip 4";
+    EXPECT_EQ(-3.0f, boss->driftVelocity.x) << "drifting toward -x";
+    EXPECT_FALSE(boss->IsActive()) << "removed at once";
+    EXPECT_FALSE(m_Control->get_ClockRunning());
+}
+
+TEST_F(BossJFight, DefeatWithTheDialogueOptionPulsesElevenTimesAndGoesOnWithoutTheLaunchedEnemy)
+{
+    Save()->gameOption = true;
+    Ref<BossJ> boss = MakeBoss();
+    ASSERT_TRUE(RunUntil(1200, [&] { return m_Control->get_ClockRunning(); }));
+    boss->basePosition = Vector3(-12, 0, 20);
+    Frames(1);
+    boss->ApplyDamage(-1, 100000, false, 1.0f);
+    EXPECT_EQ(m_Sprites[5].Get(), boss->wreckRenderer->get_sprite().Get()) << "x <= 0: clip 5";
+    EXPECT_EQ(3.0f, boss->driftVelocity.x);
+    EXPECT_TRUE(boss->IsActive());
+    EXPECT_EQ(BossJ::kDefeat, Running(*boss));
+    ASSERT_TRUE(RunUntil(1500, [&] { return boss->machine->State == 5 || !boss->IsActive(); }))
+        << "the enemy pool has no row 64: the sequence goes on";
+    EXPECT_EQ(11, boss->flashCount);
+    EXPECT_NEAR(4.9f, boss->satelliteScale.x, 1e-4f);
+    EXPECT_NEAR(4.9f, boss->satelliteScale.y, 1e-4f);
+    EXPECT_NEAR(1.6f, boss->satelliteScale.z, 1e-4f);
+    ASSERT_TRUE(RunUntil(600, [&] { return !boss->IsActive(); })) << "it leaves to the left";
+    EXPECT_LE(boss->basePosition.x, -40.0f);
+}
+
+} // namespace
