@@ -38,21 +38,34 @@ void Component::CheckConsistency()
         m_GameObject = nullptr;
         return;
     }
-    // A game object keeps one transform: a second one a damaged file points at it is not
-    // adopted (the hierarchy would reach the object through both and free it twice).
+    // A game object keeps one transform. The stored transform that names it takes the place
+    // of one made during the repair (the object's own check adds one when none is listed);
+    // a second stored one is not adopted (the hierarchy would reach the object through both
+    // and free it twice).
     const int32_t classID = GetClassIDVirtual();
-    if ((classID == kTransformClassID || classID == kRectTransformClassID) && m_GameObject->GetTransform() != nullptr) {
-        ErrorFormatObject(
-            m_GameObject->GetInstanceID(),
-            "CheckConsistency: GameObject already has a transform; the %s that names it is left without one.",
-            ClassIDToString(classID));
-        m_GameObject = nullptr;
-        return;
+    if (classID == kTransformClassID || classID == kRectTransformClassID) {
+        if (Transform* existing = m_GameObject->GetTransform()) {
+            const bool madeByRepair = !existing->IsPersistent() && IsPersistent() && existing->GetChildCount() == 0 &&
+                                      existing->GetParent() == nullptr;
+            if (!madeByRepair) {
+                ErrorFormatObject(m_GameObject->GetInstanceID(),
+                                  "CheckConsistency: GameObject already has a transform; the %s that names it is left "
+                                  "without one.",
+                                  ClassIDToString(classID));
+                m_GameObject = nullptr;
+                return;
+            }
+            m_GameObject->RemoveComponentAtIndex(m_GameObject->GetComponentIndex(existing));
+            DestroySingleObject(existing);
+        }
     }
     ErrorFormatObject(m_GameObject->GetInstanceID(),
                       "CheckConsistency: GameObject does not reference component %s. Fixing.",
                       ClassIDToString(GetClassIDVirtual()));
     m_GameObject->AppendComponent(*this);
+    // The transform is the object's first component.
+    if (classID == kTransformClassID || classID == kRectTransformClassID)
+        m_GameObject->EnsureSingleTransform(false, true);
 }
 
 Transform* Component::GetTransformPtr() const

@@ -228,7 +228,8 @@ TEST_F(GameObjectTest, ComponentConsistencyLeavesASecondTransformOut)
     EXPECT_EQ(gameObject->GetComponentIndex(stray), -1);
     ASSERT_EQ(log.messages.size(), 1u);
     EXPECT_EQ(log.messages[0],
-              "CheckConsistency: GameObject already has a transform; the Transform that names it is left without one.");
+              "CheckConsistency: GameObject already has a transform; the Transform that names it is left "
+              "without one.");
     DestroySingleObject(stray);
     DestroyTree(kept);
 }
