@@ -25,10 +25,17 @@ void CommandableTurret::Update(float dt)
     case kTrackPlayer:
         TurnTowardPlayer(true, true, dt);
         break;
-    case kTurnToAngle:
-        if (std::fabs(TurnTowardAngle(true, true, dt, m_TargetAngle)) <= PatternFire::kMinimumStep)
+    case kTurnToAngle: {
+        // The smooth turn settles a few hundred-thousandths of a degree short of its goal
+        // (steps below 1e-5 change nothing, and the angle left is read back through acos):
+        // a turn that has stopped within kSettled of the goal is done as well.
+        const Vector3 before = m_AimDirection;
+        const float rest = std::fabs(TurnTowardAngle(true, true, dt, m_TargetAngle));
+        const bool settled = rest <= kSettled && Vector3::Distance(before, m_AimDirection) == 0;
+        if (rest <= PatternFire::kMinimumStep || settled)
             m_AimMode = kTurned;
         break;
+    }
     case kSpin:
         m_TargetAngle += m_SpinRate * dt;
         AimAtAngle(true, true, m_TargetAngle);

@@ -1,7 +1,9 @@
 // Game.InGame.CommandableTurret: what the two commandable turrets (EnemyBehaviour036 and 037)
 // share: an aim mode switched by commands (0 follow the body, 1 track the player, 2 turn to
 // an angle, 3 turned, 4 spin), kept every frame by Update, and fire commands that shoot only
-// when told to. Begin and Stop do nothing. A fire command naming a gun port outside
+// when told to. Begin and Stop do nothing. A turn to an angle is done once the angle left is
+// at most 1e-5 degrees, or once the smooth turn has stopped within 0.05 degrees of its goal
+// (it settles short of it and would otherwise never be done). A fire command naming a gun port outside
 // 0 .. gunPortCount - 1 is ignored with a log line.
 #pragma once
 
@@ -21,6 +23,9 @@ class CommandableTurret : public EnemyBehaviour
         kTurned = 3,
         kSpin = 4,
     };
+
+    // Degrees from the goal within which a turn that no longer moves counts as done.
+    static constexpr float kSettled = 0.05f;
 
     CommandableTurret() {}
     void Begin(float, float) override {}
