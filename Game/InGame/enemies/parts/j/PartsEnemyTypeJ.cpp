@@ -114,14 +114,12 @@ void PartsEnemyTypeJ::StaticConstructor()
                           {200, 260, -165},
                           {-245.36f, 281.2132f, 161.2132f},
                           {245.36f, 281.2132f, 161.2132f}});
-    s.Step2Slots = Table({{-190, 260, 0}, {190, 260, 0}, {-220, 260, -165}, {220, 260, -165}, {-190, 260, 120},
-                          {190, 260, 120}});
-    s.Step3Slots = Table({s.PivotLeft + Vector3(-69.28f, 238.7868f, -21.2132f),
-                          s.PivotRight + Vector3(0, 238.7868f, -21.2132f),
-                          s.PivotLeft + Vector3(0, 238.7868f, -21.2132f),
-                          s.PivotRight + Vector3(69.28f, 238.7868f, -21.2132f),
-                          s.PivotLeft + Vector3(-34.64f, 281.2132f, 21.2132f),
-                          s.PivotRight + Vector3(34.64f, 281.2132f, 21.2132f)});
+    s.Step2Slots =
+        Table({{-190, 260, 0}, {190, 260, 0}, {-220, 260, -165}, {220, 260, -165}, {-190, 260, 120}, {190, 260, 120}});
+    s.Step3Slots = Table(
+        {s.PivotLeft + Vector3(-69.28f, 238.7868f, -21.2132f), s.PivotRight + Vector3(0, 238.7868f, -21.2132f),
+         s.PivotLeft + Vector3(0, 238.7868f, -21.2132f), s.PivotRight + Vector3(69.28f, 238.7868f, -21.2132f),
+         s.PivotLeft + Vector3(-34.64f, 281.2132f, 21.2132f), s.PivotRight + Vector3(34.64f, 281.2132f, 21.2132f)});
     s.Step4Slots = Table({{150.36f, 238.7868f, -21.2132f},
                           {-219.64f, 238.7868f, -21.2132f},
                           {219.64f, 238.7868f, -21.2132f},
@@ -134,12 +132,20 @@ void PartsEnemyTypeJ::StaticConstructor()
                            {34.64f, 238.7868f, -21.2132f},
                            {0, 281.2132f, 21.2132f},
                            {0, 281.2132f, 21.2132f}});
-    s.Step5Slots = Table({{-300, 260, -350}, {370, 260, -310}, {-370, 260, -310}, {300, 260, -350},
-                          {-300, 260, -1150}, {300, 260, -1150}});
-    s.Step6Slots = Table({{-300, 260, -350}, {225, 260, -430}, {-225, 260, -430}, {300, 260, -350},
-                          {-300, 260, -1150}, {300, 260, -1150}});
-    s.Step7Slots = Table({{250, 260, 120}, {0, 260, 220}, {0, 260, -220}, {-250, 260, 120}, {220, 260, 0},
-                          {-220, 260, 0}});
+    s.Step5Slots = Table({{-300, 260, -350},
+                          {370, 260, -310},
+                          {-370, 260, -310},
+                          {300, 260, -350},
+                          {-300, 260, -1150},
+                          {300, 260, -1150}});
+    s.Step6Slots = Table({{-300, 260, -350},
+                          {225, 260, -430},
+                          {-225, 260, -430},
+                          {300, 260, -350},
+                          {-300, 260, -1150},
+                          {300, 260, -1150}});
+    s.Step7Slots =
+        Table({{250, 260, 120}, {0, 260, 220}, {0, 260, -220}, {-250, 260, 120}, {220, 260, 0}, {-220, 260, 0}});
     const Vector3 ring(0, 260, 220);
     s.Step8Slots = Table({{0, 260, -220}, R(60) * ring, R(300) * ring, ring, R(240) * ring, R(120) * ring});
     s.Step9Slots = Table({{-294.64f, 238.7868f, -171.2132f},
@@ -152,8 +158,8 @@ void PartsEnemyTypeJ::StaticConstructor()
 
 PartsEnemyTypeJ::PartsEnemyTypeJ()
     : AimBase(0, 0, -1), KillScore(100), MaxHitPoints(1), DamageShare(0.5f), StepPhase(0), Slot(0), DamageCarry(0),
-      StepArg(0), EntryTo(0, 0, 0), StepTimer(0), MoveFrom(0, 0, 0), MoveTo(0, 0, 0), EntryFrom(0, 0, 0),
-      Spin(0, 0, 0), RestEuler(-45, 0, 0), TurnCount(0), SavedYaw(0), MissingReported(false)
+      StepArg(0), EntryTo(0, 0, 0), StepTimer(0), MoveFrom(0, 0, 0), MoveTo(0, 0, 0), EntryFrom(0, 0, 0), Spin(0, 0, 0),
+      RestEuler(-45, 0, 0), TurnCount(0), SavedYaw(0), MissingReported(false)
 {
     Actions = TarnicNew<ActionQueue>(10);
     Wobble = TarnicNew<NoiseWobble>();
