@@ -38,7 +38,7 @@ using VorlaEngine::Vector3;
 
 namespace {
 
-constexpr float kTiny = 1e-5f;
+constexpr float kBossDTiny = 1e-5f;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const Color kFlareOff(0, 0, 0, 0);
 
@@ -51,7 +51,7 @@ enum : int32_t
     kDefeat = 4,
 };
 
-int32_t PlayMode()
+int32_t BossDPlayMode()
 {
     Ref<SaveData> save = FrameworkServices::GetStatics().saveData;
     return save && save->playMode && save->playMode->GetLength() > 0 ? save->playMode[0] : 0;
@@ -263,7 +263,7 @@ void BossD::OnDestroyed(int32_t attacker)
     Queue->Enqueue(StepTable[kDefeat]);
     AttackCount = Phase = 0;
     SetPartsColor(0, 0.2f, 0.2f, 0.2f, 1);
-    if (PlayMode() == 0)
+    if (BossDPlayMode() == 0)
         NextDialogue();
 }
 
@@ -428,7 +428,7 @@ bool BossD::Opening(float dt)
             if (Ref<SoundService> sound = FrameworkServices::GetStatics().sound)
                 sound->PlayBgm(1, 6);
             NextDialogue();
-            InGameSystem::PlayVoice(BossBase::GetStatics().AnnounceCues[PlayMode()], 0);
+            InGameSystem::PlayVoice(BossBase::GetStatics().AnnounceCues[BossDPlayMode()], 0);
             SpinSmoothVelocity = 0;
             Phase = 3;
             break;
@@ -467,7 +467,7 @@ bool BossD::Opening(float dt)
             return false;
         }
         }
-        if (!(dt > kTiny))
+        if (!(dt > kBossDTiny))
             return true;
     }
 }
@@ -562,7 +562,7 @@ bool BossD::Defeat(float dt)
         break;
     case 1: {
         BurstTimer -= dt;
-        if (BurstTimer > kTiny)
+        if (BurstTimer > kBossDTiny)
             break;
         const Vector3 core = CorePart ? CorePart->get_transform()->get_position() : m_LocalPosition;
         Ref<EffectPool> effects = InGameSystem::GetStatics().effectPool;
@@ -588,7 +588,7 @@ bool BossD::Defeat(float dt)
     }
     case 2:
         BurstTimer -= dt;
-        if (BurstTimer <= kTiny) {
+        if (BurstTimer <= kBossDTiny) {
             DefeatEffect = Pooled(1);
             Phase = 3;
         }

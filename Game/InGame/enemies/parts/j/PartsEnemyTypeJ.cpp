@@ -39,7 +39,7 @@ using VorlaEngine::Vector3;
 
 namespace {
 
-constexpr float kTiny = 1e-5f;
+constexpr float kSatelliteTiny = 1e-5f;
 const Vector3 kUpJ(0, 1, 0);
 const Vector3 kRight(1, 0, 0), kLeft(-1, 0, 0), kForward(0, 0, 1), kBack(0, 0, -1);
 
@@ -519,7 +519,7 @@ bool PartsEnemyTypeJ::StepFormation2(float dt)
         default:
             return HasFlag(kAnyBusy) ? true : End();
         }
-        if (!(dt > kTiny))
+        if (!(dt > kSatelliteTiny))
             return true;
     }
 }
@@ -565,7 +565,7 @@ bool PartsEnemyTypeJ::StepFormation3(float dt)
         default:
             return End();
         }
-        if (!(dt > kTiny))
+        if (!(dt > kSatelliteTiny))
             return true;
     }
 }
@@ -584,7 +584,7 @@ bool PartsEnemyTypeJ::StepSwing(float dt)
                 b->Begin(dt, 0);
             }
         StepPhase = 2;
-        if (!(dt > kTiny))
+        if (!(dt > kSatelliteTiny))
             return true;
     }
     StepTimer += dt;
@@ -786,7 +786,7 @@ bool PartsEnemyTypeJ::StepOrbit(float dt)
                 b->Stop();
             return End();
         }
-        if (!(dt > kTiny))
+        if (!(dt > kSatelliteTiny))
             return true;
     }
 }
@@ -821,7 +821,7 @@ bool PartsEnemyTypeJ::StepRing(float dt)
             StepTimer += dt;
             return StepTimer < 1 ? true : End();
         }
-        if (!(dt > kTiny))
+        if (!(dt > kSatelliteTiny))
             return true;
     }
 }
