@@ -14,6 +14,7 @@
 #include "Game/InGame/stage/StageEnvironment.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/core/FrameworkServices.h"
+#include "Game/framework/effects/PostEffect.h"
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/math/MathUtil.h"
 #include "Game/framework/math/NoiseWobble.h"
@@ -75,6 +76,12 @@ Ref<Actor> Pooled(int32_t i)
 bool Finished(const Ref<Actor>& effect)
 {
     return !effect || !VorlaEngine::Object::op_Implicit(effect) || !effect->IsActive();
+}
+
+// The screen overlay's colour is the control's colour effect's; without one there is none.
+bool HasScreenColour(const InGameControl& control)
+{
+    return static_cast<bool>(control.colourOverlay);
 }
 
 // The remainder of a / b keeping a's sign.
@@ -174,7 +181,11 @@ void BossD::OnActivate(int32_t)
     if (VorlaEngine::Object::op_Implicit(Flare))
         Flare->set_color(kFlareOff);
     if (Ref<InGameControl> control = InGameSystem::GetStatics().control) {
-        control->SetBehaviourEnabled(true);
+        // The background camera's extra effect blits through its material: without one it
+        // stays off (it would fail every frame).
+        auto* extra = TarnicIsInst<PostEffect>(control->backgroundExtra.Get());
+        if (extra != nullptr && VorlaEngine::Object::op_Implicit(extra->m_Material))
+            control->SetBehaviourEnabled(true);
         if (VorlaEngine::Object::op_Implicit(control->backgroundCamera))
             control->backgroundCamera->set_clearFlags(2);
     }
@@ -190,10 +201,12 @@ void BossD::OnDeactivate()
         if (VorlaEngine::Object::op_Implicit(stage->mainLightTransform))
             stage->mainLightTransform->set_localRotation(SavedLightRotation);
     if (Ref<InGameControl> control = InGameSystem::GetStatics().control) {
-        control->SetBehaviourEnabled(false);
+        if (control->backgroundExtra)
+            control->SetBehaviourEnabled(false);
         if (VorlaEngine::Object::op_Implicit(control->backgroundCamera))
             control->backgroundCamera->set_clearFlags(1);
-        control->SetScreenColor(control->get_ScreenColor());
+        if (HasScreenColour(*control))
+            control->SetScreenColor(control->get_ScreenColor());
     }
 }
 
@@ -428,7 +441,9 @@ bool BossD::Opening(float dt)
             if (Ref<SoundService> sound = FrameworkServices::GetStatics().sound)
                 sound->PlayBgm(1, 6);
             NextDialogue();
-            InGameSystem::PlayVoice(BossBase::GetStatics().AnnounceCues[BossDPlayMode()], 0);
+            Ref<Array<int32_t>> cues = BossBase::GetStatics().AnnounceCues;
+            if (cues && FrameworkServices::GetStatics().saveData && BossDPlayMode() < cues->GetLength())
+                InGameSystem::PlayVoice(cues[BossDPlayMode()], 0);
             SpinSmoothVelocity = 0;
             Phase = 3;
             break;
@@ -500,7 +515,8 @@ bool BossD::Attack(float dt)
                 Model->set_localRotation(Quaternion::Slerp(SavedModelRotation, FinalTilt, t));
             BodyWobble->m_Speed = Easing::Linear(IdleWobbleSpeed, FinalWobbleSpeed, t);
             BodyWobble->m_Scale = Easing::LerpVector3(IdleWobbleScale, FinalWobbleScale, t);
-            if (Ref<InGameControl> control = InGameSystem::GetStatics().control)
+            Ref<InGameControl> control = InGameSystem::GetStatics().control;
+            if (control && HasScreenColour(*control))
                 control->SetScreenColor(Color::Lerp(control->get_ScreenColor(), GetStatics().ScreenTint,
                                                     Easing::InCubic(0, 1, StepTime * 0.5f)));
             return true;
@@ -606,7 +622,8 @@ bool BossD::Defeat(float dt)
         const Vector3 p = control.WorldToViewport(body);
         SpawnEffect(false, 40, 30, p.x, p.y, p.z, CorePart ? CorePart->GetHitBoxSize() * 0.5f : 30, 1.3f);
         FrameworkServices::PlaySound(kEffectSheet, 109);
-        control.SetScreenColor(control.get_ScreenColor());
+        if (HasScreenColour(control))
+            control.SetScreenColor(control.get_ScreenColor());
         if (CorePart)
             CorePart->Disable();
         get_gameObject()->SetActive(false);
