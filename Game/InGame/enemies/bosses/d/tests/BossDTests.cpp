@@ -1,0 +1,251 @@
+// Boss D from the hub's enemy pool (row 58) with stand-in satellites at row 59, ticked by the
+// player loop at the fixed step: the opening's phases, the formation patterns of each stage
+// and the final gun, a stage falling while the player is dead, the satellites kept by id,
+// and what deactivation gives back.
+#include <cmath>
+#include <vector>
+
+#include "Game/InGame/enemies/base/EnemyPart.h"
+#include "Game/InGame/enemies/base/EnemyPool.h"
+#include "Game/InGame/enemies/behaviours/tests/FireIntervalFixture.h"
+#include "Game/InGame/enemies/bosses/d/BossD.h"
+#include "Game/InGame/enemies/bosses/d/EnemyBehaviour046.h"
+#include "Game/InGame/stage/StageEnvironment.h"
+#include "Game/framework/data/DataAsset.h"
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Scripting/VorlaEngine/rendering/Camera.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
+
+namespace BossDTests {
+
+// A satellite that notes its orders and is idle once its step has had `busyFrames` frames.
+class StandIn final : public Game::InGame::PartsEnemy, public virtual Game::InGame::ISatellite
+{
+    TARNIC_CLASS(StandIn, Game::InGame::PartsEnemy)
+
+public:
+    void OnInit() override { SetupParts(); }
+    void OnRelease() override {}
+    void OnActivate(int32_t) override
+    {
+        Reset();
+        m_Steps.clear();
+        m_Left = 0;
+    }
+    void OnDeactivate() override {}
+    bool OnUpdate(int32_t, float) override
+    {
+        if (m_Left > 0)
+            --m_Left;
+        return true;
+    }
+    void SetHost(Ref<Game::InGame::PartsEnemy> host, int32_t slot) override
+    {
+        m_Host = host.Get();
+        m_Slot = slot;
+    }
+    void StartStep(int32_t index, int32_t) override
+    {
+        m_Steps.push_back(index);
+        m_Left = 3;
+    }
+    bool IsIdle() override { return m_Left == 0; }
+
+    Game::InGame::PartsEnemy* m_Host = nullptr;
+    int32_t m_Slot = -1;
+    int32_t m_Left = 0;
+    std::vector<int32_t> m_Steps;
+};
+
+} // namespace BossDTests
+
+TARNIC_DEFINE_CLASS(BossDTests::StandIn, "GameTests", "StandIn",
+                    [](TarnicClassBuilder& b) { TARNIC_IMPLEMENTS(b, BossDTests::StandIn, Game::InGame::ISatellite); })
+
+namespace {
+
+using namespace Game::InGame;
+using BossDTests::StandIn;
+using VorlaEngine::GameObject;
+using VorlaEngine::Vector3;
+
+class BossDFight : public FireIntervalTests::FireIntervalTest
+{
+protected:
+    // Boss D at row 58 and `satellites` stand-ins at row 59 of the hub's enemy pool.
+    void MakeBoss(int32_t satellites)
+    {
+        Ref<GameObject> boss = Object("Boss D", nullptr);
+        Ref<GameObject> body = Object("Body", boss);
+        Ref<GameObject> frame = Object("Frame", body);
+        Ref<GameObject> model = Object("Model", frame);
+        Ref<GameObject> core = Object("Core", model);
+        core->AddComponent<VorlaEngine::SpriteRenderer>();
+        core->AddComponent<EnemyPart>();
+        Ref<GameObject> mount = Object("Mount", core);
+        Ref<EnemyBehaviour046> gun = Object("Gun", mount)->AddComponent<EnemyBehaviour046>();
+        gun->m_GunPortCount = 1;
+        gun->m_GunPortOffsets = Array<Vector3>::New(1);
+        Ref<BossD> d = boss->AddComponent<BossD>();
+        d->StageHitPoints = Array<int32_t>::New(3);
+        d->StageScores = Array<int32_t>::New(3);
+        for (int32_t i = 0; i < 3; ++i) {
+            d->StageHitPoints[i] = 100;
+            d->StageScores[i] = 1000;
+        }
+        d->TimeLimit = 200;
+        d->Body = body->get_transform();
+        d->Frame = frame->get_transform();
+        d->Model = model->get_transform();
+        boss->SetActive(false);
+
+        Ref<GameObject> satellite = Object("Satellite", nullptr);
+        satellite->AddComponent<StandIn>();
+        satellite->SetActive(false);
+
+        Ref<Game::DataAsset> definition = VorlaEngine::ManagedAsset::CreateInstance<Game::DataAsset>();
+        definition->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(60);
+        for (int32_t i = 0; i < 60; ++i)
+            definition->m_Entries[i] = TarnicNew<Game::DataAsset::Entry>(
+                tarnic_string_new("row"), i == 58 ? boss : (i == 59 ? satellite : nullptr),
+                i == 58 ? 1 : (i == 59 ? satellites : 0));
+        m_Enemies = TarnicNew<EnemyPool>();
+        m_Enemies->Create(EnemyPool::kKind, definition);
+        Statics().enemyPool = m_Enemies;
+        PatternTests::g_FrameHook = [this](float dt) {
+            m_Pool->MarkTick();
+            m_Enemies->TickAll(dt);
+            m_Pool->TickAll(dt);
+        };
+        Ref<Game::Actor> actor;
+        ASSERT_TRUE(m_Enemies->Spawn(58, actor, 0, 0, 0));
+        m_Boss = Ref<BossD>(static_cast<BossD*>(actor.Get()));
+    }
+    std::vector<StandIn*> Satellites()
+    {
+        std::vector<StandIn*> out;
+        Array<Ref<Game::Actor>>* slots = m_Enemies->GetRowInstances(59).Get();
+        for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
+            if (slots->Data()[j] && slots->Data()[j]->IsActive())
+                out.push_back(static_cast<StandIn*>(slots->Data()[j].Get()));
+        return out;
+    }
+    // The patterns ordered after the entry, until `count` are seen or 30 s have passed.
+    std::vector<int32_t> Patterns(size_t count)
+    {
+        Run(1);
+        if (Satellites().empty()) {
+            ADD_FAILURE() << "no satellite launched";
+            return {};
+        }
+        StandIn* first = Satellites()[0];
+        for (int i = 0; i < 1800 && first->m_Steps.size() < count + 1; ++i)
+            Run(1);
+        std::vector<int32_t> steps = first->m_Steps;
+        if (steps.empty())
+            return {};
+        EXPECT_EQ(0, steps[0]) << "the entry first";
+        return std::vector<int32_t>(steps.begin() + 1, steps.end());
+    }
+
+    Ref<BossD> m_Boss;
+};
+
+TEST_F(BossDFight, OpeningPassesTheTimeLeftOverToItsNextPhase)
+{
+    MakePool(50, 10);
+    MakeBoss(6);
+    Run(1);
+    ASSERT_EQ(1, m_Boss->Phase);
+    EXPECT_EQ(6u, Satellites().size());
+    for (StandIn* s : Satellites())
+        EXPECT_EQ(m_Boss.Get(), s->m_Host);
+    Frame(0.25);
+    EXPECT_EQ(2, m_Boss->Phase);
+    EXPECT_NEAR(0.05f, m_Boss->StepTime, 1e-4f);
+}
+
+TEST_F(BossDFight, EachStageHasItsPatternsAndTheLastFiresTheFinalGun)
+{
+    struct Case
+    {
+        int32_t stage;
+        std::vector<int32_t> patterns;
+    };
+    MakePool(400, 40);
+    for (const Case& c : {Case{0, {1, 2, 3, 4, 1}}, Case{1, {5, 6, 7, 8, 5}}}) {
+        MakeBoss(6);
+        m_Boss->StageIndex = c.stage;
+        EXPECT_EQ(c.patterns, Patterns(c.patterns.size())) << c.stage;
+        Clear();
+    }
+    // The last stage: pattern 9, and the final gun begun to fire 1.5000299 s on.
+    MakeBoss(6);
+    m_Boss->StageIndex = 2;
+    EXPECT_EQ((std::vector<int32_t>{9}), Patterns(1));
+    Ref<EnemyBehaviour046> gun = m_Boss->FinalGun;
+    ASSERT_TRUE(gun);
+    EXPECT_TRUE(gun->get_IsBusy());
+    Run(200);
+    EXPECT_EQ((std::vector<int32_t>{0, 9}), Satellites()[0]->m_Steps) << "the last stage stays on it";
+    EXPECT_GT(gun->m_VolleyCount, 0);
+}
+
+TEST_F(BossDFight, AStageFallingWhileThePlayerIsDeadChangesNothing)
+{
+    MakePool(50, 10);
+    MakeBoss(6);
+    Statics().playerManager = TarnicNew<PlayerManager>();
+    Run(5);
+    const int32_t phase = m_Boss->Phase;
+    m_Boss->ApplyDamage(0, 100, false, 1.0f);
+    EXPECT_EQ(0, m_Boss->StageIndex);
+    EXPECT_EQ(phase, m_Boss->Phase);
+    for (StandIn* s : Satellites())
+        EXPECT_FALSE(s->HasFlag(PartsEnemy::kDestroyed));
+}
+
+TEST_F(BossDFight, MissingOrDeadSatellitesCountAsIdleAndGetNoOrders)
+{
+    MakePool(50, 10);
+    MakeBoss(4); // the pool gives only four of the six
+    Run(1);
+    std::vector<StandIn*> four = Satellites();
+    ASSERT_EQ(4u, four.size());
+    four[1]->Deactivate(); // one dies before the entry
+    Patterns(1);
+    for (size_t i = 0; i < four.size(); ++i) {
+        if (i == 1) {
+            EXPECT_TRUE(four[i]->m_Steps.empty()) << "no order for a dead satellite";
+        } else {
+            ASSERT_GE(four[i]->m_Steps.size(), 2u) << i;
+        }
+    }
+}
+
+TEST_F(BossDFight, DeactivationGivesBackTheLightAndTheSkyboxClear)
+{
+    MakePool(50, 10);
+    Ref<GameObject> light = Object("Light", nullptr);
+    light->get_transform()->set_localEulerAngles(Vector3(50, 30, 0));
+    const VorlaEngine::Quaternion before = light->get_transform()->get_localRotation();
+    Statics().stageEnvironment = TarnicNew<StageEnvironment>();
+    Statics().stageEnvironment->mainLightTransform = light->get_transform();
+    Ref<GameObject> background = Object("Background", nullptr);
+    Statics().control->backgroundCamera = background->AddComponent<VorlaEngine::Camera>();
+    MakeBoss(6);
+    Run(2);
+    EXPECT_EQ(2, Statics().control->backgroundCamera->get_clearFlags());
+    EXPECT_NEAR(1,
+                std::fabs(VorlaEngine::Quaternion::Dot(VorlaEngine::Quaternion::Euler(120, 0, 0),
+                                                       light->get_transform()->get_localRotation())),
+                1e-5f);
+    const std::vector<StandIn*> six = Satellites();
+    m_Boss->Deactivate();
+    EXPECT_EQ(1, Statics().control->backgroundCamera->get_clearFlags());
+    EXPECT_NEAR(1, std::fabs(VorlaEngine::Quaternion::Dot(before, light->get_transform()->get_localRotation())), 1e-5f);
+    EXPECT_TRUE(Satellites().empty()) << "the satellites go with it";
+}
+
+} // namespace
