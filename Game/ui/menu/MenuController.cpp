@@ -46,8 +46,10 @@ void MenuController::Init()
     swipePanel = GetComponentInChildren<SwipePanel>(true);
     swipePanel->Init(Ref<MenuController>(this), root);
     canvases = GetComponentsInChildren<VorlaEngine::Canvas>(true);
+    // A scene without the main menu screen (a test scene) runs the panels alone.
     mainMenu = dynamic_cast<MainMenuScreen*>(root->GetPart(kMainMenuPart).Get());
-    mainMenuTransform = mainMenu->get_transform();
+    if (mainMenu)
+        mainMenuTransform = mainMenu->get_transform();
     commandPanels = GetComponentsInChildren<CommandPanel>(true);
     for (int32_t i = 0; i < commandPanels->get_Length(); ++i)
         commandPanels[i]->Init(i);
@@ -84,7 +86,8 @@ void MenuController::Update(float dt)
                 push = Vector3(0, kPushDistance * VorlaEngine::Mathf::Clamp01(p), 0);
             else if (direction == SwipePanel::kRight)
                 push = Vector3(-kPushDistance * VorlaEngine::Mathf::Clamp01(-p), 0, 0);
-            mainMenuTransform->set_localPosition(push);
+            if (mainMenuTransform)
+                mainMenuTransform->set_localPosition(push);
             v = direction == SwipePanel::kRight ? -p : p;
         }
         if (corners)
@@ -130,7 +133,8 @@ void MenuController::Open(int32_t pageIndex, bool immediate)
     if (isOpen)
         return;
     SwitchPage(pageIndex, true);
-    mainMenuTransform->set_localPosition(Vector3(0, 0, 0));
+    if (mainMenuTransform)
+        mainMenuTransform->set_localPosition(Vector3(0, 0, 0));
     isOpen = true;
     if (corners) {
         const VorlaEngine::Color tint = swipePanel->GetTint();
@@ -140,7 +144,8 @@ void MenuController::Open(int32_t pageIndex, bool immediate)
     canvases[0]->set_enabled(true);
     SetAllHandles(false, immediate);
     menuFrame->Reveal(immediate);
-    mainMenu->Close(false);
+    if (mainMenu)
+        mainMenu->Close(false);
 }
 
 void MenuController::Close(bool immediate)
@@ -160,7 +165,8 @@ void MenuController::Close(bool immediate)
         canvases[i]->set_enabled(false);
     SetAllHandles(true, immediate);
     menuFrame->Cover(true);
-    mainMenu->Open(0, immediate);
+    if (mainMenu)
+        mainMenu->Open(0, immediate);
 }
 
 bool MenuController::IsBusy()
