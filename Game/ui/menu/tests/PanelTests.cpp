@@ -13,6 +13,7 @@
 #include "Game/framework/time/FixedStep.h"
 #include "Game/framework/ui/TypewriterText.h"
 #include "Game/testing/TestBlinkGroup.h"
+#include "Game/testing/TestFader.h"
 #include "Game/testing/WindowObjects.h"
 #include "Game/ui/common/CaptionPanel.h"
 #include "Game/ui/common/CommandPanel.h"
@@ -34,7 +35,9 @@
 #include "Game/ui/menu/pages/QualityPage.h"
 #include "Game/ui/menu/pages/VolumePage.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicRuntime.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
+#include "Scripting/CueAudio/CueAudioPlayer.h"
 #include "Scripting/CueAudio/CueAudioSheet.h"
 #include "Scripting/UI/events/EventData.h"
 #include "Scripting/UI/events/EventSystem.h"
@@ -44,8 +47,6 @@
 #include "Scripting/UI/graphics/Text.h"
 #include "Scripting/UI/widgets/Slider.h"
 #include "Scripting/VorlaEngine/ui/Canvas.h"
-
-extern int s_DeviceGeneration;
 
 namespace MenuUiTests {
 namespace {
@@ -458,6 +459,305 @@ TEST_F(MenuPanels, AReleaseAtTheFlickSpeedItselfFallsThroughToTheDistance)
         EXPECT_EQ(c.opens, swipe->openGoal) << c.mean << " " << c.x;
         EXPECT_FALSE(swipe->IsDragging());
     }
+}
+
+// The device generation the quality page reads, in place of the shell's.
+int32_t gDeviceGeneration = 31;
+int32_t TestDeviceGeneration()
+{
+    return gDeviceGeneration;
+}
+
+// The settings panel with its pages and their widgets: 0 top, 1 options, 2 adjust,
+// 3 quality, 4 volume, 5 extras, 6 information, and a stand-in for page 7 (the reset).
+class SettingsPages : public MenuPanels
+{
+protected:
+    void SetUp() override
+    {
+        MenuPanels::SetUp();
+        for (int i = 0; i < 2; ++i)
+            m_Manager->m_States->m_States[i] = m_Driver->get_gameObject()->AddComponent<GameTests::TestFader>().Get();
+        m_Root->eventSystem = VorlaEngine::EventSystems::EventSystem::get_current();
+        gDeviceGeneration = 31;
+        // Players for the volumes and the music fade (no sheet is loaded: no cue sounds).
+        m_Manager->m_Sound->m_SePlayer = TarnicNew<CueAudio::CueAudioPlayer>();
+        m_Manager->m_Sound->m_VoicePlayer = TarnicNew<CueAudio::CueAudioPlayer>();
+        m_Manager->m_Sound->m_BgmPlayer = TarnicNew<CueAudio::CueAudioPlayer>();
+        m_Manager->m_Sound->m_BgmPlayer->AttachFader();
+        tarnic_add_internal_call("VorlaEngine.iOS.Device::get_generation()",
+                                 reinterpret_cast<const void*>(&TestDeviceGeneration));
+    }
+    void TearDown() override
+    {
+        m_Top = nullptr;
+        m_Options = nullptr;
+        m_Adjust = nullptr;
+        m_Quality = nullptr;
+        m_Volume = nullptr;
+        m_Extras = nullptr;
+        MenuPanels::TearDown();
+    }
+    Ref<Game::UI::MenuItem> Item(Ref<GameObject> page, float y)
+    {
+        Ref<GameObject> object = Child("Item", page, Vector2(0, y), Vector2(300, 60));
+        Ref<Game::UI::MenuItem> item = object->AddComponent<Game::UI::MenuItem>();
+        item->image = AddImage(Child("Bar", object, Vector2(0, 0), Vector2(300, 60)));
+        item->label = Line(object);
+        return item;
+    }
+    Ref<Game::UI::MenuSlider> Slider(Ref<GameObject> page, float y, float maximum)
+    {
+        Ref<GameObject> object = Child("Row", page, Vector2(0, y), Vector2(400, 60));
+        Ref<Game::UI::MenuSlider> row = object->AddComponent<Game::UI::MenuSlider>();
+        row->bar = AddImage(Child("Bar", object, Vector2(0, 20), Vector2(360, 6)))->get_rectTransform();
+        row->frame = AddImage(Child("Frame", object, Vector2(0, 0), Vector2(320, 40)))->get_rectTransform();
+        row->label = Line(object);
+        Ref<GameObject> track = Child("Slider", object, Vector2(0, 0), Vector2(300, 40));
+        Ref<VorlaEngine::UI::Slider> slider = track->AddComponent<VorlaEngine::UI::Slider>();
+        slider->set_wholeNumbers(true);
+        slider->set_maxValue(maximum);
+        slider->get_onValueChanged()->AddListener(TarnicNewDelegate<VorlaEngine::UI::Slider::ValueChangedEvent::Action,
+                                                                    &Game::UI::MenuSlider::OnValueChanged>(row));
+        return row;
+    }
+    void Heading(Ref<GameObject> page)
+    {
+        Ref<GameObject> object = Child("Heading", page, Vector2(0, 450), Vector2(300, 40));
+        Ref<Game::UI::HeadingLabel> heading = object->AddComponent<Game::UI::HeadingLabel>();
+        heading->bar = AddImage(Child("Bar", object, Vector2(0, 0), Vector2(200, 30)))->get_rectTransform();
+        heading->typewriter = Line(object);
+    }
+    void Caption(Ref<GameObject> page, float y)
+    {
+        Ref<GameObject> object = Child("Caption", page, Vector2(0, y), Vector2(400, 80));
+        Ref<Game::UI::CaptionPanel> caption = object->AddComponent<Game::UI::CaptionPanel>();
+        caption->bars[0] = AddImage(Child("Bar A", object, Vector2(0, 10), Vector2(300, 20)))->get_rectTransform();
+        caption->bars[1] = AddImage(Child("Bar B", object, Vector2(0, -10), Vector2(300, 20)))->get_rectTransform();
+        caption->secondBar = AddImage(Child("Second", object, Vector2(0, -30), Vector2(200, 20)))->get_rectTransform();
+        caption->line1 = Line(object);
+        caption->line2 = Line(object);
+    }
+    Ref<GameObject> Page(Ref<GameObject> pages)
+    {
+        return AddCanvas(Child("Page", pages, Vector2(0, 0), Vector2(640, 1136)));
+    }
+    void Build()
+    {
+        MakePanel(0, [this](Ref<GameObject> pages) {
+            Ref<GameObject> top = Page(pages);
+            m_Top = top->AddComponent<Game::UI::MenuTopPage>();
+            for (int k = 0; k < 5; ++k)
+                Item(top, 200.0f - 100.0f * k);
+            Ref<GameObject> ticker = Child("Ticker", top, Vector2(0, 500), Vector2(640, 50));
+            ticker->AddComponent<Game::UI::MessageTicker>()->bar =
+                AddImage(Child("Bar", ticker, Vector2(0, 0), Vector2(640, 40)))->get_rectTransform();
+            ticker->GetComponent<Game::UI::MessageTicker>()->icons = Array<Ref<VorlaEngine::Transform>>::New(0);
+            Line(ticker);
+
+            Ref<GameObject> options = Page(pages);
+            m_Options = options->AddComponent<Game::UI::OptionsPage>();
+            Heading(options);
+            for (int i = 0; i < 3; ++i)
+                Caption(options, 300.0f - 200.0f * i);
+            for (int k = 0; k < 6; ++k)
+                Item(options, 250.0f - 80.0f * k);
+
+            Ref<GameObject> adjust = Page(pages);
+            m_Adjust = adjust->AddComponent<Game::UI::AdjustPage>();
+            Heading(adjust);
+            Slider(adjust, 300, 10);
+            Slider(adjust, 100, 10);
+            for (int i = 0; i < 2; ++i)
+                Caption(adjust, 200.0f - 200.0f * i);
+            for (int k = 0; k < 4; ++k)
+                Item(adjust, 0.0f - 80.0f * k);
+
+            Ref<GameObject> quality = Page(pages);
+            m_Quality = quality->AddComponent<Game::UI::QualityPage>();
+            Heading(quality);
+            Caption(quality, 200);
+            Slider(quality, 0, 3);
+
+            Ref<GameObject> volume = Page(pages);
+            m_Volume = volume->AddComponent<Game::UI::VolumePage>();
+            Heading(volume);
+            for (int i = 0; i < 3; ++i) {
+                Caption(volume, 300.0f - 200.0f * i);
+                Slider(volume, 250.0f - 200.0f * i, 10);
+            }
+
+            Ref<GameObject> extras = Page(pages);
+            m_Extras = extras->AddComponent<Game::UI::ExtrasPage>();
+            Heading(extras);
+            for (int i = 0; i < 3; ++i) {
+                Caption(extras, 300.0f - 200.0f * i);
+                Item(extras, 250.0f - 200.0f * i);
+            }
+
+            Page(pages)->AddComponent<Game::UI::InfoPage>();
+            m_LogPages[0] = Page(pages)->AddComponent<LogPage>();
+        });
+        MakeLogPanel(1);
+        MakeLogPanel(2);
+        Start();
+    }
+    // Panel 0 open at once with page `index` shown.
+    void OpenAt(int index, bool immediate)
+    {
+        m_Panels[0]->Open(0, true);
+        RestAt(0);
+        if (index != 0)
+            m_Panels[0]->SwitchPage(index, immediate);
+    }
+    Ref<Game::UI::IMenuPage> Current() { return m_Panels[0]->GetCurrentPage(); }
+    Ref<Game::UI::IMenuPage> Page(int index) { return m_Panels[0]->GetPage(index); }
+
+    Ref<Game::UI::MenuTopPage> m_Top;
+    Ref<Game::UI::OptionsPage> m_Options;
+    Ref<Game::UI::AdjustPage> m_Adjust;
+    Ref<Game::UI::QualityPage> m_Quality;
+    Ref<Game::UI::VolumePage> m_Volume;
+    Ref<Game::UI::ExtrasPage> m_Extras;
+};
+
+TEST_F(SettingsPages, ATouchWhileAPageAnimatesActsOnlyOnTheExtrasQualityAndInformationPages)
+{
+    Build();
+    struct Case
+    {
+        int page;
+        int button;
+        int leadsTo;
+        bool actsWhileOpening;
+    };
+    const Case cases[] = {
+        {0, 1, 1, false}, // top: item 1 opens the options
+        {1, 1, 0, false}, // options: back
+        {2, 1, 0, false}, // adjust: back
+        {4, 1, 0, false}, // volume: back
+        {3, 1, 0, true},  // quality: back
+        {5, 0, 0, true},  // extras: back
+        {6, 0, 5, true},  // information: back to the extras
+    };
+    for (const Case& c : cases) {
+        OpenAt(0, true);
+        m_Panels[0]->SwitchPage(c.page, false);
+        Page(c.page)->OnButton(c.button);
+        EXPECT_EQ(Page(c.actsWhileOpening ? c.leadsTo : c.page).Get(), Current().Get()) << c.page;
+        m_Panels[0]->SwitchPage(c.page, false);
+        Steps(90);
+        EXPECT_FALSE(Page(c.page)->IsBusy()) << c.page;
+        Page(c.page)->OnButton(c.button);
+        EXPECT_EQ(Page(c.leadsTo).Get(), Current().Get()) << c.page;
+        m_Panels[0]->Close(true);
+    }
+}
+
+TEST_F(SettingsPages, TheTopPagesItemsOpenAStepApartAndItsFirstItemTappedOpensTheOptions)
+{
+    Build();
+    // The panel dragged from its home to the centre and released.
+    Drag(kLeftHandleX, kMiddleY, 1.5f, 0, 160);
+    Steps(60);
+    ASSERT_TRUE(m_Panels[0]->IsOpen());
+    EXPECT_EQ(Page(0).Get(), Current().Get());
+    // Back from a sub-page opens the top page animated: item k waits k steps.
+    m_Panels[0]->SwitchPage(5, true);
+    m_Panels[0]->Back();
+    for (int k = 0; k < 5; ++k)
+        EXPECT_FLOAT_EQ(-k * 0.133336f, m_Top->items[k]->timer) << k;
+    Steps(90);
+    // Item 0 sits at (0, 200) on the 750 x 1334 screen, a unit a pixel.
+    ShellInputTouch(1, 0, 187.5f, (667.0f - 200.0f) / 2.0f);
+    Step();
+    ShellInputTouch(1, 3, 187.5f, (667.0f - 200.0f) / 2.0f);
+    Steps(2);
+    EXPECT_EQ(Page(1).Get(), Current().Get());
+}
+
+TEST_F(SettingsPages, TheSettingsPagesStoreWhatThePlayReads)
+{
+    Build();
+    // Adjust: slider v stores 0.1 v + 0.5 and 0.2 v.
+    OpenAt(2, true);
+    m_Adjust->sliders[0]->SetValue(3);
+    m_Adjust->sliders[1]->SetValue(4);
+    EXPECT_FLOAT_EQ(0.8f, m_Save->optionScale);
+    EXPECT_FLOAT_EQ(0.8f, m_Save->optionLevel);
+    // Outside the menu scene the dialogue pair refuses; in it, it stores.
+    m_Manager->m_Scenes->m_SceneIndex = 4;
+    m_Adjust->OnButton(5);
+    EXPECT_TRUE(m_Save->gameOption);
+    m_Manager->m_Scenes->m_SceneIndex = 2;
+    m_Adjust->OnButton(5);
+    EXPECT_FALSE(m_Save->gameOption);
+    m_Adjust->OnButton(3);
+    EXPECT_FALSE(m_Save->fireOption);
+    m_Adjust->OnButton(2);
+    EXPECT_TRUE(m_Save->fireOption);
+
+    // Options: item 4 sets the answered flag; the reset keeps it.
+    m_Panels[0]->SwitchPage(1, true);
+    m_Save->flags[6] = false;
+    m_Options->OnButton(4);
+    EXPECT_TRUE(m_Save->flags[6]);
+    m_Options->OnButton(5);
+    m_Options->OnButton(3);
+    EXPECT_FALSE(m_Save->optionFlag1);
+    EXPECT_EQ(1, m_Save->controlMode);
+    m_Options->OnButton(0);
+    EXPECT_TRUE(m_Save->optionFlag1);
+    EXPECT_EQ(0, m_Save->controlMode);
+    EXPECT_TRUE(m_Save->flags[6]);
+
+    // Volume: each voice change takes the next of the four samples; the volumes reach the
+    // sound service.
+    m_Panels[0]->SwitchPage(4, true);
+    // (Shown at once, the page is not busy: setting the stored values is a change too.)
+    const int start = m_Volume->voiceSampleIndex;
+    for (int i = 0; i < 5; ++i) {
+        m_Volume->sliders[2]->SetValue(static_cast<float>(i + 3));
+        EXPECT_EQ((start + i + 1) % 4, m_Volume->voiceSampleIndex) << i;
+    }
+    m_Volume->sliders[0]->SetValue(2);
+    EXPECT_FLOAT_EQ(0.2f, m_Save->musicVolume);
+    EXPECT_FLOAT_EQ(0.7f, m_Save->voiceVolume);
+    EXPECT_FLOAT_EQ(0.2f, m_Manager->m_Sound->m_BgmVolume);
+    EXPECT_FLOAT_EQ(0.7f, m_Manager->m_Sound->m_VoiceVolume);
+    m_Volume->OnButton(0);
+    EXPECT_FLOAT_EQ(0.4f, m_Save->musicVolume);
+    EXPECT_FLOAT_EQ(4.0f, m_Volume->sliders[0]->GetValue());
+
+    // Quality on a newer device: up to 3, the reset back to 1.
+    m_Panels[0]->SwitchPage(3, true);
+    m_Quality->slider->SetValue(3);
+    EXPECT_EQ(3, m_Save->qualityLevel);
+    m_Quality->OnButton(0);
+    EXPECT_EQ(1, m_Save->qualityLevel);
+}
+
+TEST_F(SettingsPages, OnAnOlderDeviceTheQualityStopsAtOne)
+{
+    gDeviceGeneration = 20;
+    Build();
+    OpenAt(3, true);
+    m_Quality->slider->SetValue(3);
+    EXPECT_EQ(1, m_Save->qualityLevel);
+    m_Quality->OnButton(0);
+    EXPECT_EQ(1, m_Save->qualityLevel);
+}
+
+TEST_F(SettingsPages, TheStaffRollItemFadesToWhiteAndLeavesForTheStaffRoll)
+{
+    Build();
+    OpenAt(5, true);
+    // The loader holds the scene it runs (this test's root carries no scene-root tag).
+    m_Manager->m_Scenes->m_CurrentRoot = m_Root.Get();
+    m_Extras->OnButton(3);
+    EXPECT_EQ(Game::UI::MenuSceneRoot::kLeavingForEnding, m_Root->GetState());
+    EXPECT_EQ(1, dynamic_cast<GameTests::TestFader*>(m_Manager->m_States->m_States[0].Get())->m_Last);
+    EXPECT_FALSE(m_Root->eventSystem->get_enabled());
 }
 
 } // namespace
