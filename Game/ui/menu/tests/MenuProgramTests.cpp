@@ -72,12 +72,13 @@ protected:
 
 TEST_F(MenuProgram, ADragOpensTheSettingsPanelOnItsTopPage)
 {
-    // The title's tap, then from frame 500 a drag of 270 points over half a second.
-    std::string input = "240 touch 1 began 187 333\n242 touch 1 ended 187 333\n500 touch 1 began 15 333\n";
+    // The title's tap, then from frame 760 (the menu scene loads in the background: a loaded
+    // machine takes more frames) a drag of 270 points over half a second.
+    std::string input = "240 touch 1 began 187 333\n242 touch 1 ended 187 333\n760 touch 1 began 15 333\n";
     for (int i = 1; i <= 30; ++i)
-        input += std::to_string(500 + i) + " touch 1 moved " + std::to_string(15 + 9 * i) + " 333\n";
-    input += "531 touch 1 ended 285 333\n";
-    const Picture top = Capture(620, "top.png", input);
+        input += std::to_string(760 + i) + " touch 1 moved " + std::to_string(15 + 9 * i) + " 333\n";
+    input += "791 touch 1 ended 285 333\n";
+    const Picture top = Capture(860, "top.png", input);
     ASSERT_EQ(719, top.width);
     ASSERT_EQ(1280, top.height);
     // The five items, 120 units apart from 260 units above the centre.
