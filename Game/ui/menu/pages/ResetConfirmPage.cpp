@@ -154,10 +154,10 @@ void ResetConfirmPage::Animate(float dt)
     const bool opening = state == kOpening;
     if (timer < kStep) {
         const float e = Easing::OutQuad(0, 1, timer / kStep);
-        const Vector2 a = opening ? Easing::LerpVector2(closedSize, fullSizeA, e)
-                                  : Easing::LerpVector2(fullSizeA, closedSize, e);
-        const Vector2 b = opening ? Easing::LerpVector2(closedSize, fullSizeB, e)
-                                  : Easing::LerpVector2(fullSizeB, closedSize, e);
+        const Vector2 a =
+            opening ? Easing::LerpVector2(closedSize, fullSizeA, e) : Easing::LerpVector2(fullSizeA, closedSize, e);
+        const Vector2 b =
+            opening ? Easing::LerpVector2(closedSize, fullSizeB, e) : Easing::LerpVector2(fullSizeB, closedSize, e);
         const Vector2 bar = opening ? Easing::LerpVector2(closedBarSize, fullBarSize, e)
                                     : Easing::LerpVector2(fullBarSize, closedBarSize, e);
         SizePieces(a, b, bar);

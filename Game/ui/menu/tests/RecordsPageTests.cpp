@@ -52,8 +52,8 @@ void AddIntClickCall(Ref<VorlaEngine::UI::Button> button, Ref<VorlaEngine::Objec
 
 int64_t UtcStamp(int year, int month, int day, int hour, int minute)
 {
-    return static_cast<int64_t>(kUtcBit |
-                                static_cast<uint64_t>(System::DateTime::FromParts(year, month, day, hour, minute).get_Ticks()));
+    return static_cast<int64_t>(
+        kUtcBit | static_cast<uint64_t>(System::DateTime::FromParts(year, month, day, hour, minute).get_Ticks()));
 }
 
 class Records : public PagesTest
@@ -102,8 +102,8 @@ protected:
     // A left click on tab t's button, as the input module hands it over.
     void Click(int t)
     {
-        Ref<VorlaEngine::EventSystems::PointerEventData> data =
-            TarnicNew<VorlaEngine::EventSystems::PointerEventData>(VorlaEngine::EventSystems::EventSystem::get_current());
+        Ref<VorlaEngine::EventSystems::PointerEventData> data = TarnicNew<VorlaEngine::EventSystems::PointerEventData>(
+            VorlaEngine::EventSystems::EventSystem::get_current());
         m_Buttons[t]->HandlePointerClick(data);
     }
     std::string Best(int k) { return Text(m_Page->rowParts[k][1]); }

@@ -45,8 +45,10 @@ protected:
         m_Page = root->AddComponent<ShipSelectPage>();
         Ref<GameObject> captionObject = Child("Caption", root, Vector2(0, 400), Vector2(400, 80));
         Ref<Game::UI::CaptionPanel> caption = captionObject->AddComponent<Game::UI::CaptionPanel>();
-        caption->bars[0] = AddImage(Child("Bar A", captionObject, Vector2(0, 10), Vector2(300, 20)))->get_rectTransform();
-        caption->bars[1] = AddImage(Child("Bar B", captionObject, Vector2(0, -10), Vector2(300, 20)))->get_rectTransform();
+        caption->bars[0] =
+            AddImage(Child("Bar A", captionObject, Vector2(0, 10), Vector2(300, 20)))->get_rectTransform();
+        caption->bars[1] =
+            AddImage(Child("Bar B", captionObject, Vector2(0, -10), Vector2(300, 20)))->get_rectTransform();
         caption->secondBar =
             AddImage(Child("Second", captionObject, Vector2(0, -30), Vector2(200, 20)))->get_rectTransform();
         caption->line1 = Line(captionObject, Vector2(-20, 10));
@@ -58,7 +60,8 @@ protected:
         m_Page->picture = AddImage(Child("Picture", root, Vector2(0, 200), Vector2(10, 10)));
         Ref<VorlaEngine::Texture2D> texture = TarnicNew<VorlaEngine::Texture2D>(64, 64);
         for (int i = 1; i <= 6; ++i)
-            m_Page->pictures[i] = VorlaEngine::Sprite::Create(texture, VorlaEngine::Rect(0, 0, 8.0f * i, 8), Vector2(0.5f, 0.5f), 100.0f);
+            m_Page->pictures[i] =
+                VorlaEngine::Sprite::Create(texture, VorlaEngine::Rect(0, 0, 8.0f * i, 8), Vector2(0.5f, 0.5f), 100.0f);
         // The strip: 484 wide, a touch target of all six pictures.
         Ref<GameObject> strip = Child("Strip", root, Vector2(0, 0), Vector2(484, 300));
         strip->AddComponent<ShipCarousel>();
