@@ -1,6 +1,6 @@
 #include "Game/ui/menu/pages/ItemListPage.h"
 
-#include "Game/app/GameManager.h"
+#include "Game/framework/core/FrameworkServices.h"
 #include "Game/ui/common/MenuItem.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
@@ -78,9 +78,9 @@ void ItemListPage::OnButton(int32_t button)
         return;
     if (button == 0) {
         menu->Back();
-        GameManager::PlaySound(kEffectSheet, kBackCue);
+        FrameworkServices::PlaySound(kEffectSheet, kBackCue);
     } else if (button == 1 || button == 2) {
-        GameManager::PlaySound(kEffectSheet, kBackCue);
+        FrameworkServices::PlaySound(kEffectSheet, kBackCue);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "Game/ui/menu/pages/RecordsPage.h"
 
-#include "Game/app/GameManager.h"
+#include "Game/framework/core/FrameworkServices.h"
 #include "Game/framework/core/GameConfig.h"
 #include "Game/framework/save/SaveData.h"
 #include "Game/ui/common/MenuText.h"
@@ -25,7 +25,7 @@ using VorlaEngine::UI::Text;
 namespace {
 
 constexpr uint64_t kTicksMask = (uint64_t(1) << 62) - 1;
-constexpr uint64_t kLocalKindBit = uint64_t(1) << 63;
+constexpr uint64_t kLocalStampBit = uint64_t(1) << 63;
 
 } // namespace
 
@@ -47,7 +47,7 @@ void RecordsPage::Open(bool immediate)
 {
     pageCanvas->set_enabled(true);
     leaving = false;
-    mode = GameManager::GetSaveData()->playMode[0];
+    mode = FrameworkServices::GetSaveData()->playMode[0];
     DrawTabs();
     if (immediate)
         menu->ShowCommandImmediate(0, 0, 21, 26);
@@ -77,7 +77,7 @@ void RecordsPage::OnButton(int32_t button)
         return;
     if (button == 0) {
         menu->Back();
-        GameManager::PlaySound(kEffectSheet, kBackCue);
+        FrameworkServices::PlaySound(kEffectSheet, kBackCue);
         return;
     }
     if (button != 1 && button != 2)
@@ -86,7 +86,7 @@ void RecordsPage::OnButton(int32_t button)
     if (mode == shown)
         return;
     mode = shown;
-    GameManager::PlaySound(kEffectSheet, kStepCue);
+    FrameworkServices::PlaySound(kEffectSheet, kStepCue);
     DrawTabs();
     FillRows();
 }
@@ -102,7 +102,7 @@ void RecordsPage::DrawTabs()
 
 void RecordsPage::FillRows()
 {
-    Ref<SaveData> save = GameManager::GetSaveData();
+    Ref<SaveData> save = FrameworkServices::GetSaveData();
     Ref<Array<double>> bests = mode == 0 ? save->bestMode0 : save->bestMode1;
     Ref<Array<int64_t>> stamps = mode == 0 ? save->bestMode0Time : save->bestMode1Time;
     const Color color = GameConfig::GetStatics().accentColours[mode];
@@ -125,7 +125,7 @@ Ref<System::String> RecordsPage::FormatDate(int64_t stamp, double best)
         return tarnic_string_new(japanese ? kNoRecordJapanese : kNoRecord);
     DateTime d = DateTime::FromTicks(ticks, System::kDateTimeUtc);
     // A local stamp holds the universal time; a day's margin keeps the shift in range.
-    if ((bits & kLocalKindBit) != 0 && ticks >= DateTime::kTicksPerDay &&
+    if ((bits & kLocalStampBit) != 0 && ticks >= DateTime::kTicksPerDay &&
         ticks <= DateTime::kMaxTicks - DateTime::kTicksPerDay)
         d = d.ToLocalTime();
     Ref<Array<Ref<System::Object>>> parts = Array<Ref<System::Object>>::New(5);

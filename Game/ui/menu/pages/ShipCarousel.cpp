@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Game/app/GameManager.h"
+#include "Game/framework/core/FrameworkServices.h"
 #include "Game/framework/device/DeviceInfo.h"
 #include "Game/framework/math/MathUtil.h"
 #include "Game/ui/menu/pages/ShipSelectPage.h"
@@ -70,7 +70,7 @@ void ShipCarousel::StepBy(bool forward)
     if (dragging)
         return;
     Step(forward);
-    GameManager::PlaySound(kEffectSheet, kStepCue);
+    FrameworkServices::PlaySound(kEffectSheet, kStepCue);
 }
 
 void ShipCarousel::HandleDragBegin(Ref<PointerEventData> eventData)
@@ -114,7 +114,7 @@ void ShipCarousel::HandleDragEnd(Ref<PointerEventData> eventData)
         }
     }
     // A committed release sounds even when it was past an end and nothing moved.
-    GameManager::PlaySound(kEffectSheet, kSwipeCue);
+    FrameworkServices::PlaySound(kEffectSheet, kSwipeCue);
     dragging = false;
 }
 

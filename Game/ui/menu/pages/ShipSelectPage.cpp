@@ -1,6 +1,6 @@
 #include "Game/ui/menu/pages/ShipSelectPage.h"
 
-#include "Game/app/GameManager.h"
+#include "Game/framework/core/FrameworkServices.h"
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/ui/TypewriterText.h"
 #include "Game/ui/common/CaptionPanel.h"
@@ -166,11 +166,11 @@ void ShipSelectPage::OnButton(int32_t button)
     const bool forward = button == 1;
     if (selected == (forward ? kShipCount - 1 : 0)) {
         menu->Back();
-        GameManager::PlaySound(kEffectSheet, kBackCue);
+        FrameworkServices::PlaySound(kEffectSheet, kBackCue);
         return;
     }
     carousel->Step(forward);
-    GameManager::PlaySound(kEffectSheet, kStepCue);
+    FrameworkServices::PlaySound(kEffectSheet, kStepCue);
 }
 
 bool ShipSelectPage::IsBusy()
