@@ -3,4 +3,4 @@
 // loop at the fixed step with touches from the shell through the event system.
 #include "Game/testing/GameTestDomain.h"
 
-VORLA_TEST_PROGRAM({GameTestProgram({.name = "vorla-game-ui-menu-tests"})});
+VORLA_TEST_PROGRAM({GameTestProgram({.name = "vorla-game-ui-menu-tests", .persistentFolder = true})});
