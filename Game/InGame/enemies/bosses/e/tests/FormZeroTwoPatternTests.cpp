@@ -20,6 +20,7 @@
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour090.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour091.h"
 #include "Game/InGame/projectiles/Shot.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 
 namespace {
@@ -323,6 +324,15 @@ TEST_F(BossEPatterns, CrossFireAndRotorBurst)
                  EXPECT_NEAR(want[i], got[i], 0.5f) << i;
              EXPECT_EQ(EnemyBehaviour090::kOpen, gun->m_SplitState[1]);
              gun->Stop();
+         }},
+        {"081 without its rotor logs once and still fires its stars",
+         [this] {
+             LogCapture log;
+             Ref<EnemyBehaviour081> gun = Gun<EnemyBehaviour081>();
+             gun->Begin(0, 0);
+             Run(70);
+             EXPECT_EQ(1, log.Count("no rotor")) << "once, however often it is begun and updated";
+             EXPECT_EQ(1u, BirthFrames(Row(22)).size());
          }},
         {"091 unmirrored fires arms in cycles 0 and 2 and fans in 1 and 3; mirrored the opposite",
          [this] {
