@@ -33,8 +33,8 @@ void EnemyBehaviour077::Update(float dt)
         if (shot != nullptr) {
             shot->m_ScratchFloats[0] = m_VolleyCount % 2 == 0 ? 0.016667f : 0.18333699f;
             shot->SetHandlers(m_ShotMover, nullptr);
-            shot->Init(m_Enemy, kCarrierRow, m_GunPortDirections[0], 380.0f, 0, advance);
-            shot->SetValue(4500, false);
+            if (shot->Init(m_Enemy, kCarrierRow, m_GunPortDirections[0], 380.0f, 0, advance))
+                shot->SetValue(4500, false);
         }
         if (++m_VolleyCount >= kCarriers)
             m_Busy = false;

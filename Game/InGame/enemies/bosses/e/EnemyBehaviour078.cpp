@@ -54,8 +54,8 @@ void EnemyBehaviour078::FireVolley(float advance)
     shot->m_ScratchFloats[0] = kFirstBurst;
     shot->m_ScratchFloats[1] = kFirstBurst;
     shot->SetHandlers(m_ShotMover, nullptr);
-    shot->Init(m_Enemy, kCarrierRow, m_GunPortDirections[k], 300.0f, 0, advance);
-    shot->SetValue(4500, false);
+    if (shot->Init(m_Enemy, kCarrierRow, m_GunPortDirections[k], 300.0f, 0, advance))
+        shot->SetValue(4500, false);
 }
 
 void EnemyBehaviour078::BurstFromShot(Ref<Shot> projectile, float dt)

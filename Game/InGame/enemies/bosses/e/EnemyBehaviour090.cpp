@@ -79,9 +79,10 @@ void EnemyBehaviour090::FireVolley(float advance)
         carrier->m_ScratchInts[1] = i;
         // A fade that never ends: the carrier never collides.
         carrier->StartFade(std::numeric_limits<float>::infinity(), 1);
-        if (carrier->Init(m_Enemy, kCarrierRow, d, false, false, 300.0f, 0, advance))
+        if (carrier->Init(m_Enemy, kCarrierRow, d, false, false, 300.0f, 0, advance)) {
             PatternFire::Burst(4, at, d);
-        carrier->SetSortingLayer(kUpperLayer);
+            carrier->SetSortingLayer(kUpperLayer);
+        }
         d = PatternFire::Turned(88.0f, d);
     }
     ShotUtil::FireFan(m_Enemy, kChildRow, at, m_GunPortDirections[0], 2, nullptr, 300.0f, 0, 30.0f, advance);
