@@ -240,6 +240,18 @@ TEST_F(BossEPatterns, FormZeroAttacksFireTheirCountsAnglesAndTimes)
              const int burst = carriers[0].first + 10;
              EXPECT_EQ(48u, Born(burst, burst + 1, Row(24)).size()) << "0.16667 s after firing";
              EXPECT_EQ(5u, Born(burst, burst + 1, Row(17)).size());
+             // In each arm the slowest bullet travels 15 degrees on from the fastest.
+             const std::vector<Seen> burstBullets = Born(burst, burst + 1, Row(24));
+             int paired = 0;
+             for (const Seen& slow : burstBullets) {
+                 if (std::fabs(slow.speed - 160) > 1e-3f)
+                     continue;
+                 for (const Seen& fast : burstBullets)
+                     if (std::fabs(fast.speed - 210) < 1e-3f &&
+                         std::fabs(std::remainder(Angle(slow) - Angle(fast), 360.0f) - 15) < 0.05f)
+                         ++paired;
+             }
+             EXPECT_EQ(8, paired);
              const std::vector<int> arms = BirthFrames(Row(24));
              ASSERT_GE(arms.size(), 2u);
              EXPECT_EQ(burst, arms[0]);
