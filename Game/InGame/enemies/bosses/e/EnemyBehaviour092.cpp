@@ -47,8 +47,8 @@ void EnemyBehaviour092::FireVolley(float advance)
         const float a = 4.0f * static_cast<float>(m_VolleyCount) + ((m_BurstCount & 1) != 0 ? 45.0f : 0.0f);
         const Vector3 v = PatternFire::Turned(a, m_DownDirection);
         const Vector3 w = PatternFire::Turned(a, Vector3(1, 0, 0));
-        const Vector3 directions[8] = {{v.x, v.y, 0},  {-v.x, v.y, 0}, {-v.x, -v.y, 0}, {v.x, -v.y, 0},
-                                       {w.x, w.y, 0},  {-w.x, w.y, 0}, {-w.x, -w.y, 0}, {w.x, -w.y, 0}};
+        const Vector3 directions[8] = {{v.x, v.y, 0}, {-v.x, v.y, 0}, {-v.x, -v.y, 0}, {v.x, -v.y, 0},
+                                       {w.x, w.y, 0}, {-w.x, w.y, 0}, {-w.x, -w.y, 0}, {w.x, -w.y, 0}};
         const float speed = 350.0f - 15.0f * static_cast<float>(m_VolleyCount);
         for (Vector3 d : directions) {
             Bullet* bullet = PatternFire::TakeBullet(m_GunPortScreenPositions[0]);
