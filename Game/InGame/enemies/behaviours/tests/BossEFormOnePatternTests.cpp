@@ -16,6 +16,7 @@
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour092.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour093.h"
 #include "Game/InGame/projectiles/Shot.h"
+#include "Game/framework/math/MathUtil.h"
 
 namespace BossEFormOneTests {
 
@@ -258,6 +259,206 @@ TEST_F(BossEFormOnePatterns, CrossBulletsAreRemovedAtTheSideOnlyAfterEnteringThe
     Run(60);
     EXPECT_TRUE(outside->IsActive()) << "never inside: left to the field bounds";
     EXPECT_FALSE(inside->IsActive()) << "removed at x = 336";
+}
+
+// 080's target moves 1.5 a run: out past -450, back past -90, out past -710 (signs reversed
+// when mirrored); then it settles and the body returns home to 0.
+TEST_F(BossEFormOnePatterns, SwingGunTurnsAtItsTargetsOnTheRightRuns)
+{
+    MakePool(2000, 60);
+    for (bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "unmirrored");
+        Ref<EnemyBehaviour080> gun =
+            Gun<EnemyBehaviour080>([mirrored](EnemyBehaviour080& b) { b.m_Mirrored = mirrored; });
+        gun->Begin(0, 0);
+        const float sign = mirrored ? -1.0f : 1.0f;
+        // The fire timer lands on whole frames: every frame of phase 1 is one run.
+        int runs = 0;
+        std::vector<int> turnRuns;
+        std::vector<float> turnTargets;
+        int32_t count = 0;
+        for (int i = 0; i < 2000 && gun->get_IsBusy(); ++i) {
+            const bool swinging = gun->m_Phase == 1;
+            Run(1);
+            if (swinging)
+                runs += 1;
+            if (gun->m_SwingCount != count) {
+                count = gun->m_SwingCount;
+                turnRuns.push_back(runs);
+                turnTargets.push_back(gun->m_SwingTarget);
+            }
+        }
+        EXPECT_FALSE(gun->get_IsBusy());
+        ASSERT_EQ(3u, turnRuns.size());
+        EXPECT_EQ(300, turnRuns[0]);
+        EXPECT_EQ(242, turnRuns[1] - turnRuns[0]);
+        EXPECT_EQ(415, turnRuns[2] - turnRuns[1]);
+        EXPECT_NEAR(-451.5f * sign, turnTargets[0], 1e-3f);
+        EXPECT_NEAR(-88.5f * sign, turnTargets[1], 1e-3f);
+        EXPECT_NEAR(-711 * sign, turnTargets[2], 1e-3f);
+        // Home again: the gun port points straight down.
+        EXPECT_NEAR(0, ClockwiseDegrees(Down(), gun->m_GunPortDirections[0]), 1e-2f);
+        EXPECT_GT(LiveShots().size(), 0u) << "volleys all the way";
+        Clear();
+    }
+}
+
+// 080's projectiles: one reaching the edge sheds a mirrored pair and no longer bursts; one
+// shot down before that bursts into ten around the player; one that touched the craft none.
+TEST_F(BossEFormOnePatterns, SwingGunProjectilesShedAtTheEdgeOrBurstWhenShotDown)
+{
+    MakePool(200, 10);
+    PlacePlayer(0, -300);
+    Ref<EnemyBehaviour080> gun = Gun<EnemyBehaviour080>();
+    auto fire = [&](Vector3 at, Vector3 d) {
+        Shot* shot = PatternFire::TakeShot(at);
+        EXPECT_NE(nullptr, shot);
+        if (shot == nullptr)
+            return shot;
+        shot->SetHandlers(gun->m_ShotMover, gun->m_ShotHandler);
+        shot->SetValue(1500, false);
+        EXPECT_TRUE(shot->Init(m_Enemy, 14, d, 200, 0, 0));
+        return shot;
+    };
+    {
+        SCOPED_TRACE("reaches x = 320");
+        Vector3 d(0.8f, 0.6f, 0);
+        Shot* shot = fire(Vector3(300, 0, 0), d);
+        ASSERT_NE(nullptr, shot);
+        const int from = g_Frame;
+        Run(10);
+        const std::vector<Seen> pair = Born(from, g_Frame, Row(16));
+        ASSERT_EQ(2u, pair.size());
+        std::vector<float> speeds;
+        for (const Seen& s : pair) {
+            speeds.push_back(s.speed);
+            EXPECT_NEAR(-0.8f, s.direction.x, 1e-4f);
+            EXPECT_NEAR(0.6f, s.direction.y, 1e-4f);
+        }
+        std::sort(speeds.begin(), speeds.end());
+        EXPECT_NEAR(100, speeds[0], 1e-3f);
+        EXPECT_NEAR(105, speeds[1], 1e-3f);
+        ASSERT_TRUE(shot->IsActive()) << "flies on";
+        shot->Cancel(false, 0, 0);
+        Run(2);
+        EXPECT_EQ(0u, Born(from, g_Frame, Row(24)).size()) << "shot down later: no ring";
+    }
+    {
+        SCOPED_TRACE("shot down first");
+        Vector3 down(0, -1, 0);
+        Shot* shot = fire(Vector3(0, 100, 0), down);
+        ASSERT_NE(nullptr, shot);
+        Run(1);
+        const int from = g_Frame;
+        const Vector3 at = shot->m_FieldPosition;
+        shot->Cancel(false, 0, 0);
+        Run(1);
+        const std::vector<Seen> ring = Born(from, g_Frame, Row(24));
+        ASSERT_EQ(10u, ring.size());
+        Vector3 toPlayer = Vector3(0, -300, 0) - at;
+        Game::MathUtil::NormalizeXY(toPlayer);
+        float nearest = 180;
+        for (const Seen& s : ring) {
+            nearest = std::min(nearest, std::fabs(ClockwiseDegrees(toPlayer, s.direction)));
+            EXPECT_NEAR(150, s.speed, 1e-3f);
+            EXPECT_TRUE(s.mover);
+        }
+        EXPECT_NEAR(18, nearest, 1e-2f) << "the player between two bullets";
+    }
+    {
+        SCOPED_TRACE("touched the craft");
+        Vector3 down(0, -1, 0);
+        Shot* shot = fire(Vector3(0, 100, 0), down);
+        ASSERT_NE(nullptr, shot);
+        Run(1);
+        const int from = g_Frame;
+        shot->SetFlag(Shot::kTouched);
+        shot->Cancel(false, 0, 0);
+        Run(1);
+        EXPECT_EQ(0u, Born(from, g_Frame, Row(24)).size());
+    }
+}
+
+// 075: circles open to 280 and 238, 96 volleys 0.033334 s apart with inward bullets in 6 of
+// every 8, then the satellites vanish.
+TEST_F(BossEFormOnePatterns, SatellitesOpenFireNinetySixVolleysAndVanish)
+{
+    MakePool(3000, 0);
+    Ref<EnemyBehaviour075> gun = Gun<EnemyBehaviour075>();
+    gun->Begin(0, 0);
+    int opened = -1;
+    for (int i = 0; i < 400 && opened < 0; ++i) {
+        Run(1);
+        if (gun->m_Phase == 1)
+            opened = g_Frame - 1;
+    }
+    ASSERT_GE(opened, 0);
+    const Vector3 gunAt = gun->m_GunPortScreenPositions[0];
+    std::vector<float> radii;
+    std::vector<Bullet*> satellites;
+    for (int32_t i = 0; i < EnemyBehaviour075::kSatelliteCount; ++i) {
+        Bullet* s = gun->Held(i);
+        ASSERT_NE(nullptr, s) << i;
+        satellites.push_back(s);
+        radii.push_back(Game::MathUtil::DistanceXY(s->m_FieldPosition, gunAt));
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(280, radii[static_cast<size_t>(i)], 0.05f) << i;
+        EXPECT_NEAR(238, radii[static_cast<size_t>(4 + i)], 0.05f) << i;
+    }
+    for (int i = 0; i < 300 && gun->get_IsBusy(); ++i)
+        Run(1);
+    EXPECT_FALSE(gun->get_IsBusy());
+    for (Bullet* s : satellites)
+        EXPECT_TRUE(!s->IsActive() || s->IsVanishing());
+    const std::vector<int> volleys = BirthFrames(Row(3));
+    ASSERT_EQ(96u, volleys.size());
+    EXPECT_EQ(1, volleys[0] - opened) << "the frame after the circles stand";
+    EXPECT_NEAR(95 * 0.033334f, static_cast<float>(volleys.back() - volleys.front()) * kFrame, 1e-3f);
+    const std::vector<int> inward = BirthFrames(Row(24));
+    size_t next = 0;
+    for (size_t k = 0; k < volleys.size(); ++k) {
+        EXPECT_EQ(8u, Born(volleys[k], volleys[k] + 1, Row(3)).size()) << k;
+        const bool expected = k % 8 <= 5;
+        const bool fired = next < inward.size() && inward[next] == volleys[k];
+        EXPECT_EQ(expected, fired) << k;
+        if (fired) {
+            EXPECT_EQ(8u, Born(volleys[k], volleys[k] + 1, Row(24)).size()) << k;
+            next += 1;
+        }
+    }
+    EXPECT_EQ(72u, inward.size());
+}
+
+// 075 keeps its satellites by id: one cleared and issued again to another shooter is neither
+// placed nor cancelled, and the slot that lost its bullet stays empty.
+TEST_F(BossEFormOnePatterns, SatellitesLeaveAClearedBulletReissuedToAnotherShooterAlone)
+{
+    // Only the eight satellites fit: every volley finds the pool empty.
+    MakePool(8, 0);
+    Ref<EnemyBehaviour075> gun = Gun<EnemyBehaviour075>();
+    gun->Begin(0, 0);
+    Run(200);
+    ASSERT_EQ(1, gun->m_Phase);
+    Bullet* cleared = gun->Held(3);
+    ASSERT_NE(nullptr, cleared);
+    cleared->Cancel(false, Bullet::kNoItem, 0);
+    Run(1);
+    ASSERT_FALSE(cleared->IsActive());
+    Vector3 otherAt(100, 100, 0);
+    Bullet* other = PatternFire::TakeBullet(otherAt);
+    ASSERT_EQ(cleared, other);
+    Vector3 up(0, 1, 0);
+    ASSERT_TRUE(other->Init(m_Enemy, 2, up, false, false, 0, 0, 0));
+    other->m_FieldPosition = otherAt;
+    for (int i = 0; i < 300 && gun->get_IsBusy(); ++i) {
+        Run(1);
+        EXPECT_NEAR(0, (other->m_FieldPosition - otherAt).get_magnitude(), 1e-3f) << "never moved";
+    }
+    EXPECT_FALSE(gun->get_IsBusy());
+    EXPECT_TRUE(other->IsActive() && !other->IsVanishing()) << "never cancelled";
+    EXPECT_EQ(nullptr, gun->Held(3));
+    EXPECT_EQ(96, gun->m_VolleyCount) << "an empty pool skips bullets, the volleys still count";
 }
 
 } // namespace BossEFormOneTests
