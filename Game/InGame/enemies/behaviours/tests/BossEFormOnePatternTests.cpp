@@ -5,6 +5,9 @@
 #include <cmath>
 #include <functional>
 
+#include "Game/InGame/effects/EffectActor.h"
+#include "Game/InGame/effects/EffectPool.h"
+#include "Game/InGame/effects/RingEffects.h"
 #include "Game/InGame/enemies/behaviours/tests/FireIntervalFixture.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour070.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour071.h"
@@ -13,10 +16,13 @@
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour074.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour075.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour080.h"
+#include "Game/InGame/enemies/bosses/e/EnemyBehaviour084.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour092.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour093.h"
 #include "Game/InGame/projectiles/Shot.h"
+#include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/math/MathUtil.h"
+#include "Game/testing/PoolDefinitionFile.h"
 
 namespace BossEFormOneTests {
 
@@ -459,6 +465,126 @@ TEST_F(BossEFormOnePatterns, SatellitesLeaveAClearedBulletReissuedToAnotherShoot
     EXPECT_TRUE(other->IsActive() && !other->IsVanishing()) << "never cancelled";
     EXPECT_EQ(nullptr, gun->Held(3));
     EXPECT_EQ(96, gun->m_VolleyCount) << "an empty pool skips bullets, the volleys still count";
+}
+
+// 084's bombs come from row 2 of the hub's bullet pool and its glow from row 26 of the
+// effect pool (when there is one); the effect pool is ticked after the play step's pools.
+class BossEBombGuns : public BossEFormOnePatterns
+{
+protected:
+    void TearDown() override
+    {
+        PatternTests::g_FrameHook = nullptr;
+        DestroyEnemies();
+        if (m_Effects) {
+            m_Effects->DeactivateAll();
+            Statics().effectPool = nullptr;
+            m_Effects = nullptr;
+        }
+        BossEFormOnePatterns::TearDown();
+    }
+    void MakeBombPool(int32_t bombs)
+    {
+        const std::string path = m_Folder / ("bombs" + std::to_string(m_Pools++) + ".assets");
+        ASSERT_TRUE(GameTests::WritePoolDefinitionFile(path, {{50}, {4}, {bombs}, {0}, {0}},
+                                                       Game::InGame::Bullet::StaticClass()));
+        m_Paths.push_back(path);
+        m_Pool = TarnicNew<Game::InGame::BulletPool>();
+        m_Pool->Create(Game::InGame::BulletPool::kKind, GameTests::ReadPoolDefinitionFile(path));
+        Ref<VorlaEngine::GameObject> bomb = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Bomb"));
+        m_Roots.push_back(bomb->GetInstanceID());
+        bomb->AddComponent<Game::InGame::EffectActor>();
+        bomb->SetActive(false);
+        m_Pool->m_Rows[2].Prefab = bomb;
+        Statics().projectilePool = m_Pool;
+        // The bombs' field points come through the background camera.
+        Statics().control->backgroundCamera = Statics().control->fieldCamera;
+    }
+    // Rows 0-26, only the glow row holding objects.
+    void MakeEffectPool()
+    {
+        Ref<Game::DataAsset> list = VorlaEngine::ManagedAsset::CreateInstance<Game::DataAsset>();
+        list->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(27);
+        for (int32_t r = 0; r < 27; ++r) {
+            Ref<VorlaEngine::GameObject> prefab = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Glow"));
+            m_Roots.push_back(prefab->GetInstanceID());
+            Ref<VorlaEngine::GameObject> ring = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Ring"));
+            ring->get_transform()->SetParent(prefab->get_transform(), false);
+            ring->AddComponent<VorlaEngine::SpriteRenderer>();
+            prefab->AddComponent<Game::InGame::RingPulseEffect>();
+            prefab->SetActive(false);
+            list->m_Entries[r] = TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("row"), prefab, r == 26 ? 2 : 0);
+        }
+        m_Effects = TarnicNew<Game::InGame::EffectPool>();
+        m_Effects->Create(Game::InGame::InGameSystem::kEffectKind, list);
+        Statics().effectPool = m_Effects;
+    }
+    // Begins the gun and returns the frames (from Begin) in which bombs started, and the
+    // frame from Begin at which it stopped being busy.
+    std::vector<int> Volleys(Ref<EnemyBehaviour084> gun, float delay, int& idle)
+    {
+        std::map<uint64_t, int> seen;
+        std::map<int, int> frames;
+        gun->Begin(0, delay);
+        idle = -1;
+        for (int i = 1; i <= 400 && idle < 0; ++i) {
+            m_Pool->MarkTick();
+            Run(1);
+            if (m_Effects) {
+                m_Effects->MarkTick();
+                m_Effects->TickAll(kFrame);
+            }
+            Array<Ref<Game::Actor>>* slots = m_Pool->GetRowInstances(2).Get();
+            for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
+                if (slots->Data()[j] && slots->Data()[j]->IsActive() &&
+                    seen.emplace(slots->Data()[j]->m_Id.GetRaw(), i).second)
+                    frames[i] += 1;
+            if (!gun->get_IsBusy())
+                idle = i;
+        }
+        std::vector<int> out;
+        for (const auto& [frame, n] : frames) {
+            EXPECT_EQ(3, n) << "three bombs a volley, frame " << frame;
+            out.push_back(frame);
+        }
+        return out;
+    }
+
+    Ref<Game::InGame::EffectPool> m_Effects;
+};
+
+TEST_F(BossEBombGuns, VolleysWaitForTheGlowAndComeWithoutOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool glow;
+    };
+    for (const Case& c : {Case{"with the glow", true}, Case{"the effect pool empty", false}}) {
+        SCOPED_TRACE(c.name);
+        MakeBombPool(24);
+        if (c.glow)
+            MakeEffectPool();
+        Ref<EnemyBehaviour084> gun = Gun<EnemyBehaviour084>();
+        int idle = 0;
+        const std::vector<int> volleys = Volleys(gun, 1.5f, idle);
+        ASSERT_EQ(4u, volleys.size());
+        // The glow grows for 0.4 s (24 frames) before the timer of delay + 0.016667 runs.
+        const int first = (c.glow ? 24 : 0) + 91;
+        EXPECT_NEAR(first, volleys[0], 1);
+        for (size_t k = 1; k < 4; ++k)
+            EXPECT_EQ(50, volleys[k] - volleys[k - 1]) << "0.83334994 s apart";
+        // Busy clears once the glow has collapsed (0.066668 s) after the fourth, at once
+        // without a glow.
+        EXPECT_NEAR(volleys[3] + (c.glow ? 4 : 0), idle, 1);
+        Clear();
+        TearDownPool();
+        if (m_Effects) {
+            m_Effects->DeactivateAll();
+            Statics().effectPool = nullptr;
+            m_Effects = nullptr;
+        }
+    }
 }
 
 } // namespace BossEFormOneTests
