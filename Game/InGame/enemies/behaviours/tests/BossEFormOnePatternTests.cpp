@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include "Game/InGame/collision/Collider.h"
+#include "Game/InGame/collision/CollisionSystem.h"
 #include "Game/InGame/effects/EffectActor.h"
 #include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/effects/RingEffects.h"
@@ -16,6 +18,7 @@
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour074.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour075.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour080.h"
+#include "Game/InGame/enemies/bosses/e/EnemyBehaviour083.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour084.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour092.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour093.h"
@@ -23,6 +26,8 @@
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/math/MathUtil.h"
 #include "Game/testing/PoolDefinitionFile.h"
+#include "Scripting/VorlaEngine/particles/ParticleSystem.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
 namespace BossEFormOneTests {
 
@@ -585,6 +590,131 @@ TEST_F(BossEBombGuns, VolleysWaitForTheGlowAndComeWithoutOne)
             m_Effects = nullptr;
         }
     }
+}
+
+// 083 on a gun object whose first child holds four beam sprites, with four particle systems
+// below it; the collision pass runs after the play step's pools.
+class BossEBeam : public BossEFormOnePatterns
+{
+protected:
+    Ref<EnemyBehaviour083> Beam()
+    {
+        Ref<EnemyBehaviour083> beam = Gun<EnemyBehaviour083>([](EnemyBehaviour083& b) {
+            Ref<VorlaEngine::Transform> own = b.get_transform();
+            Ref<VorlaEngine::GameObject> sprites = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Beam"));
+            sprites->get_transform()->SetParent(own, false);
+            for (int32_t i = 0; i < 4; ++i) {
+                Ref<VorlaEngine::GameObject> o = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Sprite"));
+                o->get_transform()->SetParent(sprites->get_transform(), false);
+                o->get_transform()->set_localScale(Vector3(2.0f + static_cast<float>(i), 30, 1));
+                o->AddComponent<VorlaEngine::SpriteRenderer>()->set_color(VorlaEngine::Color(1, 0.5f, 0.25f, 0.8f));
+            }
+            for (int32_t i = 0; i < 4; ++i) {
+                Ref<VorlaEngine::GameObject> o = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Sparks"));
+                o->get_transform()->SetParent(own, false);
+                o->AddComponent<VorlaEngine::ParticleSystem>();
+            }
+        });
+        PatternTests::g_FrameHook = [this](float dt) {
+            Step(dt);
+            Statics().collisionSystem->Update(dt);
+        };
+        return beam;
+    }
+    // A bullet standing in for a player shot: a group-6 circle at (x, y).
+    Bullet* PlayerShot(float x, float y)
+    {
+        Bullet* shot = PatternFire::TakeBullet(Vector3(x, y, 0));
+        Vector3 up(0, 1, 0);
+        EXPECT_TRUE(shot != nullptr && shot->Init(m_Enemy, 2, up, false, false, 0, 0, 0));
+        if (shot == nullptr)
+            return nullptr;
+        Ref<Collider> c = Statics().collisionSystem->Register(6, shot, nullptr, -1);
+        EXPECT_TRUE(c);
+        if (c) {
+            c->SetCircle(4);
+            c->m_Centre = Vector3(x, y, 0);
+        }
+        m_ShotColliders.push_back(c);
+        return shot;
+    }
+    std::vector<Ref<Collider>> m_ShotColliders;
+};
+
+TEST_F(BossEBeam, ErasesShotsWhileFiringThenFadesAndNarrowsWithRendererThreeKeepingItsWidth)
+{
+    MakePool(50, 0);
+    Ref<EnemyBehaviour083> beam = Beam();
+    ASSERT_EQ(4, beam->m_BeamRenderers->GetLength());
+    beam->Show();
+    EXPECT_TRUE(beam->m_BeamObject->get_activeSelf());
+    EXPECT_TRUE(beam->m_BeamRenderers[0]->get_enabled());
+    EXPECT_FALSE(beam->m_BeamRenderers[1]->get_enabled());
+    EXPECT_NEAR(0.125f, beam->m_BeamRenderers[0]->get_color().a, 1e-6f);
+    beam->Begin(0, 0);
+    ASSERT_TRUE(beam->m_BeamCollider);
+    EXPECT_NEAR(0.8f, beam->m_BeamRenderers[0]->get_color().a, 1e-6f) << "the full beam";
+    const Vector3 gun = beam->m_GunPortScreenPositions[0];
+    Run(30);
+    // Inside the box (550 below the port) and just outside it (beside it).
+    Bullet* hit = PlayerShot(gun.x + 100, gun.y - 500);
+    Bullet* missed = PlayerShot(gun.x + 140, gun.y - 100);
+    Run(3);
+    EXPECT_FALSE(hit->IsActive()) << "erased in the beam";
+    EXPECT_TRUE(missed->IsActive());
+    for (const Ref<Collider>& c : m_ShotColliders)
+        if (c)
+            c->Disable();
+    m_ShotColliders.clear();
+    EXPECT_EQ(0u, Born(0, g_Frame, Row(-1)).size());
+    // Into the fade: no box any more.
+    Run(90 - 33 + 2);
+    EXPECT_EQ(1, beam->m_Phase);
+    EXPECT_FALSE(beam->m_BeamCollider);
+    Bullet* late = PlayerShot(gun.x, gun.y - 200);
+    Run(3);
+    EXPECT_TRUE(late->IsActive()) << "nothing is hit during the fade";
+    for (const Ref<Collider>& c : m_ShotColliders)
+        if (c)
+            c->Disable();
+    // Halfway through the fade every sprite is fainter; all but the fourth narrower.
+    Run(20);
+    ASSERT_TRUE(beam->get_IsBusy());
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_LT(beam->m_BeamRenderers[i]->get_color().a, 0.8f * 0.5f) << i;
+        const float x = beam->m_BeamTransforms[i]->get_localScale().x;
+        if (i == 3)
+            EXPECT_NEAR(5, x, 1e-5f) << "keeps its width";
+        else
+            EXPECT_LT(x, (2.0f + static_cast<float>(i)) * 0.2f) << i;
+    }
+    Run(30);
+    EXPECT_FALSE(beam->get_IsBusy()) << "0.8 s of fade";
+    EXPECT_FALSE(beam->m_BeamObject->get_activeSelf());
+    // Begun again after a finished beam it starts over.
+    beam->Begin(0, 0);
+    EXPECT_EQ(0, beam->m_Phase);
+    EXPECT_NEAR(0, beam->m_PhaseTime, 1e-6f);
+    EXPECT_NEAR(0.8f, beam->m_BeamRenderers[1]->get_color().a, 1e-6f);
+    beam->Stop();
+}
+
+// Without a collider the beam still fires and fades (the warning comes once).
+TEST_F(BossEBeam, FiresWithoutAColliderWhenTheCollisionSystemHasNone)
+{
+    MakePool(50, 0);
+    Ref<EnemyBehaviour083> beam = Beam();
+    Ref<Game::InGame::CollisionSystem> system = Statics().collisionSystem;
+    Statics().collisionSystem = nullptr;
+    PatternTests::g_FrameHook = [this](float dt) { Step(dt); };
+    for (int k = 0; k < 2; ++k) {
+        beam->Begin(0, 0);
+        EXPECT_FALSE(beam->m_BeamCollider);
+        EXPECT_TRUE(beam->m_NoColliderReported);
+        Run(90 + 50);
+        EXPECT_FALSE(beam->get_IsBusy()) << k;
+    }
+    Statics().collisionSystem = system;
 }
 
 } // namespace BossEFormOneTests

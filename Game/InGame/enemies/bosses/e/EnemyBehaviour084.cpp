@@ -21,6 +21,7 @@ void EnemyBehaviour084::Init(Ref<System::Object> owner)
 {
     EnemyBehaviour::Init(owner);
     m_Particles = GetComponent<VorlaEngine::ParticleSystem>();
+    m_TurnSmoothTime = 0.1f;
 }
 
 bool EnemyBehaviour084::GlowActive()
