@@ -582,6 +582,15 @@ TEST_F(BossEBombGuns, VolleysWaitForTheGlowAndComeWithoutOne)
         // Busy clears once the glow has collapsed (0.066668 s) after the fourth, at once
         // without a glow.
         EXPECT_NEAR(volleys[3] + (c.glow ? 4 : 0), idle, 1);
+        // The second gun, begun 0.375 s later, fires in between.
+        if (!c.glow) {
+            Clear();
+            Ref<EnemyBehaviour084> other = Gun<EnemyBehaviour084>();
+            int otherIdle = 0;
+            const std::vector<int> later = Volleys(other, 1.875f, otherIdle);
+            ASSERT_EQ(4u, later.size());
+            EXPECT_NEAR(0.375f, static_cast<float>(later[0] - volleys[0]) * kFrame, kFrame);
+        }
         Clear();
         TearDownPool();
         if (m_Effects) {
@@ -651,7 +660,9 @@ TEST_F(BossEBeam, ErasesShotsWhileFiringThenFadesAndNarrowsWithRendererThreeKeep
     EXPECT_TRUE(beam->m_BeamRenderers[0]->get_enabled());
     EXPECT_FALSE(beam->m_BeamRenderers[1]->get_enabled());
     EXPECT_NEAR(0.125f, beam->m_BeamRenderers[0]->get_color().a, 1e-6f);
+    Statics().control->state = Game::InGame::InGameControl::kPlaying;
     beam->Begin(0, 0);
+    EXPECT_TRUE(Statics().control->get_IsShaking()) << "the beam shakes the screen";
     ASSERT_TRUE(beam->m_BeamCollider);
     EXPECT_NEAR(0.8f, beam->m_BeamRenderers[0]->get_color().a, 1e-6f) << "the full beam";
     const Vector3 gun = beam->m_GunPortScreenPositions[0];
