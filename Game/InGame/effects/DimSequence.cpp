@@ -19,23 +19,23 @@ using VorlaEngine::Vector3;
 
 namespace {
 
-void Move(const Ref<Transform>& t, float x, float y, float z)
+void Place(const Ref<Transform>& t, float x, float y, float z)
 {
     t->set_localPosition(Vector3(x, y, z));
 }
 
-void Scale(const Ref<Transform>& t, float x, float y, float z)
+void Resize(const Ref<Transform>& t, float x, float y, float z)
 {
     t->set_localScale(Vector3(x, y, z));
 }
 
-void Hide(const Ref<Transform>& t)
+void HideRig(const Ref<Transform>& t)
 {
     const float h = PlayerDimSequence::kHidden;
     t->set_localScale(Vector3(h, h, h));
 }
 
-void Turn(const Ref<Transform>& t, float x, float y, float z)
+void Rotate(const Ref<Transform>& t, float x, float y, float z)
 {
     t->set_localEulerAngles(Vector3(x, y, z));
 }
@@ -80,15 +80,15 @@ void PlayerDimSequence::OnActivate(int32_t)
     pose = 0;
     poseTimer = 0;
     if (ready) {
-        Turn(root, 0, 98, 0);
-        Move(a1, 0, 0, 0);
-        Move(a2, 0, 0, 0);
-        Scale(a1, 0.25f, 0.28f, 1);
-        Scale(a2, 0.28f, 0.32f, 1);
-        Scale(b1, 0.1f, 0.12f, 1);
-        Scale(b2, 0.2f, 0.16f, 1);
-        Hide(c1);
-        Hide(c2);
+        Rotate(root, 0, 98, 0);
+        Place(a1, 0, 0, 0);
+        Place(a2, 0, 0, 0);
+        Resize(a1, 0.25f, 0.28f, 1);
+        Resize(a2, 0.28f, 0.32f, 1);
+        Resize(b1, 0.1f, 0.12f, 1);
+        Resize(b2, 0.2f, 0.16f, 1);
+        HideRig(c1);
+        HideRig(c2);
         for (int32_t i = 0; i < kFlashes; ++i)
             SetFlashOn(i, false);
     }
@@ -127,13 +127,13 @@ void PlayerDimSequence::PlaceFlash(int32_t index, Vector3 position, float yaw, f
 {
     const Ref<Transform>& flash = flashes[index];
     flash->set_localPosition(position);
-    Turn(flash, 90, yaw, 0);
-    Scale(flash, scale, scale, 1);
+    Rotate(flash, 90, yaw, 0);
+    Resize(flash, scale, scale, 1);
 }
 
 void PlayerDimSequence::ScaleFlash(int32_t index, float scale)
 {
-    Scale(flashes[index], scale, scale, 1);
+    Resize(flashes[index], scale, scale, 1);
 }
 
 void PlayerDimSequence::ApplyPose(int32_t index)
@@ -147,100 +147,100 @@ void PlayerDimSequence::ApplyPose(int32_t index)
         return;
     switch (index) {
     case 0:
-        Hide(a1);
-        Hide(a2);
-        Move(b1, 0, 0, 48);
-        Move(b2, 0, 0, 48);
-        Scale(b1, 0.6f, 0.6f, 1);
-        Scale(b2, 0.85f, 0.7f, 1);
-        Move(c1, 0, 0, -48);
-        Move(c2, 0, 0, -48);
-        Scale(c1, 0.6f, 0.6f, 1);
-        Scale(c2, 0.85f, 0.7f, 1);
-        Turn(c1, 90, 0, 0);
-        Turn(c2, 90, 0, 0);
+        HideRig(a1);
+        HideRig(a2);
+        Place(b1, 0, 0, 48);
+        Place(b2, 0, 0, 48);
+        Resize(b1, 0.6f, 0.6f, 1);
+        Resize(b2, 0.85f, 0.7f, 1);
+        Place(c1, 0, 0, -48);
+        Place(c2, 0, 0, -48);
+        Resize(c1, 0.6f, 0.6f, 1);
+        Resize(c2, 0.85f, 0.7f, 1);
+        Rotate(c1, 90, 0, 0);
+        Rotate(c2, 90, 0, 0);
         break;
     case 1:
-        Scale(a1, 0.39f, 0.7f, 1);
-        Scale(a2, 0.44f, 0.8f, 1);
-        Move(b1, 0, 0, 0);
-        Move(b2, 0, 0, 0);
-        Scale(b1, 0.33f, 0.6f, 1);
-        Scale(b2, 0.5f, 0.74f, 1);
-        Move(c1, 0, 0, 0);
-        Move(c2, 0, 0, 0);
-        Scale(c1, 0.15f, 0.15f, 1);
-        Scale(c2, 0.2f, 0.22f, 1);
-        Turn(c1, 90, 90, 0);
-        Turn(c2, 90, 90, 0);
+        Resize(a1, 0.39f, 0.7f, 1);
+        Resize(a2, 0.44f, 0.8f, 1);
+        Place(b1, 0, 0, 0);
+        Place(b2, 0, 0, 0);
+        Resize(b1, 0.33f, 0.6f, 1);
+        Resize(b2, 0.5f, 0.74f, 1);
+        Place(c1, 0, 0, 0);
+        Place(c2, 0, 0, 0);
+        Resize(c1, 0.15f, 0.15f, 1);
+        Resize(c2, 0.2f, 0.22f, 1);
+        Rotate(c1, 90, 90, 0);
+        Rotate(c2, 90, 90, 0);
         break;
     case 2:
-        Turn(root, 0, 80, 0);
-        Hide(a1);
-        Hide(a2);
-        Scale(b1, 0.4f, 0.4f, 1);
-        Scale(b2, 0.55f, 0.5f, 1);
-        Scale(c1, 0.6f, 0.8f, 1);
-        Scale(c2, 0.8f, 0.9f, 1);
+        Rotate(root, 0, 80, 0);
+        HideRig(a1);
+        HideRig(a2);
+        Resize(b1, 0.4f, 0.4f, 1);
+        Resize(b2, 0.55f, 0.5f, 1);
+        Resize(c1, 0.6f, 0.8f, 1);
+        Resize(c2, 0.8f, 0.9f, 1);
         for (int32_t i = 0; i < kFlashes; ++i)
             SetFlashOn(i, true);
         PlaceFlash(0, Vector3(3, 0, -1), 30, 15);
         PlaceFlash(1, Vector3(-2, 0, 5), 260, 18);
-        Move(flashes[2], 0, 0, 0);
+        Place(flashes[2], 0, 0, 0);
         ScaleFlash(2, 10);
         break;
     case 3:
-        Turn(root, 0, -52, 0);
-        Scale(b1, 0.18f, 1, 1);
-        Scale(b2, 0.25f, 1.2f, 1);
-        Scale(c1, 0.18f, 1, 1);
-        Scale(c2, 0.25f, 1.2f, 1);
+        Rotate(root, 0, -52, 0);
+        Resize(b1, 0.18f, 1, 1);
+        Resize(b2, 0.25f, 1.2f, 1);
+        Resize(c1, 0.18f, 1, 1);
+        Resize(c2, 0.25f, 1.2f, 1);
         PlaceFlash(0, Vector3(0, 0, 0), 45, 28);
         PlaceFlash(1, Vector3(-6, 0, 7), 130, 30);
-        Move(flashes[2], -10, 0, -9);
+        Place(flashes[2], -10, 0, -9);
         ScaleFlash(2, 24);
         break;
     case 4:
-        Turn(root, 0, -69, 0);
+        Rotate(root, 0, -69, 0);
         PlaceFlash(0, Vector3(0, 0, 0), 45, 40);
         PlaceFlash(1, Vector3(-9, 0, 20), 270, 45);
         PlaceFlash(2, Vector3(-20, 0, -16), 130, 35);
         break;
     case 5:
-        Turn(root, 0, -79, 0);
+        Rotate(root, 0, -79, 0);
         ScaleFlash(0, 50);
         SetFlashOn(1, false);
         SetFlashOn(2, false);
         break;
     case 6:
-        Turn(root, 0, -87, 0);
-        Scale(b1, 0.5f, 0.8f, 1);
-        Scale(b2, 0.65f, 1, 1);
-        Scale(c1, 0.5f, 0.8f, 1);
-        Scale(c2, 0.65f, 1, 1);
+        Rotate(root, 0, -87, 0);
+        Resize(b1, 0.5f, 0.8f, 1);
+        Resize(b2, 0.65f, 1, 1);
+        Resize(c1, 0.5f, 0.8f, 1);
+        Resize(c2, 0.65f, 1, 1);
         PlaceFlash(0, Vector3(-3, 0, 3), 225, 25);
         break;
     case 7:
-        Turn(root, 0, -112, 0);
-        Scale(b1, 1, 1, 1);
-        Scale(b2, 1.2f, 1.2f, 1.2f);
-        Scale(c1, 1, 1, 1);
-        Scale(c2, 1.2f, 1.2f, 1.2f);
+        Rotate(root, 0, -112, 0);
+        Resize(b1, 1, 1, 1);
+        Resize(b2, 1.2f, 1.2f, 1.2f);
+        Resize(c1, 1, 1, 1);
+        Resize(c2, 1.2f, 1.2f, 1.2f);
         SetFlashOn(1, true);
         PlaceFlash(0, Vector3(0, 0, 0), 30, 45);
         PlaceFlash(1, Vector3(-0.3f, 0, 20), 200, 50);
         break;
     case 8:
-        Turn(root, 0, -154, 0);
-        Move(a1, 22, 0, 0);
-        Move(a2, 22, 0, 0);
-        Scale(a1, 3, 0.65f, 1);
-        Scale(a2, 3.3f, 0.74f, 1);
+        Rotate(root, 0, -154, 0);
+        Place(a1, 22, 0, 0);
+        Place(a2, 22, 0, 0);
+        Resize(a1, 3, 0.65f, 1);
+        Resize(a2, 3.3f, 0.74f, 1);
         SetFlashOn(0, false);
         SetFlashOn(1, false);
         break;
     case 9:
-        Scale(c1, 4, 4, 1);
+        Resize(c1, 4, 4, 1);
         break;
     default:
         break;

@@ -19,7 +19,7 @@ using VorlaEngine::Vector4;
 
 namespace {
 
-Quaternion Turn(float angle)
+Quaternion FlareTurn(float angle)
 {
     return Quaternion::AngleAxis(angle, DirectionTable::GetStatics().rotationAxis);
 }
@@ -137,7 +137,7 @@ void CrossFlareEffect::OnInit()
 
 void CrossFlareEffect::OnActivate(int32_t)
 {
-    SetLocalRotation(Turn(kStartTurn));
+    SetLocalRotation(FlareTurn(kStartTurn));
     timer = 0;
     colorB.a = 1;
     colorC.a = 1;
@@ -190,7 +190,7 @@ bool CrossFlareEffect::OnUpdate(int32_t, float dt)
             ringColorA = colorC;
             ringColorB = colorB;
             if (ready) {
-                ringTransform->set_localRotation(Turn(135 - 3 * a));
+                ringTransform->set_localRotation(FlareTurn(135 - 3 * a));
                 for (int32_t i = 0; i < 2; ++i) {
                     barBTransforms[i]->set_localScale(Easing::LerpVector3(barBStart, barBStretch, b));
                     barCTransforms[i]->set_localScale(Easing::LerpVector3(barCStart, barCStretch, b));
@@ -219,7 +219,7 @@ bool CrossFlareEffect::OnUpdate(int32_t, float dt)
     const float a = Easing::InQuad(1, 0, timer / kDuration);
     colorB.a = a;
     colorC.a = a;
-    SetLocalRotation(Turn(turnBase + kTurnSpeed * timer));
+    SetLocalRotation(FlareTurn(turnBase + kTurnSpeed * timer));
     if (ready) {
         for (int32_t i = 0; i < 2; ++i) {
             barsB[i]->set_color(colorB);
