@@ -1,0 +1,138 @@
+// A screen pulse of the effect pool drawn on Mesa with the data builder's screen-pulse shader:
+// its quad shows the controller's play-field picture (the background camera's render texture)
+// at its peak, and nothing once it has run out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/InGame/effects/GlowEffects.h"
+#include "Game/InGame/effects/tests/EffectFixture.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/scripting/testing/MesaLoadedLevelTest.h"
+#include "Runtime/serialization/files/SerializedFileWriter.h"
+#include "Runtime/shaders/materials/Material.h"
+#include "Runtime/textures/sprites/Sprite.h"
+#include "Scripting/VorlaEngine/rendering/Camera.h"
+#include "Tools/data-builder/SampleLevel.h"
+
+namespace PulseOnMesaTests {
+
+using Game::InGame::ScreenPulseEffect;
+using VorlaEngine::Color;
+using VorlaEngine::GameObject;
+using VorlaEngine::Vector3;
+
+class PulseOnMesa : public EffectTests::EffectLevelOf<MesaLoadedLevelTest>
+{
+protected:
+    void SetUp() override
+    {
+        EffectTests::EffectLevelOf<MesaLoadedLevelTest>::SetUp();
+        // The play-field picture: a field camera that only clears its texture to green.
+        Ref<VorlaEngine::RenderTexture> picture = TarnicNew<VorlaEngine::RenderTexture>(64, 64, 16, 0);
+        m_Roots.push_back(picture->GetInstanceID());
+        picture->Create();
+        Ref<GameObject> field = TarnicNew<GameObject>(tarnic_string_new("Field"));
+        m_Roots.push_back(field->GetInstanceID());
+        Ref<VorlaEngine::Camera> fieldCamera = field->AddComponent<VorlaEngine::Camera>();
+        fieldCamera->set_clearFlags(2);
+        fieldCamera->set_backgroundColor(Color(0, 0.8f, 0.2f, 1));
+        fieldCamera->set_cullingMask(1 << 30);
+        fieldCamera->set_depth(-10);
+        fieldCamera->set_targetTexture(picture);
+        m_Control->renderTexture = picture;
+        WritePulseArt();
+        Ref<GameObject> prefab = TarnicNew<GameObject>(tarnic_string_new("Screen Pulse"));
+        Ref<VorlaEngine::SpriteRenderer> quad = prefab->AddComponent<VorlaEngine::SpriteRenderer>();
+        quad->set_sharedMaterial(Loaded<VorlaEngine::Material>(kSampleMaterialLocalID));
+        quad->set_sprite(Loaded<VorlaEngine::Sprite>(kSampleSpriteLocalID));
+        prefab->AddComponent<ScreenPulseEffect>();
+        MakePool({prefab});
+        // The screen camera looks along +z at the quad's plane, 16 units across its 64 pixels.
+        Ref<GameObject> eye = TarnicNew<GameObject>(tarnic_string_new("Front"));
+        eye->get_transform()->set_position(Vector3(0, 0, -50));
+        m_Front = eye->AddComponent<VorlaEngine::Camera>();
+        m_Front->set_orthographic(true);
+        m_Front->set_orthographicSize(8);
+        m_Front->set_clearFlags(2);
+        m_Front->set_backgroundColor(Color(0, 0, 0, 1));
+    }
+    void TearDown() override
+    {
+        m_Pool->Destroy();
+        m_Pool = nullptr;
+        DestroyObjectImmediate(static_cast<::Object*>(m_Front->get_gameObject()->GetNativeObjectPtr()));
+        m_Front = nullptr;
+        // The loaded art's shader holds programs of this device.
+        dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+        GetPersistentManager().GetInstanceIDsLoadedFromPath((m_Folder / kArtFile).c_str(), ids);
+        for (int32_t id : ids)
+            if (::Object* object = ::Object::IDToPointer(id))
+                DestroySingleObject(object);
+        CleanupShaders();
+        EffectTests::EffectLevelOf<MesaLoadedLevelTest>::TearDown();
+    }
+    // The content's screen-pulse art: a white 1-unit quad with the screen-pulse shader.
+    void WritePulseArt()
+    {
+        SpriteArt art;
+        art.texels = 4;
+        art.pixelsPerUnit = 4;
+        art.gameShader = FindGameSpriteShader("screen-pulse");
+        ASSERT_NE(0, art.gameShader);
+        art.name = "ScreenPulse";
+        art.pixels.assign(4 * 4 * 4, 255);
+        SampleSharedAssets assets;
+        std::string error;
+        ASSERT_TRUE(MakeSpriteArtAssets(assets, art, &error)) << error;
+        SerializedFileWriter writer(false, false);
+        for (const auto& entry : assets.objects)
+            writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
+        for (const auto& entry : assets.objects)
+            ASSERT_TRUE(AddSampleSharedAsset(writer, entry.first, *entry.second, assets));
+        ASSERT_TRUE(writer.WriteToFile((m_Folder / kArtFile).c_str()));
+    }
+    template <class T> Ref<T> Loaded(int64_t localID)
+    {
+        const int32_t id = GetPersistentManager().PathAndLocalIDToInstanceID((m_Folder / kArtFile).c_str(), localID);
+        Ref<T> object = TarnicCast<T>(static_cast<TarnicObject*>(GetManagedWrapperForInstanceID(id)));
+        EXPECT_TRUE(object) << localID;
+        return object;
+    }
+    std::vector<int> Pixel(int x, int y)
+    {
+        const std::vector<uint8_t> pixels = m_Mesa.ReadAll();
+        const size_t at = static_cast<size_t>((y * 64 + x) * 4);
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+
+    static constexpr const char* kArtFile = "screen-pulse.assets";
+    Ref<VorlaEngine::Camera> m_Front;
+};
+
+TEST_F(PulseOnMesa, AtItsPeakThePulseShowsThePlayFieldPictureAndHalfASecondLaterNothing)
+{
+    Ref<ScreenPulseEffect> pulse = Spawn<ScreenPulseEffect>(0);
+    ASSERT_TRUE(pulse);
+    int frames = 0;
+    while (pulse->IsRising() && frames < 20) {
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_FALSE(pulse->IsRising());
+    ASSERT_EQ(1, pulse->GetStrength());
+    // The picture's green where the quad lies, fully shown.
+    const std::vector<int> peak = Pixel(32, 32);
+    EXPECT_LT(peak[0], 20);
+    EXPECT_NEAR(204, peak[1], 12);
+    EXPECT_NEAR(51, peak[2], 12);
+
+    Frames(30);
+    EXPECT_FALSE(pulse->IsActive());
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(32, 32));
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(8, 50));
+}
+
+} // namespace PulseOnMesaTests
