@@ -74,7 +74,8 @@ bool PlayerGlowEffect::OnUpdate(int32_t, float)
     Vector3 shake(0, 0, 0);
     if (Ref<InGameControl> control = InGameSystem::GetStatics().control)
         shake = control->shakeOffset;
-    m_CachedTransform->set_localPosition(startPosition + shake * kShakeShare);
+    const Vector3 at = startPosition + shake * kShakeShare;
+    SetPosition(at.x, at.y, at.z);
     phase = std::fmod(m_Age, 1.0f);
     if (glowMaterial)
         glowMaterial->SetFloat(phaseProperty, phase);
