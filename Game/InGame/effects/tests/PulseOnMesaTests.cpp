@@ -30,7 +30,8 @@ protected:
     void SetUp() override
     {
         EffectTests::EffectLevelOf<MesaLoadedLevelTest>::SetUp();
-        // The play-field picture: a field camera that only clears its texture to green.
+        // The play-field picture: a field camera's texture, green with a red left half (a quad on
+        // a layer only it sees).
         Ref<VorlaEngine::RenderTexture> picture = TarnicNew<VorlaEngine::RenderTexture>(64, 64, 16, 0);
         m_Roots.push_back(picture->GetInstanceID());
         picture->Create();
@@ -39,15 +40,28 @@ protected:
         Ref<VorlaEngine::Camera> fieldCamera = field->AddComponent<VorlaEngine::Camera>();
         fieldCamera->set_clearFlags(2);
         fieldCamera->set_backgroundColor(Color(0, 0.8f, 0.2f, 1));
-        fieldCamera->set_cullingMask(1 << 30);
+        fieldCamera->set_cullingMask(1 << kPictureLayer);
+        field->get_transform()->set_position(Vector3(0, 0, -50));
+        fieldCamera->set_orthographic(true);
+        fieldCamera->set_orthographicSize(8);
         fieldCamera->set_depth(-10);
         fieldCamera->set_targetTexture(picture);
         m_Control->renderTexture = picture;
-        WritePulseArt();
+        WriteArt(kArtFile, FindGameSpriteShader("screen-pulse"));
+        WriteArt(kPlainFile, 0);
+        Ref<GameObject> half = TarnicNew<GameObject>(tarnic_string_new("Left Half"));
+        m_Roots.push_back(half->GetInstanceID());
+        half->set_layer(kPictureLayer);
+        half->get_transform()->set_position(Vector3(-4, 0, 0));
+        half->get_transform()->set_localScale(Vector3(8, 16, 1));
+        Ref<VorlaEngine::SpriteRenderer> red = half->AddComponent<VorlaEngine::SpriteRenderer>();
+        red->set_sharedMaterial(Loaded<VorlaEngine::Material>(kPlainFile, kSampleMaterialLocalID));
+        red->set_sprite(Loaded<VorlaEngine::Sprite>(kPlainFile, kSampleSpriteLocalID));
+        red->set_color(Color(1, 0, 0, 1));
         Ref<GameObject> prefab = TarnicNew<GameObject>(tarnic_string_new("Screen Pulse"));
         Ref<VorlaEngine::SpriteRenderer> quad = prefab->AddComponent<VorlaEngine::SpriteRenderer>();
-        quad->set_sharedMaterial(Loaded<VorlaEngine::Material>(kSampleMaterialLocalID));
-        quad->set_sprite(Loaded<VorlaEngine::Sprite>(kSampleSpriteLocalID));
+        quad->set_sharedMaterial(Loaded<VorlaEngine::Material>(kArtFile, kSampleMaterialLocalID));
+        quad->set_sprite(Loaded<VorlaEngine::Sprite>(kArtFile, kSampleSpriteLocalID));
         prefab->AddComponent<ScreenPulseEffect>();
         MakePool({prefab});
         // The screen camera looks along +z at the quad's plane, 16 units across its 64 pixels.
@@ -58,6 +72,7 @@ protected:
         m_Front->set_orthographicSize(8);
         m_Front->set_clearFlags(2);
         m_Front->set_backgroundColor(Color(0, 0, 0, 1));
+        m_Front->set_cullingMask(~(1 << kPictureLayer));
     }
     void TearDown() override
     {
@@ -65,24 +80,26 @@ protected:
         m_Pool = nullptr;
         DestroyObjectImmediate(static_cast<::Object*>(m_Front->get_gameObject()->GetNativeObjectPtr()));
         m_Front = nullptr;
-        // The loaded art's shader holds programs of this device.
-        dynamic_array<int32_t> ids(kMemLabelTempAlloc);
-        GetPersistentManager().GetInstanceIDsLoadedFromPath((m_Folder / kArtFile).c_str(), ids);
-        for (int32_t id : ids)
-            if (::Object* object = ::Object::IDToPointer(id))
-                DestroySingleObject(object);
+        // The loaded art's shaders hold programs of this device.
+        for (const char* file : {kArtFile, kPlainFile}) {
+            dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+            GetPersistentManager().GetInstanceIDsLoadedFromPath((m_Folder / file).c_str(), ids);
+            for (int32_t id : ids)
+                if (::Object* object = ::Object::IDToPointer(id))
+                    DestroySingleObject(object);
+        }
         CleanupShaders();
         EffectTests::EffectLevelOf<MesaLoadedLevelTest>::TearDown();
     }
-    // The content's screen-pulse art: a white 1-unit quad with the screen-pulse shader.
-    void WritePulseArt()
+    // A white 1-unit quad as the content's art writes it, with one of the game's sprite shaders
+    // (0: the plain sprite shader).
+    void WriteArt(const char* file, int gameShader)
     {
         SpriteArt art;
         art.texels = 4;
         art.pixelsPerUnit = 4;
-        art.gameShader = FindGameSpriteShader("screen-pulse");
-        ASSERT_NE(0, art.gameShader);
-        art.name = "ScreenPulse";
+        art.gameShader = gameShader;
+        art.name = file;
         art.pixels.assign(4 * 4 * 4, 255);
         SampleSharedAssets assets;
         std::string error;
@@ -92,13 +109,13 @@ protected:
             writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
         for (const auto& entry : assets.objects)
             ASSERT_TRUE(AddSampleSharedAsset(writer, entry.first, *entry.second, assets));
-        ASSERT_TRUE(writer.WriteToFile((m_Folder / kArtFile).c_str()));
+        ASSERT_TRUE(writer.WriteToFile((m_Folder / file).c_str()));
     }
-    template <class T> Ref<T> Loaded(int64_t localID)
+    template <class T> Ref<T> Loaded(const char* file, int64_t localID)
     {
-        const int32_t id = GetPersistentManager().PathAndLocalIDToInstanceID((m_Folder / kArtFile).c_str(), localID);
+        const int32_t id = GetPersistentManager().PathAndLocalIDToInstanceID((m_Folder / file).c_str(), localID);
         Ref<T> object = TarnicCast<T>(static_cast<TarnicObject*>(GetManagedWrapperForInstanceID(id)));
-        EXPECT_TRUE(object) << localID;
+        EXPECT_TRUE(object) << file << " " << localID;
         return object;
     }
     std::vector<int> Pixel(int x, int y)
@@ -109,6 +126,8 @@ protected:
     }
 
     static constexpr const char* kArtFile = "screen-pulse.assets";
+    static constexpr const char* kPlainFile = "plain.assets";
+    static constexpr int32_t kPictureLayer = 30;
     Ref<VorlaEngine::Camera> m_Front;
 };
 
@@ -116,6 +135,7 @@ TEST_F(PulseOnMesa, AtItsPeakThePulseShowsThePlayFieldPictureAndHalfASecondLater
 {
     Ref<ScreenPulseEffect> pulse = Spawn<ScreenPulseEffect>(0);
     ASSERT_TRUE(pulse);
+    ASSERT_NE(0, FindGameSpriteShader("screen-pulse"));
     int frames = 0;
     while (pulse->IsRising() && frames < 20) {
         Frames(1);
@@ -123,16 +143,19 @@ TEST_F(PulseOnMesa, AtItsPeakThePulseShowsThePlayFieldPictureAndHalfASecondLater
     }
     ASSERT_FALSE(pulse->IsRising());
     ASSERT_EQ(1, pulse->GetStrength());
-    // The picture's green where the quad lies, fully shown.
-    const std::vector<int> peak = Pixel(32, 32);
-    EXPECT_LT(peak[0], 20);
-    EXPECT_NEAR(204, peak[1], 12);
-    EXPECT_NEAR(51, peak[2], 12);
+    // The picture where it lies on the screen, fully shown: red on the left, green on the right.
+    const std::vector<int> left = Pixel(16, 32);
+    EXPECT_GT(left[0], 230);
+    EXPECT_LT(left[1], 20);
+    const std::vector<int> right = Pixel(48, 32);
+    EXPECT_LT(right[0], 20);
+    EXPECT_NEAR(204, right[1], 12);
+    EXPECT_NEAR(51, right[2], 12);
 
     Frames(30);
     EXPECT_FALSE(pulse->IsActive());
-    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(32, 32));
-    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(8, 50));
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(16, 32));
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(48, 32));
 }
 
 } // namespace PulseOnMesaTests
