@@ -1,6 +1,6 @@
-// A screen pulse of the effect pool drawn on Mesa with the data builder's screen-pulse shader:
-// its quad shows the controller's play-field picture (the background camera's render texture)
-// at its peak, and nothing once it has run out.
+// A screen pulse and the craft's glow of the effect pool drawn on Mesa with the data builder's
+// screen-pulse and craft-glow shaders: the pulse's quad shows the controller's play-field picture
+// at its peak and nothing once it has run out; the glow swells with its phase and fades.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,14 +17,14 @@
 #include "Scripting/VorlaEngine/rendering/Camera.h"
 #include "Tools/data-builder/SampleLevel.h"
 
-namespace PulseOnMesaTests {
+namespace GlowPulseOnMesaTests {
 
 using Game::InGame::ScreenPulseEffect;
 using VorlaEngine::Color;
 using VorlaEngine::GameObject;
 using VorlaEngine::Vector3;
 
-class PulseOnMesa : public EffectTests::EffectLevelOf<MesaLoadedLevelTest>
+class GlowAndPulseOnMesa : public EffectTests::EffectLevelOf<MesaLoadedLevelTest>
 {
 protected:
     void SetUp() override
@@ -63,7 +63,19 @@ protected:
         quad->set_sharedMaterial(Loaded<VorlaEngine::Material>(kArtFile, kSampleMaterialLocalID));
         quad->set_sprite(Loaded<VorlaEngine::Sprite>(kArtFile, kSampleSpriteLocalID));
         prefab->AddComponent<ScreenPulseEffect>();
-        MakePool({prefab});
+        // Row 1: the craft's glow, an 8-unit quad with the craft-glow shader; its two sprites off.
+        WriteArt(kGlowFile, FindGameSpriteShader("craft-glow"));
+        Ref<GameObject> glowPrefab = TarnicNew<GameObject>(tarnic_string_new("Glow"));
+        Ref<GameObject> glowQuad = Child(glowPrefab, "Glow Quad");
+        glowQuad->get_transform()->set_localScale(Vector3(8, 8, 1));
+        Ref<Game::InGame::PlayerGlowEffect> glow = glowPrefab->AddComponent<Game::InGame::PlayerGlowEffect>();
+        glow->glowRenderer = glowQuad->AddComponent<VorlaEngine::SpriteRenderer>();
+        glow->glowRenderer->set_sharedMaterial(Loaded<VorlaEngine::Material>(kGlowFile, kSampleMaterialLocalID));
+        TarnicCast<VorlaEngine::SpriteRenderer>(glow->glowRenderer.Get())
+            ->set_sprite(Loaded<VorlaEngine::Sprite>(kGlowFile, kSampleSpriteLocalID));
+        glow->spriteA = Child(glowPrefab, "A")->AddComponent<VorlaEngine::SpriteRenderer>();
+        glow->spriteB = Child(glowPrefab, "B")->AddComponent<VorlaEngine::SpriteRenderer>();
+        MakePool({prefab, glowPrefab});
         // The screen camera looks along +z at the quad's plane, 16 units across its 64 pixels.
         Ref<GameObject> eye = TarnicNew<GameObject>(tarnic_string_new("Front"));
         eye->get_transform()->set_position(Vector3(0, 0, -50));
@@ -81,7 +93,7 @@ protected:
         DestroyObjectImmediate(static_cast<::Object*>(m_Front->get_gameObject()->GetNativeObjectPtr()));
         m_Front = nullptr;
         // The loaded art's shaders hold programs of this device.
-        for (const char* file : {kArtFile, kPlainFile}) {
+        for (const char* file : {kArtFile, kPlainFile, kGlowFile}) {
             dynamic_array<int32_t> ids(kMemLabelTempAlloc);
             GetPersistentManager().GetInstanceIDsLoadedFromPath((m_Folder / file).c_str(), ids);
             for (int32_t id : ids)
@@ -127,11 +139,12 @@ protected:
 
     static constexpr const char* kArtFile = "screen-pulse.assets";
     static constexpr const char* kPlainFile = "plain.assets";
+    static constexpr const char* kGlowFile = "craft-glow.assets";
     static constexpr int32_t kPictureLayer = 30;
     Ref<VorlaEngine::Camera> m_Front;
 };
 
-TEST_F(PulseOnMesa, AtItsPeakThePulseShowsThePlayFieldPictureAndHalfASecondLaterNothing)
+TEST_F(GlowAndPulseOnMesa, AtItsPeakThePulseShowsThePlayFieldPictureAndHalfASecondLaterNothing)
 {
     Ref<ScreenPulseEffect> pulse = Spawn<ScreenPulseEffect>(0);
     ASSERT_TRUE(pulse);
@@ -158,4 +171,23 @@ TEST_F(PulseOnMesa, AtItsPeakThePulseShowsThePlayFieldPictureAndHalfASecondLater
     EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(48, 32));
 }
 
-} // namespace PulseOnMesaTests
+TEST_F(GlowAndPulseOnMesa, TheGlowSwellsWithItsPhaseAndIsGoneOnceFaded)
+{
+    Ref<Game::InGame::PlayerGlowEffect> glow = Spawn<Game::InGame::PlayerGlowEffect>(1);
+    ASSERT_TRUE(glow);
+    // Phase near 0: the disc at its widest, about half bright 2 units (8 pixels) out.
+    Frames(1);
+    EXPECT_GT(Pixel(32, 32)[0], 230);
+    EXPECT_NEAR(120, Pixel(40, 32)[0], 25);
+    // Phase 0.5: the disc at half its size, nothing 2 units out.
+    Frames(29);
+    EXPECT_GT(Pixel(32, 32)[0], 200);
+    EXPECT_LT(Pixel(40, 32)[0], 10);
+    // Faded out from 2 s on, alive until 2.4 s.
+    Frames(95);
+    ASSERT_TRUE(glow->IsActive());
+    EXPECT_GT(glow->m_Age, 2.0f);
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(32, 32));
+}
+
+} // namespace GlowPulseOnMesaTests
