@@ -199,6 +199,46 @@ const GameSpriteShader kGameSpriteShaders[] = {
                                "  vorla_Color = c; }\n"
                                "#endif\n"},
     {"title-ring", kGlowRingShaderName, kGlowRingShaderText, kGlowRingProgram},
+    // The craft's glow: a soft disc whose brightness swells once per "_VorlaPhase" cycle (0-1),
+    // tinted by "_Color" (its alpha fades the glow).
+    {"craft-glow", "Vorla/Craft Glow",
+     "Shader \"Vorla/Craft Glow\" {\n" VORLA_SPRITE_PROPERTIES "    _VorlaPhase (\"Phase\", Float) = 0\n"
+     "    _Color (\"Tint\", Color) = (1, 1, 1, 1)\n" VORLA_SPRITE_PASS,
+     VORLA_SPRITE_VERTEX_STAGE "uniform highp float _VorlaPhase;\n"
+                               "uniform lowp vec4 _Color;\n" VORLA_SPRITE_FRAGMENT_INPUTS
+                               "void main() { highp float d = length(v_UV - vec2(0.5)) * 2.0;\n"
+                               "  highp float swell = 0.75 + 0.25 * cos(6.2831853 * _VorlaPhase);\n"
+                               "  lowp vec4 c = texture(_MainTex, v_UV) * v_Color * _Color;\n"
+                               "  vorla_Color = vec4(c.rgb, c.a * clamp(1.0 - d / swell, 0.0, 1.0)); }\n"
+                               "#endif\n"},
+    // The screen pulse: the play-field picture "_VorlaScreenTex" at the quad's place on the
+    // screen, pushed out from the quad's centre and shown by "_VorlaStrength" (nothing at 0
+    // or below).
+    {"screen-pulse", "Vorla/Screen Pulse",
+     "Shader \"Vorla/Screen Pulse\" {\n" VORLA_SPRITE_PROPERTIES "    _VorlaScreenTex (\"Screen\", 2D) = \"black\" {}\n"
+     "    _VorlaStrength (\"Strength\", Float) = 0\n" VORLA_SPRITE_PASS,
+     "#version 300 es\n"
+     "#ifdef VERTEX\n"
+     "in highp vec3 in_POSITION0;\n"
+     "in highp vec2 in_TEXCOORD0;\n"
+     "uniform highp mat4 glstate_matrix_mvp;\n"
+     "out highp vec2 v_UV;\n"
+     "out highp vec2 v_Screen;\n"
+     "void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0);\n"
+     "  v_Screen = gl_Position.xy / gl_Position.w * 0.5 + 0.5; v_UV = in_TEXCOORD0; }\n"
+     "#endif\n"
+     "#ifdef FRAGMENT\n"
+     "uniform lowp sampler2D _VorlaScreenTex;\n"
+     "uniform highp float _VorlaStrength;\n"
+     "in highp vec2 v_UV;\n"
+     "in highp vec2 v_Screen;\n"
+     "out lowp vec4 vorla_Color;\n"
+     "void main() { highp vec2 off = v_UV - vec2(0.5);\n"
+     "  highp float d = length(off) * 2.0;\n"
+     "  if (_VorlaStrength <= 0.0 || d > 1.0) discard;\n"
+     "  lowp vec3 rgb = texture(_VorlaScreenTex, v_Screen - off * 0.04 * _VorlaStrength).rgb;\n"
+     "  vorla_Color = vec4(rgb, clamp(_VorlaStrength, 0.0, 1.0)); }\n"
+     "#endif\n"},
 };
 constexpr int kGameSpriteShaderCount = static_cast<int>(sizeof(kGameSpriteShaders) / sizeof(kGameSpriteShaders[0]));
 

@@ -84,7 +84,10 @@ struct SpriteArt
     // "_VorlaScroll", its alpha scaled by "_VorlaGlow") and "meter" ("Vorla/Meter": the span
     // "_VorlaRange".x to .y of a bar that is x + y wide is drawn, bright up to "_VorlaFill" (0-1)
     // and dim beyond, tinted by "_VorlaTint"); "title-ring" ("Vorla/Title Ring": the quad scaled
-    // by "_VorlaGlow", the texture's alpha fading as it swells).
+    // by "_VorlaGlow", the texture's alpha fading as it swells); "craft-glow" ("Vorla/Craft Glow":
+    // a soft disc swelling once per "_VorlaPhase" cycle, tinted by "_Color") and "screen-pulse"
+    // ("Vorla/Screen Pulse": the picture "_VorlaScreenTex" at the quad's screen place, shown by
+    // "_VorlaStrength").
     int gameShader = 0;
 };
 // The number of a game sprite shader by its content name, 0 when there is none of that name.
