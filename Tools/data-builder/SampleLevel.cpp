@@ -324,6 +324,15 @@ Texture2D* MakeSpriteTexture(const SpriteArt& art)
 
 } // namespace
 
+std::string GameSpriteShaderKeys()
+{
+    std::string keys;
+    for (int i = 0; i < kGameSpriteShaderCount; ++i)
+        keys += std::string(i == 0 ? "" : (i + 1 == kGameSpriteShaderCount ? " or " : ", ")) + "\"" +
+                kGameSpriteShaders[i].key + "\"";
+    return keys;
+}
+
 int FindGameSpriteShader(const std::string& name)
 {
     for (int i = 0; i < kGameSpriteShaderCount; ++i) {

@@ -92,6 +92,8 @@ struct SpriteArt
 };
 // The number of a game sprite shader by its content name, 0 when there is none of that name.
 int FindGameSpriteShader(const std::string& name);
+// The game sprite shaders' keys as a list for messages: "\"gauge\", \"glow\" ... or \"last\"".
+std::string GameSpriteShaderKeys();
 bool MakeSpriteArtAssets(SampleSharedAssets& assets, const SpriteArt& art, std::string* error);
 // Adds one of them to a writer (the shader with its compiled programs).
 bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object& object,

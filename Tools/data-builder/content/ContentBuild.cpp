@@ -98,8 +98,7 @@ bool ReadFlatSprite(const json& description, SpriteArt* art, ContentFault* fault
     if (!shader.is_string() ||
         (shader.get<std::string>() != "sprite" && shader.get<std::string>() != "ring" &&
          shader.get<std::string>() != "fill" && FindGameSpriteShader(shader.get<std::string>()) == 0)) {
-        *fault = {"/shader",
-                  "expected \"sprite\", \"ring\", \"fill\", \"gauge\", \"glow\", \"meter\" or \"title-ring\""};
+        *fault = {"/shader", "expected \"sprite\", \"ring\", \"fill\", " + GameSpriteShaderKeys()};
         return false;
     }
     if (description.contains("border")) {
