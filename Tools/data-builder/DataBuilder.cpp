@@ -303,6 +303,31 @@ namespace {
 
 // The boot from the content: the prefabs, the boot, title (or sample), empty and loading
 // scenes.
+// The recorded playthroughs (Content/playthroughs/<name>/: input, expected state hashes)
+// beside the Data folder's files as "Playthroughs/<name>/", for the runs that replay them.
+bool CopyPlaythroughs(const std::string& contentFolder, const std::filesystem::path& data, std::string* error)
+{
+    const std::filesystem::path from = std::filesystem::path(contentFolder) / "playthroughs";
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(from, failure)) {
+        if (!entry.is_directory())
+            continue;
+        const std::filesystem::path to = data / "Playthroughs" / entry.path().filename();
+        std::filesystem::create_directories(to, failure);
+        if (!failure)
+            std::filesystem::copy(
+                entry.path(), to,
+                std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive, failure);
+        if (failure)
+            break;
+    }
+    if (failure) {
+        *error = "could not copy the playthroughs of " + from.string() + ": " + failure.message();
+        return false;
+    }
+    return true;
+}
+
 bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOptions& options,
                         const std::string& metadata, std::string* error)
 {
@@ -338,7 +363,8 @@ bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOpti
     boot.scenes = content.ScenePaths();
     return WriteGlobalGameManagers((data / "globalgamemanagers").string(), boot, &resources, error) &&
            WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
-           content.Write(data.string(), error) && WriteCommonFiles(data, options.damagedFont, error);
+           content.Write(data.string(), error) && WriteCommonFiles(data, options.damagedFont, error) &&
+           (!options.playthroughSettings || CopyPlaythroughs(options.contentFolder, data, error));
 }
 
 bool WriteDataFolderFiles(const std::filesystem::path& data, const DataBuilderOptions& options, std::string* error)

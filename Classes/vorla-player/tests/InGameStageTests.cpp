@@ -157,23 +157,27 @@ TEST_F(PlayerProgramTest, StageOneShowsTheSeaAndTheCraftFollowsADragWhileItShoot
     EXPECT_GT(shots, 0) << "no shots above the craft";
 }
 
-// Stage 1 from its start to its boss: every placement record spawns its enemy-pool row (the
-// last ones near frame 885), the enemies' bullets take registered sorting layers, the wait
-// after the boss display ends and the camera reaches the path's end (about frame 1050), and
-// the warning brings the boss in; nothing is reported as an error on the way. The run takes
-// about a minute: it is a test of its own (tests.cmake, label "long"), which sets
-// VORLA_LONG_PLAYER_RUNS, and the program's other run passes it over.
-TEST_F(PlayerProgramTest, StageOnePlaysToItsBossWithoutAnError)
+// Stage 1 played through, as recorded in Content/playthroughs/stage1 (the data builder copies
+// it beside the Data folder's files): on the playthroughs' settings the held finger keeps the
+// craft firing through the turrets, boss F and boss A; boss A's defeat brings the stage-clear
+// results, a tap goes on, and stage 2 places the craft again. Every 60 frames the game state's
+// hash matches the list checked in beside the input (the counted run is frame-exact), and
+// nothing is reported as an error on the way. The run takes about a minute: it is a test of
+// its own (tests.cmake, label "long"), which sets VORLA_LONG_PLAYER_RUNS, and the program's
+// other run passes it over.
+TEST_F(PlayerProgramTest, TheStageOnePlaythroughReplaysFrameForFrameIntoStageTwo)
 {
     if (std::getenv("VORLA_LONG_PLAYER_RUNS") == nullptr)
         GTEST_SKIP() << "a long run: test_vorla_player_stage_one runs it";
-    ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "1"}));
+    ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "1", "-playthrough"}));
+    const std::filesystem::path playthrough = m_Bundle / "Data" / "Playthroughs" / "stage1";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const PlayerRun run = Start({"-headless", "-frames", "1100"});
+    const PlayerRun run = Start({"-headless", "-frames", "3060", "-input", (playthrough / "input.txt").string(),
+                                 "-expect-hashes", (playthrough / "hashes.txt").string()});
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(0, run.exitStatus) << run.output;
     EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
-    for (const char* fault : {"Invalid layer id", "names no gun", "pattern is off", "Stage data"})
+    for (const char* fault : {"Invalid layer id", "names no gun", "pattern is off", "Stage data", "hit marker went"})
         EXPECT_EQ(std::string::npos, run.output.find(fault)) << fault << "\n" << run.output;
 }
 

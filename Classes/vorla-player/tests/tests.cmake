@@ -5,8 +5,8 @@ target_compile_definitions(${VORLA_TEST_TARGET} PRIVATE VORLA_PLAYER_PROGRAM="$<
 # The in-game stage runs start from a Data folder the data builder program writes.
 add_dependencies(${VORLA_TEST_TARGET} vorla-data-builder)
 target_compile_definitions(${VORLA_TEST_TARGET} PRIVATE VORLA_DATA_BUILDER_PROGRAM="$<TARGET_FILE:vorla-data-builder>")
-# Stage 1 played to its boss takes about a minute: its own test, so the program's run stays short.
+# Stage 1's recorded playthrough takes about a minute: its own test, so the program's run stays short.
 add_test(NAME ${VORLA_TEST_TARGET}_stage_one
-         COMMAND ${VORLA_TEST_TARGET} --gtest_brief=1 --gtest_filter=PlayerProgramTest.StageOnePlaysToItsBossWithoutAnError
+         COMMAND ${VORLA_TEST_TARGET} --gtest_brief=1 --gtest_filter=PlayerProgramTest.TheStageOnePlaythroughReplaysFrameForFrameIntoStageTwo
          WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
-set_tests_properties(${VORLA_TEST_TARGET}_stage_one PROPERTIES TIMEOUT 300 LABELS long ENVIRONMENT VORLA_LONG_PLAYER_RUNS=1)
+set_tests_properties(${VORLA_TEST_TARGET}_stage_one PROPERTIES TIMEOUT 600 LABELS long ENVIRONMENT VORLA_LONG_PLAYER_RUNS=1)

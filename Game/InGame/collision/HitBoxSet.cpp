@@ -9,6 +9,7 @@
 #include "Game/framework/data/SerializableAttribute.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Scripting/VorlaEngine/debug/Debug.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
@@ -107,6 +108,10 @@ void HitBoxSet::Register(bool squareExtents, bool depthScaling, float baseScale)
 {
     if (m_Owner->HasFlag(ICollisionOwner::kGone))
         return;
+    // Registered again without a DisableAll between (a craft placed anew): the earlier
+    // colliders go first, so no stale one stays in the collision pass.
+    if (m_Registered)
+        DisableAll();
     const Vector3 p = m_OwnTransform->get_position();
     m_DepthScaling = depthScaling;
     Ref<InGame::InGameControl> control = InGameSystem::GetStatics().control;
@@ -140,8 +145,20 @@ void HitBoxSet::Register(bool squareExtents, bool depthScaling, float baseScale)
         collider->m_Level = m_Depth;
         Place(i, Quaternion::AngleAxis(collider->m_Angle, up), m_ScreenPosition, v);
     }
+    // The marker travels as a scene root while registered: a scene change that ended the
+    // last registration without its DisableAll took it along (an owner kept across scenes
+    // keeps it: KeepMarkerAcrossScenes).
+    if (m_HasMarkerRenderer && !VorlaEngine::Object::op_Implicit(m_Marker)) {
+        VorlaEngine::Debug::LogWarning(tarnic_string_new("HitBoxSet: the hit marker went with an earlier scene; "
+                                                         "the hit boxes go on without it"),
+                                       get_gameObject());
+        m_HasMarkerRenderer = false;
+        m_HasMarkerEffect = false;
+    }
     if (m_HasMarkerRenderer) {
         m_Marker->SetParent(nullptr, false);
+        if (m_KeepMarker)
+            VorlaEngine::Object::DontDestroyOnLoad(m_MarkerObject);
         m_MarkerObject->SetActive(true);
         if (m_HasMarkerEffect)
             m_MarkerEffect->Begin();
@@ -166,7 +183,7 @@ void HitBoxSet::UpdatePositions(float dt, Vector3 screenPosition)
         if (m_Colliders[i])
             Place(i, m_Rotations[i], screenPosition, v);
     }
-    if (m_HasMarkerRenderer) {
+    if (m_HasMarkerRenderer && VorlaEngine::Object::op_Implicit(m_Marker)) {
         if (m_HasMarkerEffect)
             m_MarkerEffect->Update(dt, m_MarkerVector);
         m_Marker->set_localPosition(Vector3(screenPosition.x + v, screenPosition.y, screenPosition.z));
@@ -223,7 +240,7 @@ void HitBoxSet::DisableAll()
             m_Colliders[i] = nullptr;
         }
     }
-    if (m_HasMarkerRenderer) {
+    if (m_HasMarkerRenderer && VorlaEngine::Object::op_Implicit(m_Marker)) {
         m_Marker->SetParent(m_MarkerParent, false);
         m_MarkerObject->SetActive(false);
     }

@@ -58,6 +58,9 @@ class HitBoxSet : public VorlaEngine::ScriptBehaviour
     Ref<VorlaEngine::Transform> GetMarker() const { return m_Marker; }
     bool IsMarkerVisible();
     void SetMarkerVisible(bool visible);
+    // The owner is kept across scenes (a craft): the marker, a scene root while registered,
+    // is kept with it.
+    void KeepMarkerAcrossScenes() { m_KeepMarker = true; }
 
     VorlaEngine::Vector3 m_MarkerVector;
     Ref<Array<HitBox>> m_HitBoxes;
@@ -91,6 +94,7 @@ class HitBoxSet : public VorlaEngine::ScriptBehaviour
     float m_CurrentRadius;
     VorlaEngine::Vector2 m_CurrentExtentA;
     VorlaEngine::Vector2 m_CurrentExtentB;
+    bool m_KeepMarker = false;
 
 private:
     void ScaleFor(VorlaEngine::Vector3 position, float baseScale);

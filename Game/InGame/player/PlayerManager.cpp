@@ -1,5 +1,6 @@
 #include "Game/InGame/player/PlayerManager.h"
 
+#include "Game/InGame/collision/HitBoxSet.h"
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/effects/DisplayPool.h"
 #include "Game/InGame/hud/InGameHud.h"
@@ -56,6 +57,9 @@ void PlayerManager::LoadCraftsFrom(Ref<DataAsset> definition, Ref<SaveData> save
         m_Crafts[i] = craft;
         if (VorlaEngine::Object::op_Implicit(craft))
             craft->Init(ObjectId::FromRaw(ObjectId::MakeKind(kCraftKind) | ObjectId::MakeSubKind(i)));
+        // The craft plays every stage: its hit marker, a scene root while it flies, stays too.
+        if (VorlaEngine::Object::op_Implicit(craft) && VorlaEngine::Object::op_Implicit(craft->hitBoxes))
+            craft->hitBoxes->KeepMarkerAcrossScenes();
     }
     m_SaveData = saveData;
 }
