@@ -4,6 +4,7 @@
 
 #include "Game/framework/debug/WorkerReport.h"
 #include "Platform/system/PlatformThread.h"
+#include "Platform/tarnic/TarnicBox.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/io/BinaryReader.h"
@@ -160,11 +161,14 @@ bool PackStreamer::LoadTable()
 
 void PackStreamer::StartWorker()
 {
+    // A worker left over from before (one that a callback of its own closed or reopened the
+    // streamer from) sees the generation change and leaves after its callback.
+    ++m_Generation;
     m_WorkerActive = true;
     m_WorkerThread = 0;
     Ref<System::Threading::WaitCallback> run =
         TarnicNewDelegate<System::Threading::WaitCallback, &PackStreamer::Run>(this);
-    System::Threading::ThreadPool::QueueUserWorkItem(run, nullptr);
+    System::Threading::ThreadPool::QueueUserWorkItem(run, TarnicBox(m_Generation));
 }
 
 void PackStreamer::AwaitWorker()
@@ -273,24 +277,28 @@ bool PackStreamer::get_WorkerActive()
     return m_WorkerActive;
 }
 
-void PackStreamer::Run(Ref<System::Object>)
+void PackStreamer::Run(Ref<System::Object> state)
 {
+    const int32_t generation = TarnicUnbox<int32_t>(state.Get());
     WorkerThreadName name;
     {
         TarnicLock lock(m_Lock);
-        m_WorkerThread = CallingThreadId();
+        if (m_Generation == generation)
+            m_WorkerThread = CallingThreadId();
     }
     for (;;) {
         PendingRequest request{};
         {
             TarnicLock lock(m_Lock);
-            while (GetRunning() && m_Queue->get_Count() == 0) {
+            while (GetRunning() && m_Generation == generation && m_Queue->get_Count() == 0) {
                 Monitor::Wait(m_Lock);
                 ++m_Wakeups;
             }
-            if (!GetRunning()) {
-                m_WorkerActive = false;
-                m_WorkerThread = 0;
+            if (!GetRunning() || m_Generation != generation) {
+                if (m_Generation == generation) {
+                    m_WorkerActive = false;
+                    m_WorkerThread = 0;
+                }
                 Monitor::PulseAll(m_Lock);
                 return;
             }
@@ -376,6 +384,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::PackStreamer, "Game.InGame", "PackStreamer", [
     b.Field("workerActive", &PackStreamer::m_WorkerActive, kTarnicFieldPrivate);
     b.Field("workerThread", &PackStreamer::m_WorkerThread, kTarnicFieldPrivate);
     b.Field("wakeups", &PackStreamer::m_Wakeups, kTarnicFieldPrivate);
+    b.Field("generation", &PackStreamer::m_Generation, kTarnicFieldPrivate);
     TARNIC_METHOD(b, PackStreamer, Open);
     TARNIC_METHOD(b, PackStreamer, Close);
     TARNIC_METHOD(b, PackStreamer, IsOpen);

@@ -97,10 +97,11 @@ class PackStreamer final : public System::Object
     Ref<Array<Entry>> m_Entries;
     Ref<Array<uint8_t>> m_Buffer;
     // Under the lock: a worker queued or running, the thread it runs on (0 before it
-    // starts), its wake-ups.
+    // starts), its wake-ups, the generation it serves.
     bool m_WorkerActive;
     int64_t m_WorkerThread;
     int32_t m_Wakeups;
+    int32_t m_Generation; // of the current worker, renewed at each start
 
 private:
     bool LoadTable();

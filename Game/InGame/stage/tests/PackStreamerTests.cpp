@@ -22,6 +22,7 @@
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicStringUtf8.h"
+#include "Platform/tarnic/threading/TarnicMonitor.h"
 #include "Platform/tarnic/threading/ThreadPool.h"
 #include "Runtime/testing/LogCapture.h"
 
@@ -248,7 +249,10 @@ TEST_F(PackStreamerTest, AnEntryCutAfterOpenGivesNullAndOneLoggedError)
 TEST_F(PackStreamerTest, AnIdleWorkerWaitsWithoutWaking)
 {
     ASSERT_TRUE(Open(Write(StageTests::PackFile(ThreeImages()))));
-    ASSERT_TRUE(Eventually([&] { return Streamer()->m_WorkerThread != 0; }));
+    ASSERT_TRUE(Eventually([&] {
+        TarnicLock lock(Streamer()->m_Lock);
+        return Streamer()->m_WorkerThread != 0;
+    }));
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(0, Streamer()->get_Wakeups());
     Request(0);
