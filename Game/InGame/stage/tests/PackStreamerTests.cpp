@@ -84,6 +84,17 @@ void Receive(Ref<Array<uint8_t>> data)
     gDeliveries->Add(data);
 }
 
+// A callback that closes the streamer and opens it again on the same file, asking for entry 1.
+PackStreamer* gReopened = nullptr;
+std::string gReopenPath;
+void ReceiveAndReopen(Ref<Array<uint8_t>> data)
+{
+    gDeliveries->Add(data);
+    gReopened->Close();
+    gReopened->Open(tarnic_string_new(gReopenPath.c_str()), 0);
+    gReopened->Request(1, TarnicNewStaticDelegate<PackStreamer::EntryCallback, &Receive>());
+}
+
 std::vector<uint8_t> Bytes(int count, int first)
 {
     std::vector<uint8_t> out;
@@ -321,6 +332,27 @@ TEST_F(PackStreamerTest, PauseResumeAndCancelKeepOneWorkerAtATime)
     ASSERT_TRUE(m_Deliveries.WaitFor(afterCancel + 1));
     EXPECT_EQ(Delivery(ThreeImages()[2].data), m_Deliveries.got.back());
     EXPECT_EQ(1, m_Deliveries.mostInside.load());
+}
+
+TEST_F(PackStreamerTest, ACallbackMayCloseAndReopenTheStreamer)
+{
+    gReopenPath = Write(StageTests::PackFile(ThreeImages()));
+    gReopened = Streamer();
+    ASSERT_TRUE(Open(gReopenPath));
+    Streamer()->Request(0, TarnicNewStaticDelegate<PackStreamer::EntryCallback, &ReceiveAndReopen>());
+    Request(2); // dropped by the Close in the callback
+    ASSERT_TRUE(m_Deliveries.WaitFor(2));
+    EXPECT_EQ(Delivery(ThreeImages()[0].data), m_Deliveries.got[0]);
+    EXPECT_EQ(Delivery(ThreeImages()[1].data), m_Deliveries.got[1]);
+    // The new worker keeps serving; the old one left without touching its state.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(Streamer()->IsOpen());
+    EXPECT_TRUE(Streamer()->get_WorkerActive());
+    Request(2);
+    ASSERT_TRUE(m_Deliveries.WaitFor(3));
+    EXPECT_EQ(Delivery(ThreeImages()[2].data), m_Deliveries.got[2]);
+    EXPECT_EQ(1, m_Deliveries.mostInside.load());
+    gReopened = nullptr;
 }
 
 } // namespace
