@@ -21,7 +21,8 @@ namespace Game::InGame {
 using VorlaEngine::Vector3;
 
 StageSetPiece::StageSetPiece()
-    : enemyCount(0), running(false), risePhase(0), riseTimer(0), currentEnemy(0), cued(false), lastPoint(0)
+    : enemyCount(0), running(false), risePhase(0), riseTimer(0), currentEnemy(0), cued(false), lastPoint(0),
+      effectPlaying(false)
 {
 }
 
@@ -77,6 +78,7 @@ void StageSetPiece::Begin()
 
 void StageSetPiece::Stop()
 {
+    effectPlaying = false;
     if (Ref<GameCallback> stop = HxLib::HxUtility::GetStatics().StopParticle)
         if (VorlaEngine::Object::op_Implicit(effect))
             stop->Invoke(effect);
@@ -93,8 +95,9 @@ bool StageSetPiece::IsLowQuality()
 
 bool StageSetPiece::IsEffectPlaying()
 {
-    Ref<GameCallback> alive = HxLib::HxUtility::GetStatics().IsParticleAlive;
-    return alive && VorlaEngine::Object::op_Implicit(effect) && alive->Invoke(effect);
+    // Whether the rise started it and nothing stopped it since: a stopped effect whose
+    // particles still fade (alive, even "playing" to the engine) is not stopped again.
+    return effectPlaying;
 }
 
 bool StageSetPiece::StepRise(float dt)
@@ -103,7 +106,7 @@ bool StageSetPiece::StepRise(float dt)
         if (!IsLowQuality())
             if (Ref<GameCallback> play = HxLib::HxUtility::GetStatics().PlayParticle)
                 if (VorlaEngine::Object::op_Implicit(effect))
-                    play->Invoke(effect);
+                    effectPlaying = play->Invoke(effect);
         ownTransform->set_localPosition(Vector3(0, kRiseFrom, 0));
         ownTransform->set_localEulerAngles(Vector3(-10, 0, 0));
         risePhase = 1;
@@ -121,8 +124,11 @@ bool StageSetPiece::StepRise(float dt)
     ownTransform->set_localPosition(Vector3(0, height, 0));
     ownTransform->set_localEulerAngles(
         Vector3::Lerp(Vector3(-20, 70, 0), Vector3(0, 0, 0), Easing::InOutCubic(0, 1, t)));
-    if (height > kEffectStopHeight && IsEffectPlaying())
-        HxLib::HxUtility::GetStatics().StopParticle->Invoke(effect);
+    if (height > kEffectStopHeight && IsEffectPlaying()) {
+        effectPlaying = false;
+        if (Ref<GameCallback> stop = HxLib::HxUtility::GetStatics().StopParticle)
+            stop->Invoke(effect);
+    }
     return more;
 }
 
@@ -199,6 +205,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::StageSetPiece, "Game.InGame", "StageSetPiece",
     b.Field("cued", &StageSetPiece::cued, kRunTime);
     b.Field("lastPoint", &StageSetPiece::lastPoint, kRunTime);
     b.Field("steps", &StageSetPiece::steps, kRunTime);
+    b.Field("effectPlaying", &StageSetPiece::effectPlaying, kRunTime);
     TARNIC_METHOD(b, StageSetPiece, Begin);
     TARNIC_METHOD(b, StageSetPiece, Stop);
     TARNIC_METHOD(b, StageSetPiece, UpdatePiece);

@@ -73,6 +73,7 @@ public:
     bool cued;
     int32_t lastPoint;
     Ref<Array<Ref<ActionQueue::Step>>> steps;
+    bool effectPlaying; // the rise's play of the effect, until it is stopped
 
 private:
     void UpdateEnemies();

@@ -67,30 +67,24 @@ using StageTests::CueEnemy;
 using VorlaEngine::GameObject;
 using VorlaEngine::Vector3;
 
-// The particle hooks, counting what reaches the set piece's effect.
+// The particle hooks: they play and stop the system as the game's do, counting what reaches
+// the set piece's effect.
 VorlaEngine::Component* gEffect = nullptr;
 int32_t gEffectPlays = 0;
 int32_t gEffectStops = 0;
-bool gEffectAlive = false;
 bool PlayEffect(Ref<VorlaEngine::Component> system)
 {
-    if (system.Get() == gEffect) {
+    static_cast<VorlaEngine::ParticleSystem*>(system.Get())->Play(false);
+    if (system.Get() == gEffect)
         ++gEffectPlays;
-        gEffectAlive = true;
-    }
     return true;
 }
 bool StopEffect(Ref<VorlaEngine::Component> system)
 {
-    if (system.Get() == gEffect) {
+    static_cast<VorlaEngine::ParticleSystem*>(system.Get())->Stop(false);
+    if (system.Get() == gEffect)
         ++gEffectStops;
-        gEffectAlive = false;
-    }
     return true;
-}
-bool EffectAlive(Ref<VorlaEngine::Component> system)
-{
-    return system.Get() == gEffect && gEffectAlive;
 }
 
 class SetPiece : public ShooterTests::ShooterTest
@@ -100,12 +94,10 @@ protected:
     {
         ShooterTest::SetUp();
         HxLib::HxUtility::Statics& hooks = HxLib::HxUtility::GetStatics();
-        m_Saved = {hooks.PlayParticle, hooks.StopParticle, hooks.IsParticleAlive};
+        m_Saved = {hooks.PlayParticle, hooks.StopParticle};
         hooks.PlayParticle = TarnicNewStaticDelegate<Game::GameCallback, &PlayEffect>();
         hooks.StopParticle = TarnicNewStaticDelegate<Game::GameCallback, &StopEffect>();
-        hooks.IsParticleAlive = TarnicNewStaticDelegate<Game::GameCallback, &EffectAlive>();
         gEffectPlays = gEffectStops = 0;
-        gEffectAlive = false;
 
         InGameSystem::Statics& s = InGameSystem::GetStatics();
         // Enemy pool rows 0-60, one escort in row 60.
@@ -133,7 +125,6 @@ protected:
         gEffect = nullptr;
         hooks.PlayParticle = m_Saved[0];
         hooks.StopParticle = m_Saved[1];
-        hooks.IsParticleAlive = m_Saved[2];
         if (Ref<Game::InGame::EnemyPool> pool = InGameSystem::GetStatics().enemyPool)
             pool->DestroyAll();
         m_Piece = nullptr;
