@@ -40,6 +40,9 @@ class StageEnemy : public PartsEnemy, public virtual IStageCue
     virtual bool get_Engaged() { return engaged; }
     // The type's end sequence, after the destruction set flag 0x20.
     virtual void OnDefeated(int32_t player);
+    // The second form the stage set piece switches a type to at its path points; only type C
+    // has one.
+    virtual void SwitchForm() {}
 
     void OnInit() override { SetupParts(); }
     void OnRelease() override {}

@@ -42,7 +42,7 @@ class PartsEnemyTypeC final : public StageEnemy
     void OnPartDestroyed(Ref<EnemyPart> part) override;
     void OnDefeated(int32_t player) override;
     void Engage() override;
-    void SwitchForm();
+    void SwitchForm() override;
     // Whether the part being fought is hittable; false once every part is gone.
     bool get_Engaged() override;
     bool get_Awake() { return awake; }
