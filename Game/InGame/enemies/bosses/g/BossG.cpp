@@ -173,7 +173,13 @@ void BossG::Travel(float dt, float offset)
         tarnic_codegen_raise_null_reference_exception();
     pathProgress += travelSpeed * dt;
     const float length = path->get_Length();
-    path->Advance(pathCursor, VorlaEngine::Mathf::Clamp01(length > 0 ? (pathProgress + offset) / length : 0.0f));
+    const float t = VorlaEngine::Mathf::Clamp01(length > 0 ? (pathProgress + offset) / length : 0.0f);
+    // The cursor searches forward from where it stands: a step back (the phase-2 offset, a late
+    // point) starts a fresh search, and a standing boss leaves it where it is.
+    if (t < pathCursor.lastT)
+        pathCursor.Reset();
+    if (t != pathCursor.lastT || pathCursor.segment < 0)
+        path->Advance(pathCursor, t);
     const Vector3 p = pathCursor.position;
     SetPosition(p.x, p.y, p.z);
 }
