@@ -64,6 +64,14 @@ template <class T> T& BossCDeref(const Ref<T>& ref)
     return *ref.Get();
 }
 
+// The control's kept effect i, or null when the control or the effect pool cannot give one.
+Ref<Actor> BossCKeptEffect(InGameControl& control, int32_t i)
+{
+    if (!control.keptEffects || i >= control.keptEffects->GetLength() || !InGameSystem::GetStatics().effectPool)
+        return nullptr;
+    return control.GetPooledObject(i);
+}
+
 bool BossCIsFinished(const Ref<Actor>& effect)
 {
     return !effect || !VorlaEngine::Object::op_Implicit(effect) || !effect->IsActive();
@@ -575,7 +583,7 @@ bool BossC::StepDefeat(float dt)
     case 2:
         StepTimer += dt;
         if (StepTimer >= 0.33334f) {
-            DefeatEffect = control.GetPooledObject(1);
+            DefeatEffect = BossCKeptEffect(control, 1);
             StepPhase = 3;
             return Again(&BossC::StepDefeat, StepTimer - 0.33334f);
         }
@@ -584,7 +592,7 @@ bool BossC::StepDefeat(float dt)
         if (!BossCIsFinished(DefeatEffect))
             break;
         {
-            DefeatEffect = control.GetPooledObject(2);
+            DefeatEffect = BossCKeptEffect(control, 2);
             if (Ref<TimeController> time = FrameworkServices::GetStatics().time)
                 time->SetSlowMotion(nullptr, 0.5f, 2, 1);
             control.Shake(false, 1.20002389f, 20);

@@ -795,15 +795,6 @@ void EnemyGroupB::Setup()
     Steps[1] = TarnicNewDelegate<ActionQueue::Step, &EnemyGroupB::StepFire>(this);
     Steps[2] = TarnicNewDelegate<ActionQueue::Step, &EnemyGroupB::StepCollapse>(this);
     Shooter = GetComponentInChildren<EnemyBehaviour035>(true);
-    // The effect component: the first behaviour of the children that is neither this group,
-    // a part nor the shooter's kind of component.
-    Ref<Array<Ref<VorlaEngine::Behaviour>>> all = GetComponentsInChildren<VorlaEngine::Behaviour>(true);
-    for (int32_t i = 0; all && i < all->GetLength() && !Effect; ++i) {
-        VorlaEngine::Behaviour* b = all[i].Get();
-        if (b == this || dynamic_cast<EnemyPart*>(b) != nullptr || dynamic_cast<EnemyBehaviour*>(b) != nullptr)
-            continue;
-        Effect = all[i];
-    }
     SliderRest = GrpDeref(Slider).get_localPosition();
 }
 
@@ -814,7 +805,7 @@ void EnemyGroupB::Reset()
     PartTransform->set_localEulerAngles(Vector3(0, 180, 0));
     set_enabled(true);
     GrpPlayParticles(Particles);
-    if (Effect)
+    if (VorlaEngine::Object::op_Implicit(Effect))
         Effect->set_enabled(false);
 }
 
@@ -862,7 +853,7 @@ bool EnemyGroupB::StepSlideOut(float dt)
     if (control && !control->effectsOff)
         control->SetBehaviourEnabled(true);
     GrpSetLit(*Part.Get());
-    if (Effect)
+    if (VorlaEngine::Object::op_Implicit(Effect))
         Effect->set_enabled(true);
     StepPhase = 0;
     StepTimer = 0;
@@ -881,13 +872,13 @@ bool EnemyGroupB::StepFire(float)
 bool EnemyGroupB::StepCollapse(float dt)
 {
     StepTimer += dt;
-    const bool turning = Effect ? Effect->get_enabled() : true;
+    const bool turning = VorlaEngine::Object::op_Implicit(Effect) ? Effect->get_enabled() : true;
     if (turning && StepTimer < CollapseTime) {
         PartTransform->set_localEulerAngles(
             Vector3(0, 180, Easing::InQuad(0, CollapseAngle, StepTimer / CollapseTime)));
     } else {
         PartTransform->set_localEulerAngles(Vector3(0, 180, CollapseAngle));
-        if (Effect)
+        if (VorlaEngine::Object::op_Implicit(Effect))
             Effect->set_enabled(false);
     }
     const Vector3 p = GrpToViewport(PartTransform->get_position());
@@ -941,6 +932,7 @@ TARNIC_DEFINE_CLASS(EnemyGroupB, "Game.InGame", "EnemyGroupB", [](TarnicClassBui
     b.StaticConstructor(&EnemyGroupB::StaticConstructor);
     TARNIC_FIELD(b, C, Slider);
     TARNIC_FIELD(b, C, Mirrored);
+    TARNIC_FIELD(b, C, Effect);
     b.Field("StepPhase", &C::StepPhase, kTarnicFieldPrivate);
     b.Field("StepTimer", &C::StepTimer, kTarnicFieldPrivate);
     b.Field("BigBlastCount", &C::BigBlastCount, kTarnicFieldPrivate);

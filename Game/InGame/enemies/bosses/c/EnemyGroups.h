@@ -214,6 +214,9 @@ public:
     // Prefab references.
     Ref<VorlaEngine::Transform> Slider;
     bool Mirrored;
+    // The glow switched on while the group fights (any behaviour; only its enabled flag is
+    // used; none: nothing is switched).
+    Ref<VorlaEngine::Behaviour> Effect;
 
     Ref<EnemyPart> Part;
     Ref<VorlaEngine::Transform> PartTransform;
@@ -223,8 +226,6 @@ public:
     Vector3 SliderRest;
     float CollapseAngle;
     float CollapseTime;
-    // Any behaviour of the children other than the shooter: only its enabled flag is used.
-    Ref<VorlaEngine::Behaviour> Effect;
     Ref<EnemyBehaviour035> Shooter;
     Ref<Array<Ref<ActionQueue::Step>>> Steps;
     Ref<ActionQueue> Actions;
