@@ -295,6 +295,11 @@ bool PauseMenu::OnUpdate(int32_t, float dt)
         if (IScenePart* part = Page(currentPage))
             part->Update(dt);
     }
+    // The options panel closing over the settings page runs its closing to the end.
+    if (state == kOptionsClosing && currentPage != kOptionsPage) {
+        if (IScenePart* part = Page(kOptionsPage))
+            part->Update(dt);
+    }
     if (window)
         window->Update(dt);
     return keep;

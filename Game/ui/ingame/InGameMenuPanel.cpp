@@ -147,6 +147,8 @@ void InGameMenuPanel::Update(float dt)
             SetFadeAlpha(1 - elapsed / kFadeTime);
             break;
         }
+        // Nothing of the frame stays drawn once the fade has ended.
+        SetFadeAlpha(0);
         frame->SetVisible(false);
         state = kIdle;
         break;

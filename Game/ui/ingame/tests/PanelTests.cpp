@@ -277,6 +277,8 @@ TEST_F(Panel, BackWaitsForTheRootThenCoversFadesOutAndMarksTheSettings)
     EXPECT_GE(fade, 10);
     EXPECT_LE(fade, 11);
     EXPECT_FALSE(m_Panel->frame->IsVisible());
+    EXPECT_EQ(0.0f, m_Panel->GetAlpha());
+    EXPECT_EQ(0.0f, m_Group->get_alpha());
     EXPECT_FALSE(m_Panel->IsBusy());
     // Closing again, and a HideNow, change nothing more.
     m_Panel->Close(false);
