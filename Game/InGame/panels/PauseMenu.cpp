@@ -20,6 +20,7 @@
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
+#include "Scripting/VorlaEngine/rendering/Camera.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 #include "Scripting/VorlaEngine/ui/Canvas.h"
 
@@ -197,8 +198,9 @@ void PauseMenu::ShowPage(int32_t page, int32_t option)
 {
     requestedPage = page;
     settingsChanged = false;
+    // Closes are animated: the next page opens once the closing one is no longer busy.
     if (currentPage == kOptionsPage) {
-        ClosePage(kOptionsPage, false);
+        ClosePage(kOptionsPage, true);
         state = kOptionsClosing;
         currentPage = requestedPage;
     } else if (page == kOptionsPage) {
@@ -211,9 +213,15 @@ void PauseMenu::ShowPage(int32_t page, int32_t option)
         currentPage = page;
         OpenPage(page, 0);
     } else {
-        ClosePage(currentPage, false);
+        ClosePage(currentPage, true);
         state = kSwitching;
     }
+}
+
+Ref<VorlaEngine::Camera> PauseMenu::GetCanvasCamera()
+{
+    InGameControl* control = MenuControl();
+    return control ? control->compositeCamera : Ref<VorlaEngine::Camera>();
 }
 
 void PauseMenu::Close()
@@ -285,6 +293,11 @@ bool PauseMenu::OnUpdate(int32_t, float dt)
     }
     if (currentPage <= kOptionsPage) {
         if (IScenePart* part = Page(currentPage))
+            part->Update(dt);
+    }
+    // The options panel closing over the settings page runs its closing to the end.
+    if (state == kOptionsClosing && currentPage != kOptionsPage) {
+        if (IScenePart* part = Page(kOptionsPage))
             part->Update(dt);
     }
     if (window)
@@ -414,6 +427,7 @@ using Game::InGame::PauseMenu;
 TARNIC_DEFINE_CLASS(Game::InGame::PauseMenu, "Game.InGame", "PauseMenu", [](TarnicClassBuilder& b) {
     typedef PauseMenu M;
     TARNIC_IMPLEMENTS(b, M, Game::UI::IWindowListener);
+    TARNIC_IMPLEMENTS(b, M, Game::UI::IPanelRoot);
     b.Field("pageObjects", &M::pageObjects);
     b.Field("overlay", &M::overlay);
     b.Field("pages", &M::pages, kTarnicFieldNotSerialized);

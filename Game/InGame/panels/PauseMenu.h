@@ -13,10 +13,12 @@
 #include <cstdint>
 
 #include "Game/framework/actors/Actor.h"
+#include "Game/ui/common/IPanelRoot.h"
 #include "Game/ui/common/IWindowListener.h"
 #include "Platform/tarnic/TarnicArray.h"
 
 namespace VorlaEngine {
+class Camera;
 class GameObject;
 class ScriptBehaviour;
 class SpriteRenderer;
@@ -32,7 +34,7 @@ namespace Game::InGame {
 
 class FillTint;
 
-class PauseMenu final : public Actor, public virtual Game::UI::IWindowListener
+class PauseMenu final : public Actor, public virtual Game::UI::IWindowListener, public virtual Game::UI::IPanelRoot
 {
     TARNIC_CLASS_WITH_CTORS(PauseMenu, Actor)
 
@@ -87,6 +89,13 @@ class PauseMenu final : public Actor, public virtual Game::UI::IWindowListener
     void OnConfirm(int32_t answer);
     // The window's answer: 0 cancel, 1 decide.
     void OnWindowButton(int32_t index) override { OnConfirm(index); }
+    // The options panel's view of the menu: between pages, its back to the settings list,
+    // the camera its canvas draws with (the composite camera, as the menu's sprites), and
+    // its note that the settings may have changed.
+    bool IsSwitching() override { return IsBusy(); }
+    void SwitchPanel(int32_t page) override { ShowPage(page, 0); }
+    Ref<VorlaEngine::Camera> GetCanvasCamera() override;
+    void MarkSettingsChanged() override { settingsChanged = true; }
 
     int32_t get_State() const { return state; }
     int32_t get_CurrentPage() const { return currentPage; }

@@ -9,10 +9,49 @@
 #include "Game/InGame/panels/ResumeCountdown.h"
 #include "Game/InGame/panels/TouchButtons.h"
 #include "Game/InGame/panels/tests/PanelFixture.h"
+#include "Game/ui/common/IScenePart.h"
 #include "Game/ui/common/UIWindow.h"
+#include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicStringUtf8.h"
+#include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/UI/graphics/Text.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
+
+namespace PanelTests {
+
+// A menu page standing for the options panel: busy for `m_BusyFrames` updates after an
+// animated close, as the panel's cover and fade are.
+class SlowPart : public VorlaEngine::ScriptBehaviour, public virtual Game::UI::IScenePart
+{
+    TARNIC_CLASS_WITH_CTORS(SlowPart, VorlaEngine::ScriptBehaviour)
+    SlowPart() = default;
+    void Init() override {}
+    void Exit() override {}
+    void HideNow() override {}
+    void Update(float) override
+    {
+        if (m_Left > 0)
+            --m_Left;
+    }
+    void Open(int32_t, bool) override {}
+    void Close(bool immediate) override
+    {
+        m_AnimatedCloses += immediate ? 0 : 1;
+        m_Left = immediate ? 0 : m_BusyFrames;
+    }
+    bool IsBusy() override { return m_Left > 0; }
+
+    int m_BusyFrames = 25;
+    int m_Left = 0;
+    int m_AnimatedCloses = 0;
+};
+
+} // namespace PanelTests
+
+TARNIC_DEFINE_CLASS(PanelTests::SlowPart, "PanelTests", "SlowPart", [](TarnicClassBuilder& b) {
+    TARNIC_IMPLEMENTS(b, PanelTests::SlowPart, Game::UI::IScenePart);
+    TarnicAddConstructor<PanelTests::SlowPart>(b);
+})
 
 namespace PanelTests {
 namespace {
@@ -55,6 +94,7 @@ protected:
                 button->get_transform()->set_position(Vector3(0, kTop - kStep * i, 0));
             }
         }
+        AddPageParts();
         {
             // Without a window prefab among the resources quit asks nothing: an error says so.
             LogCapture log;
@@ -65,6 +105,7 @@ protected:
         m_Driver->m_Actor = m_Menu;
         m_Menu->Activate(0, 0, 0, 0);
     }
+    virtual void AddPageParts() {}
     bool PageShown(int32_t page) { return m_Menu->pageObjects[page]->get_activeSelf(); }
     void Tap(int32_t button)
     {
@@ -199,6 +240,36 @@ TEST_F(Pause, QuitWaitsForTheAnswerAndCancelReturnsToTheMenu)
 }
 
 // [SECTION] Resume countdown
+
+class PauseWithPanel : public Pause
+{
+protected:
+    void AddPageParts() override { m_Part = m_Menu->pageObjects[PauseMenu::kOptionsPage]->AddComponent<SlowPart>(); }
+    Ref<SlowPart> m_Part;
+};
+
+TEST_F(PauseWithPanel, TheSettingsPageWaitsForThePanelsAnimatedCloseToEnd)
+{
+    Idle();
+    m_Menu->ShowPage(PauseMenu::kSettingsPage, 0);
+    Idle();
+    m_Menu->ShowPage(PauseMenu::kOptionsPage, 0);
+    Frames(2);
+    ASSERT_EQ(PauseMenu::kOptionsOpen, m_Menu->get_State());
+    // The panel's own back: the settings list is current at once, the panel closes animated
+    // and is stepped to the end of its closing.
+    m_Menu->SwitchPanel(PauseMenu::kSettingsPage);
+    EXPECT_EQ(1, m_Part->m_AnimatedCloses);
+    EXPECT_TRUE(m_Menu->IsSwitching());
+    Frames(m_Part->m_BusyFrames - 2);
+    EXPECT_EQ(PauseMenu::kOptionsClosing, m_Menu->get_State());
+    Frames(4);
+    EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+    EXPECT_EQ(PauseMenu::kSettingsPage, m_Menu->get_CurrentPage());
+    // The panel's note of changed settings makes the settings page's back save.
+    m_Menu->MarkSettingsChanged();
+    EXPECT_TRUE(m_Menu->settingsChanged);
+}
 
 class Countdown : public PanelScene
 {
