@@ -8,6 +8,7 @@
 #include "Game/framework/actors/Actor.h"
 #include "Game/framework/math/Easing.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/math/Random.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
 

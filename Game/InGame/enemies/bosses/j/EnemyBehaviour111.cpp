@@ -8,6 +8,7 @@
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/math/MathUtil.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
 
