@@ -243,6 +243,7 @@ void MenuController::HideCommand(int32_t panel)
 } // namespace Game::UI
 
 using Game::UI::IMenuOwner;
+using Game::UI::IPageSwitcher;
 using Game::UI::IScenePart;
 using Game::UI::MenuController;
 
@@ -251,6 +252,7 @@ TARNIC_DEFINE_CLASS(Game::UI::MenuController, "Game.UI", "MenuController", [](Ta
     typedef C::Statics S;
     TARNIC_IMPLEMENTS(b, C, IScenePart);
     TARNIC_IMPLEMENTS(b, C, IMenuOwner);
+    TARNIC_IMPLEMENTS(b, C, IPageSwitcher);
     b.Statics<S>();
     TARNIC_STATIC_FIELD(b, S, commandPositions);
     b.StaticConstructor(&C::StaticConstructor);

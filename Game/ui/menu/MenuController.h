@@ -4,12 +4,13 @@
 // corners, its menu frame and the main menu screen, and moves the panel's canvases to the
 // front sorting layer while the panel is out (|progress| above 0.1). The movement itself is
 // its swipe panel's, which reports when the panel comes to rest open or closed. A part of
-// the menu scene root (parts 2-4) and the owner of its pages.
+// the menu scene root (parts 2-4), the owner of its pages and their page switcher.
 #pragma once
 
 #include <cstdint>
 
 #include "Game/ui/common/IMenuPage.h"
+#include "Game/ui/common/IPageSwitcher.h"
 #include "Game/ui/common/IScenePart.h"
 #include "Platform/tarnic/TarnicArray.h"
 #include "Scripting/VorlaEngine/math/Vector3.h"
@@ -29,7 +30,10 @@ class MenuFrame;
 class MenuSceneRoot;
 class SwipePanel;
 
-class MenuController : public VorlaEngine::ScriptBehaviour, public virtual IScenePart, public virtual IMenuOwner
+class MenuController : public VorlaEngine::ScriptBehaviour,
+                       public virtual IScenePart,
+                       public virtual IMenuOwner,
+                       public virtual IPageSwitcher
 {
     TARNIC_CLASS_WITH_CTORS(MenuController, VorlaEngine::ScriptBehaviour)
 
@@ -70,7 +74,9 @@ class MenuController : public VorlaEngine::ScriptBehaviour, public virtual IScen
     void ShowCommandImmediate(int32_t position, int32_t panel, int32_t titleIndex, int32_t bodyIndex) override;
     void HideCommand(int32_t panel) override;
 
-    void SwitchPage(int32_t index, bool immediate);
+    // IPageSwitcher.
+    void SwitchPage(int32_t index, bool immediate) override;
+
     void SetHandle(bool closedLook, bool immediate);
     bool IsOpen() const { return isOpen; }
     bool IsInFront() const { return inFront; }

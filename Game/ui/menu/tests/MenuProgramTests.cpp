@@ -2,19 +2,10 @@
 // game's save codec: a finished game (progress flag 5) not yet asked about it shows the menu's
 // question window over the main menu after the title's tap; a tap on its decide button closes
 // it, and the save file the player wrote then holds the answer (flag 6).
-#include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include "Classes/vorla-player/tests/PlayerProgramSupport.h"
 #include "Game/framework/save/FileStore.h"
 #include "Game/framework/save/SaveData.h"
 #include "Game/testing/GameTestDomain.h"
+#include "Game/ui/menu/tests/MenuProgramFixture.h"
 #include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/delegates/TarnicDelegate.h"
 
@@ -43,72 +34,9 @@ TARNIC_DEFINE_CLASS(MenuUiTests::SaveProbe, "MenuUiTests", "SaveProbe",
 namespace MenuUiTests {
 namespace {
 
-using namespace PlayerProgram;
-namespace fs = std::filesystem;
-
-// The canvas's 640 x 1136 units on the capped 719 x 1280 screen, centred.
-constexpr float kPixelsPerUnit = 1280.0f / 1136.0f;
-
-int PixelX(float x)
-{
-    return static_cast<int>(719 / 2.0f + x * kPixelsPerUnit);
-}
-
-int PixelY(float y)
-{
-    return static_cast<int>(1280 / 2.0f - y * kPixelsPerUnit);
-}
-
-// Pixels in the canvas rectangle (units, centre and half size) that `test` accepts.
-template <class Test> int CountIn(const Picture& picture, float cx, float cy, float hw, float hh, Test test)
-{
-    int count = 0;
-    for (int y = PixelY(cy + hh); y < PixelY(cy - hh); ++y)
-        for (int x = PixelX(cx - hw); x < PixelX(cx + hw); ++x)
-            count += test(picture.At(x, y)) ? 1 : 0;
-    return count;
-}
-
-class MenuProgram : public PlayerProgramTest
+class MenuProgram : public MenuProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        PlayerProgramTest::SetUp();
-        // In sanitized builds the processes' leaks are not this test's to find.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        m_AsanOptions = asan != nullptr ? asan : "";
-        m_HadAsanOptions = asan != nullptr;
-        setenv("ASAN_OPTIONS", (m_AsanOptions + (m_AsanOptions.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-        std::string folder = (m_Bundle / "Data").string();
-        char* argv[] = {const_cast<char*>(VORLA_DATA_BUILDER_PROGRAM), folder.data(), nullptr};
-        pid_t pid = -1;
-        int status = -1;
-        ASSERT_EQ(0, posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ));
-        ASSERT_EQ(pid, waitpid(pid, &status, 0));
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        // The player's persistent data folder: <XDG_DATA_HOME>/vorla/Documents.
-        const char* data = std::getenv("XDG_DATA_HOME");
-        m_HadDataHome = data != nullptr;
-        m_DataHome = data != nullptr ? data : "";
-        setenv("XDG_DATA_HOME", (m_Bundle / "user").c_str(), 1);
-        m_PlayerSave = m_Bundle / "user" / "vorla" / "Documents" / "save.dat";
-        fs::create_directories(m_PlayerSave.parent_path());
-    }
-    void TearDown() override
-    {
-        unsetenv("SDL_AUDIODRIVER");
-        if (m_HadAsanOptions)
-            setenv("ASAN_OPTIONS", m_AsanOptions.c_str(), 1);
-        else
-            unsetenv("ASAN_OPTIONS");
-        if (m_HadDataHome)
-            setenv("XDG_DATA_HOME", m_DataHome.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-
     // This program's own persistent folder holds what its file store writes and reads.
     fs::path OwnSave() { return fs::path(GameTestPersistentFolder()) / "save.dat"; }
     // The record written through the game's file store and its codec, given to the player.
@@ -133,39 +61,7 @@ protected:
         EXPECT_EQ(Game::FileStore::kRead, probe->m_Code);
         return probe->m_Item;
     }
-    Picture Capture(int frames, const std::string& name, const std::string& input)
-    {
-        const std::string file = (m_Bundle / name).string();
-        const std::string path = (m_Bundle / "input.txt").string();
-        if (FILE* f = std::fopen(path.c_str(), "w")) {
-            std::fputs(input.c_str(), f);
-            std::fclose(f);
-        }
-        const PlayerRun run = Start({"-headless", "-frames", std::to_string(frames), "-capture", file, "-input", path});
-        EXPECT_EQ(0, run.exitStatus) << run.output;
-        EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
-        return ReadPicture(file);
-    }
-
-    std::string m_AsanOptions;
-    bool m_HadAsanOptions = false;
-    std::string m_DataHome;
-    bool m_HadDataHome = false;
-    fs::path m_PlayerSave;
 };
-
-// The title's tap once its captions shimmer, as the title's own program test taps it.
-constexpr const char* kTitleTap = "330 touch 1 began 187 333\n332 touch 1 ended 187 333\n";
-
-bool IsDark(const uint8_t* p)
-{
-    return p[0] + p[1] + p[2] < 200;
-}
-
-bool IsBlue(const uint8_t* p)
-{
-    return p[2] > 180 && p[0] < 100;
-}
 
 TEST_F(MenuProgram, TheTitlesTapShowsTheMainMenuAndItsStartButtonLoadsThePlayScene)
 {
@@ -180,8 +76,7 @@ TEST_F(MenuProgram, TheTitlesTapShowsTheMainMenuAndItsStartButtonLoadsThePlaySce
     EXPECT_GT(CountIn(menu, -100, 150, 80, 100, [](const uint8_t* p) { return p[0] > 120 && p[1] < 90; }), 10000)
         << "the mode panel";
     for (const auto& corner : {std::pair{-305, 555}, std::pair{305, 555}, std::pair{-305, -555}, std::pair{305, -555}})
-        EXPECT_GT(CountIn(menu, corner.first, corner.second, 8, 8, IsDark), 50)
-            << corner.first << " " << corner.second;
+        EXPECT_GT(CountIn(menu, corner.first, corner.second, 8, 8, IsDark), 50) << corner.first << " " << corner.second;
     // The same frame on a second run.
     EXPECT_EQ(menu.Hash(), Capture(560, "again.png", kTitleTap).Hash());
 
@@ -221,18 +116,6 @@ TEST_F(MenuProgram, AFinishedGameIsAskedOnceAndTheAnswerIsSaved)
     EXPECT_TRUE(saved->flags[5]);
     EXPECT_TRUE(saved->flags[6]);
     EXPECT_FALSE(saved->optionFlag1);
-}
-
-// Once the menu controllers and their panels are in the scene: a drag from the left edge
-// opens the settings panel with the top page's five items and the command box, and a tap on
-// the box slides it home.
-TEST_F(MenuProgram, DISABLED_ADragOpensTheSettingsPanelAndTheCommandBoxSlidesItHome)
-{
-    const std::string drag = std::string(kTitleTap) +
-                             "600 touch 1 began 5 333\n605 touch 1 moved 100 333\n610 touch 1 moved 250 333\n"
-                             "612 touch 1 ended 250 333\n";
-    const Picture open = Capture(720, "settings.png", drag);
-    EXPECT_GT(CountIn(open, 0, 0, 200, 300, IsBlue), 10000) << "the top page's items";
 }
 
 } // namespace

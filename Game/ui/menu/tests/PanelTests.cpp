@@ -18,6 +18,7 @@
 #include "Game/ui/common/CaptionPanel.h"
 #include "Game/ui/common/CommandPanel.h"
 #include "Game/ui/common/HeadingLabel.h"
+#include "Game/ui/common/IPageSwitcher.h"
 #include "Game/ui/common/MenuFrame.h"
 #include "Game/ui/common/MenuItem.h"
 #include "Game/ui/common/MenuSlider.h"
@@ -80,7 +81,11 @@ class LogPage : public VorlaEngine::ScriptBehaviour, public virtual Game::UI::IM
     TARNIC_CLASS(LogPage, VorlaEngine::ScriptBehaviour)
 
 public:
-    void Init(Ref<Game::UI::IMenuOwner>) override {}
+    // The owner as the reset page reaches it: its page switcher.
+    void Init(Ref<Game::UI::IMenuOwner> owner) override
+    {
+        m_Switcher = dynamic_cast<Game::UI::IPageSwitcher*>(owner.Get());
+    }
     void Exit() override {}
     bool Update(float) override { return true; }
     void Open(bool immediate) override { m_Log.push_back(immediate ? "open now" : "open"); }
@@ -90,6 +95,7 @@ public:
     bool IsBusy() override { return false; }
 
     std::vector<std::string> m_Log;
+    Game::UI::IPageSwitcher* m_Switcher = nullptr;
 };
 
 } // namespace
@@ -386,6 +392,24 @@ TEST_F(MenuPanels, BackReturnsToPageZeroThenSlidesThePanelHome)
     EXPECT_FALSE(m_Panels[0]->IsOpen());
     EXPECT_NEAR(-640.0f, Swipe(0)->position.x, 1.0f);
     EXPECT_EQ(nullptr, m_Panels[0]->GetCurrentPage().Get());
+}
+
+TEST_F(MenuPanels, APageSwitchesPagesThroughItsOwner)
+{
+    for (int i = 0; i < kPanels; ++i)
+        MakeLogPanel(i);
+    Start();
+    // Each page's owner is its own panel's controller, as its page switcher.
+    for (int i = 0; i < kPanels * 3; ++i)
+        EXPECT_EQ(static_cast<Game::UI::IPageSwitcher*>(m_Panels[i / 3].Get()), m_LogPages[i]->m_Switcher) << i;
+    m_Panels[0]->Open(0, true);
+    RestAt(0);
+    m_LogPages[0]->m_Log.clear();
+    m_LogPages[0]->m_Switcher->SwitchPage(2, false);
+    EXPECT_EQ(m_LogPages[2].Get(), dynamic_cast<LogPage*>(m_Panels[0]->GetCurrentPage().Get()));
+    EXPECT_EQ((std::vector<std::string>{"close now"}), m_LogPages[0]->m_Log);
+    EXPECT_EQ("open", m_LogPages[2]->m_Log.back());
+    EXPECT_TRUE(m_Panels[0]->IsOpen());
 }
 
 TEST_F(MenuPanels, ReleasesDecideBySpeedThenByDistanceAndReportOncePerGlide)
