@@ -172,7 +172,7 @@ TEST_F(PlayerProgramTest, TheStageOnePlaythroughReplaysFrameForFrameIntoStageTwo
     ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "1", "-playthrough"}));
     const std::filesystem::path playthrough = m_Bundle / "Data" / "Playthroughs" / "stage1";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const PlayerRun run = Start({"-headless", "-frames", "3060", "-input", (playthrough / "input.txt").string(),
+    const PlayerRun run = Start({"-headless", "-frames", "3300", "-input", (playthrough / "input.txt").string(),
                                  "-expect-hashes", (playthrough / "hashes.txt").string()});
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(0, run.exitStatus) << run.output;
