@@ -55,7 +55,23 @@ public:
     Game::InGame::PartsEnemy* m_Host = nullptr;
     int32_t m_Slot = -1;
     int32_t m_Left = 0;
-    std::vector<int32_t> m_Steps;
+    // The orders given, in a plain array: a managed object's heap members are never freed
+    // (the collector runs no destructors).
+    struct StepLog
+    {
+        int32_t values[256];
+        size_t count = 0;
+        void clear() { count = 0; }
+        void push_back(int32_t v)
+        {
+            if (count < 256)
+                values[count++] = v;
+        }
+        size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        operator std::vector<int32_t>() const { return std::vector<int32_t>(values, values + count); }
+    };
+    StepLog m_Steps;
 };
 
 } // namespace BossDTests
@@ -188,7 +204,8 @@ TEST_F(BossDFight, EachStageHasItsPatternsAndTheLastFiresTheFinalGun)
     ASSERT_TRUE(gun);
     EXPECT_TRUE(gun->get_IsBusy());
     Run(200);
-    EXPECT_EQ((std::vector<int32_t>{0, 9}), Satellites()[0]->m_Steps) << "the last stage stays on it";
+    EXPECT_EQ((std::vector<int32_t>{0, 9}), std::vector<int32_t>(Satellites()[0]->m_Steps))
+        << "the last stage stays on it";
     EXPECT_GT(gun->m_VolleyCount, 0);
 }
 

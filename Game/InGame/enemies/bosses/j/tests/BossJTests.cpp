@@ -59,9 +59,9 @@ protected:
             if (m_Effects)
                 m_Effects->TickAll(1.0f / 60);
         };
-        Ref<VorlaEngine::Texture2D> texture = TarnicNew<VorlaEngine::Texture2D>(64, 64);
+        m_Texture = TarnicNew<VorlaEngine::Texture2D>(64, 64);
         for (int i = 0; i < 6; ++i)
-            m_Sprites.push_back(VorlaEngine::Sprite::Create(texture, VorlaEngine::Rect(0, 0, 64, 64),
+            m_Sprites.push_back(VorlaEngine::Sprite::Create(m_Texture, VorlaEngine::Rect(0, 0, 64, 64),
                                                             VorlaEngine::Vector2(0.5f, 0.5f)));
         MakeEffects();
     }
@@ -70,7 +70,11 @@ protected:
         BossTests::WorldDriver::g_Hook = nullptr;
         DestroyPool(m_Effects);
         m_Effects = nullptr;
+        for (const Ref<VorlaEngine::Sprite>& sprite : m_Sprites)
+            VorlaEngine::Object::DestroyImmediate(sprite);
         m_Sprites.clear();
+        VorlaEngine::Object::DestroyImmediate(m_Texture);
+        m_Texture = nullptr;
         BossTest::TearDown();
     }
     void MakeEffects()
@@ -181,6 +185,7 @@ protected:
 
     Ref<EffectPool> m_Effects;
     std::vector<Ref<VorlaEngine::Sprite>> m_Sprites;
+    Ref<VorlaEngine::Texture2D> m_Texture;
 };
 
 TEST_F(BossJFight, TheEntryLeavesAfterimagesOnItsSecondLegAndHoldsStillBeforeTheBattle)
