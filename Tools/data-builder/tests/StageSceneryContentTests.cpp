@@ -84,7 +84,8 @@ TEST(StageSceneryContent, EveryStageSceneHoldsItsScenery)
         ASSERT_TRUE(scenery->cameraPath);
         const int32_t points = scenery->cameraPath->get_PointCount();
         EXPECT_GE(points, 8);
-        EXPECT_LE(points, 12);
+        // Stages whose mid-stage boss listens for later points (2: 11-16, 3: 19) run longer.
+        EXPECT_LE(points, 24);
         EXPECT_EQ((points - 1) * 5, scenery->cameraPath->sampleParams->GetLength());
         EXPECT_FLOAT_EQ(1, scenery->cameraPath->GetPointKey(points - 1));
         ASSERT_EQ(3, scenery->airPathCount);
