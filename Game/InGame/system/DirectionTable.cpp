@@ -118,6 +118,7 @@ void DirectionTable::StaticConstructor()
     s.tenValues = Array<int32_t>::New(10);
     s.tenValues[2] = 47; // boss F, stage 1's mid-stage boss
     s.tenValues[3] = 50; // boss G, stage 2's mid-stage boss
+    s.tenValues[4] = 56; // boss H, stage 3's mid-stage boss
     s.tenValues[5] = 63; // stage 5's mid-stage boss J
     s.positions5 = Array<Vector3>::New(5);
     for (int32_t i = 0; i < 5; ++i)

@@ -10,6 +10,7 @@
 #include "Game/InGame/stage/MovePath.h"
 #include "Game/InGame/stage/PathPointEvent.h"
 #include "Game/InGame/stage/PathPointEventList.h"
+#include "Game/InGame/system/DirectionTable.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/serialization/PersistentManager.h"
@@ -97,6 +98,15 @@ TEST(PathPointEventContent, EveryStageCarriesItsScriptOnItsCameraPath)
         // Stage 1's turrets stay where they are placed and its boss is an active enemy too: the
         // wait before its path's end is timed, so the camera reaches the end and the fight opens.
         EXPECT_EQ(stage == 1 ? 0 : 1, list->events[points - 2]->waitMode);
+        if (stage == 3) {
+            // Boss H comes at point 9 and leaves at point 19, before boss C's warning.
+            ASSERT_LT(19, points - 3);
+            Ref<PathPointEvent> midBoss = list->events[9];
+            EXPECT_TRUE(midBoss->spawnSwitch);
+            EXPECT_EQ(56, Game::InGame::DirectionTable::GetStatics().tenValues[midBoss->spawnIndex]);
+            for (int32_t i = 3; i < points - 3; ++i)
+                EXPECT_FALSE(list->events[i]->bossDisplaySwitch || list->events[i]->waitSwitch) << i;
+        }
         // The last point sets nothing: a new record's values.
         Ref<PathPointEvent> last = list->events[points - 1];
         EXPECT_EQ(fresh->keepBullets, last->keepBullets);

@@ -83,7 +83,8 @@ TEST(StageSceneryContent, EveryStageSceneHoldsItsScenery)
         EXPECT_TRUE(scenery->mainLight);
         ASSERT_TRUE(scenery->cameraPath);
         const int32_t points = scenery->cameraPath->get_PointCount();
-        // Stage 2's path carries boss G's points 11, 15 and 16 and the boss warning after them.
+        // Stages 2 and 3 carry their mid-stage bosses' points (G's 11, 15, 16; H's 19) and the
+        // boss warning after them.
         EXPECT_GE(points, 8);
         EXPECT_LE(points, 24);
         EXPECT_EQ((points - 1) * 5, scenery->cameraPath->sampleParams->GetLength());

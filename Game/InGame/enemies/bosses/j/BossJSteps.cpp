@@ -6,6 +6,7 @@
 #include "Game/InGame/effects/RingEffects.h"
 #include "Game/InGame/enemies/base/BossStepMachine.h"
 #include "Game/InGame/enemies/base/EnemyPool.h"
+#include "Game/InGame/enemies/base/ILaunchedEnemy.h"
 #include "Game/InGame/enemies/bosses/j/BossJ.h"
 #include "Game/InGame/enemies/bosses/j/EnemyBehaviour109.h"
 #include "Game/InGame/enemies/bosses/j/EnemyBehaviour113B.h"
@@ -412,8 +413,12 @@ bool BossJ::StepDefeat(float dt)
         Ref<Actor> spawned;
         // The launched enemy is optional: without that row the sequence goes on at once.
         if (enemies && kSpawnedRow < enemies->m_RowCount &&
-            enemies->Spawn(kSpawnedRow, spawned, basePosition.x, basePosition.y, basePosition.z))
+            enemies->Spawn(kSpawnedRow, spawned, basePosition.x, basePosition.y, basePosition.z)) {
             spawnedEnemy = Ref<PartsEnemy>(TarnicIsInst<PartsEnemy>(spawned.Get()));
+            // Started on its pattern and placed (dt 0); the next state waits for it to go.
+            if (ILaunchedEnemy* launched = dynamic_cast<ILaunchedEnemy*>(spawned.Get()))
+                launched->Launch(kSpawnedMode, 0);
+        }
         m.State = 5;
         break;
     }

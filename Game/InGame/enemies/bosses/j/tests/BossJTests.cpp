@@ -7,6 +7,7 @@
 #include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/effects/SpriteActors.h"
 #include "Game/InGame/enemies/base/BossStepMachine.h"
+#include "Game/InGame/enemies/base/ILaunchedEnemy.h"
 #include "Game/InGame/enemies/behaviours/EnemyBehaviour112.h"
 #include "Game/InGame/enemies/behaviours/EnemyBehaviour114.h"
 #include "Game/InGame/enemies/behaviours/EnemyBehaviour115.h"
@@ -25,6 +26,39 @@
 #include "Scripting/VorlaEngine/math/Random.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 #include "Scripting/VorlaEngine/rendering/Texture2D.h"
+
+namespace BossJTests {
+
+// The enemy of row 64: notes the pattern and step it is launched with and lives on until
+// it is destroyed.
+class LaunchedEnemy final : public Game::InGame::PartsEnemy, public virtual Game::InGame::ILaunchedEnemy
+{
+    TARNIC_CLASS_WITH_CTORS(LaunchedEnemy, Game::InGame::PartsEnemy)
+    LaunchedEnemy() : m_Pattern(-1), m_Dt(-1), m_Launches(0) {}
+    void OnInit() override { SetupParts(); }
+    void OnRelease() override {}
+    void OnActivate(int32_t) override { Reset(); }
+    void OnDeactivate() override {}
+    bool OnUpdate(int32_t, float) override { return !HasFlag(kDestroyed); }
+    void OnDestroyed(int32_t) override {}
+    bool Launch(int32_t pattern, float dt) override
+    {
+        m_Pattern = pattern;
+        m_Dt = dt;
+        ++m_Launches;
+        return true;
+    }
+    int32_t m_Pattern;
+    float m_Dt;
+    int32_t m_Launches;
+};
+
+} // namespace BossJTests
+
+TARNIC_DEFINE_CLASS(BossJTests::LaunchedEnemy, "GameTests", "LaunchedEnemy", [](TarnicClassBuilder& b) {
+    TarnicAddConstructor<BossJTests::LaunchedEnemy>(b);
+    TARNIC_IMPLEMENTS(b, BossJTests::LaunchedEnemy, Game::InGame::ILaunchedEnemy);
+})
 
 namespace ControlTests {
 std::function<void()> gTouch;
@@ -127,7 +161,7 @@ protected:
     }
     // Boss J with both animators, a wreck renderer, two satellites and (unless `bare`) its
     // nine behaviours on the core part.
-    Ref<BossJ> MakeBoss(bool bare = false, float timeLimit = 150)
+    Ref<BossJ> MakeBoss(bool bare = false, float timeLimit = 150, bool withLaunched = false)
     {
         Ref<GameObject> prefab = Object("Boss J", nullptr);
         Ref<BossJ> boss = prefab->AddComponent<BossJ>();
@@ -158,13 +192,42 @@ protected:
         boss->StageHitPoints[0] = 1000;
         boss->StageScores = Array<int32_t>::New(1);
         boss->TimeLimit = timeLimit;
-        MakeEnemyPool(prefab);
+        if (withLaunched)
+            MakePoolWithLaunched(prefab);
+        else
+            MakeEnemyPool(prefab);
         Ref<BossJ> live = SpawnBoss<BossJ>();
         if (live) {
             FillClips(live->arrivalAnimator.Get());
             FillClips(live->battleAnimator.Get());
         }
         return live;
+    }
+    // The enemy pool with the boss at row 0 and one launched enemy at row 64 (rows between
+    // hold none).
+    void MakePoolWithLaunched(Ref<GameObject> prefab)
+    {
+        prefab->SetActive(false);
+        Ref<GameObject> launched = Object("Launched", nullptr);
+        launched->AddComponent<BossJTests::LaunchedEnemy>();
+        launched->SetActive(false);
+        Ref<Game::DataAsset> definition = VorlaEngine::ManagedAsset::CreateInstance<Game::DataAsset>();
+        definition->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(BossJ::kSpawnedRow + 1);
+        for (int32_t r = 0; r <= BossJ::kSpawnedRow; ++r)
+            definition->m_Entries[r] = TarnicNew<Game::DataAsset::Entry>(
+                tarnic_string_new(r == 0 ? "boss" : "launched"), r == 0 ? prefab : launched,
+                r == 0 || r == BossJ::kSpawnedRow ? 1 : 0);
+        m_Enemies = TarnicNew<EnemyPool>();
+        m_Enemies->Create(EnemyPool::kKind, definition);
+        InGameSystem::GetStatics().enemyPool = m_Enemies;
+    }
+    BossJTests::LaunchedEnemy* ActiveLaunched()
+    {
+        Array<Ref<Game::Actor>>* slots = m_Enemies->GetRowInstances(BossJ::kSpawnedRow).Get();
+        for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
+            if (slots->Data()[j] && slots->Data()[j]->IsActive())
+                return static_cast<BossJTests::LaunchedEnemy*>(slots->Data()[j].Get());
+        return nullptr;
     }
     static int32_t Running(const BossJ& boss)
     {
@@ -323,6 +386,27 @@ TEST_F(BossJFight, DefeatWithTheDialogueOptionPulsesElevenTimesAndGoesOnWithoutT
     EXPECT_NEAR(1.6f, boss->satelliteScale.z, 1e-4f);
     ASSERT_TRUE(RunUntil(600, [&] { return !boss->IsActive(); })) << "it leaves to the left";
     EXPECT_LE(boss->basePosition.x, -40.0f);
+}
+
+TEST_F(BossJFight, TheDefeatLaunchesTheEnemyOfRow64OnPattern3AndWaitsUntilItIsGone)
+{
+    Save()->gameOption = true;
+    Ref<BossJ> boss = MakeBoss(false, 150, true);
+    ASSERT_TRUE(RunUntil(1200, [&] { return m_Control->get_ClockRunning(); }));
+    EXPECT_EQ(nullptr, ActiveLaunched()) << "nothing is launched before the defeat";
+    boss->ApplyDamage(-1, 100000, false, 1.0f);
+    ASSERT_TRUE(RunUntil(1500, [&] { return boss->machine->State == 5; }));
+    BossJTests::LaunchedEnemy* launched = ActiveLaunched();
+    ASSERT_NE(nullptr, launched) << "state 4 spawns row 64";
+    EXPECT_EQ(3, launched->m_Pattern);
+    EXPECT_EQ(0.0f, launched->m_Dt) << "launched in place, no tick of its own yet";
+    EXPECT_EQ(1, launched->m_Launches);
+    Frames(120);
+    EXPECT_EQ(5, boss->machine->State) << "the boss waits while the launched enemy lives";
+    EXPECT_TRUE(boss->IsActive());
+    launched->Kill();
+    ASSERT_TRUE(RunUntil(900, [&] { return !boss->IsActive(); })) << "then it goes on and leaves";
+    EXPECT_EQ(1, launched->m_Launches);
 }
 
 } // namespace
