@@ -6,6 +6,7 @@
 // module and the handle canvas's graphic raycaster.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,19 @@ public:
     void OnSlider(int32_t, float) override {}
     bool IsBusy() override { return false; }
 
-    std::vector<std::string> m_Log;
+    // What the page was told, kept outside the managed object (the collector runs no
+    // destructors, so a container member would never be freed).
+    std::vector<std::string>& m_Log = LogOf(this);
     Game::UI::IPageSwitcher* m_Switcher = nullptr;
+
+private:
+    static std::vector<std::string>& LogOf(const LogPage* page)
+    {
+        static std::map<const LogPage*, std::vector<std::string>> logs;
+        std::vector<std::string>& log = logs[page];
+        log.clear();
+        return log;
+    }
 };
 
 } // namespace
@@ -520,6 +532,12 @@ protected:
         m_Quality = nullptr;
         m_Volume = nullptr;
         m_Extras = nullptr;
+        // The players give their library references back.
+        for (Ref<CueAudio::CueAudioPlayer> player :
+             {m_Manager->m_Sound->m_SePlayer, m_Manager->m_Sound->m_VoicePlayer, m_Manager->m_Sound->m_BgmPlayer}) {
+            if (player)
+                player->Dispose();
+        }
         MenuPanels::TearDown();
     }
     Ref<Game::UI::MenuItem> Item(Ref<GameObject> page, float y)

@@ -58,10 +58,10 @@ protected:
         m_Page->description = Line(m_Page->descriptionPanel->get_gameObject(), Vector2(0, 0));
         m_Page->nameText = AddText(Child("Name", root, Vector2(0, 300), Vector2(300, 40)));
         m_Page->picture = AddImage(Child("Picture", root, Vector2(0, 200), Vector2(10, 10)));
-        Ref<VorlaEngine::Texture2D> texture = TarnicNew<VorlaEngine::Texture2D>(64, 64);
+        m_Texture = TarnicNew<VorlaEngine::Texture2D>(64, 64);
         for (int i = 1; i <= 6; ++i)
-            m_Page->pictures[i] =
-                VorlaEngine::Sprite::Create(texture, VorlaEngine::Rect(0, 0, 8.0f * i, 8), Vector2(0.5f, 0.5f), 100.0f);
+            m_Page->pictures[i] = VorlaEngine::Sprite::Create(m_Texture, VorlaEngine::Rect(0, 0, 8.0f * i, 8),
+                                                              Vector2(0.5f, 0.5f), 100.0f);
         // The strip: 484 wide, a touch target of all six pictures.
         Ref<GameObject> strip = Child("Strip", root, Vector2(0, 0), Vector2(484, 300));
         strip->AddComponent<ShipCarousel>();
@@ -73,6 +73,10 @@ protected:
     }
     void TearDown() override
     {
+        for (int i = 1; i <= 6 && m_Page; ++i)
+            VorlaEngine::Object::DestroyImmediate(m_Page->pictures[i]);
+        VorlaEngine::Object::DestroyImmediate(m_Texture);
+        m_Texture = nullptr;
         m_Page = nullptr;
         m_Carousel = nullptr;
         PagesTest::TearDown();
@@ -90,6 +94,7 @@ protected:
 
     Ref<ShipSelectPage> m_Page;
     Ref<ShipCarousel> m_Carousel;
+    Ref<VorlaEngine::Texture2D> m_Texture;
 };
 
 TEST_F(ShipPage, TheBoxesStepBetweenShipsRelabelAtTheEndsAndLeaveFromThem)
