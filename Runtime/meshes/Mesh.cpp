@@ -823,6 +823,8 @@ void Mesh::UpdateGpuBuffers()
             }
         }
         rendering.m_VertexFormat = GetMeshVertexFormatManager().GetVertexFormat(vertices.GetChannels());
+        rendering.m_VertexCount = vertices.GetVertexCount();
+        rendering.m_ChannelMask = vertices.GetChannelMask();
     }
     if (m_StateFlags & kIndicesDirty) {
         const dynamic_array<uint8_t>& bytes = data->m_IndexBuffer;
@@ -862,7 +864,7 @@ bool Mesh::GetMeshBuffers(MeshDrawBuffers& out, uint32_t neededChannels, const M
     if ((m_IsReadable || m_KeepVertices) && (m_StateFlags & (kVerticesDirty | kIndicesDirty)))
         UpdateGpuBuffers();
     const SharedMeshRenderingData& rendering = *m_RenderingData;
-    if (rendering.m_VertexFormat == nullptr || GetVertexCount() == 0) {
+    if (rendering.m_VertexFormat == nullptr || rendering.m_VertexCount == 0) {
         out = MeshDrawBuffers();
         return false;
     }
@@ -880,16 +882,16 @@ bool Mesh::GetMeshBuffers(MeshDrawBuffers& out, uint32_t neededChannels, const M
         }
     };
     appendStreams(rendering);
-    uint32_t available = GetChannelMask();
+    uint32_t available = rendering.m_ChannelMask;
     const VertexFormat* second = nullptr;
     if (additional != nullptr && additional->m_RenderingData != nullptr &&
         additional->m_RenderingData->m_VertexFormat != nullptr) {
         appendStreams(*additional->m_RenderingData);
-        available |= additional->GetChannelMask();
+        available |= additional->m_RenderingData->m_ChannelMask;
         second = additional->m_RenderingData->m_VertexFormat;
     }
     if ((flags & 1) == 0) {
-        VertexFormat::AddDefaultStreams(GetGfxDevice(), out, GetVertexCount(), neededChannels, available);
+        VertexFormat::AddDefaultStreams(GetGfxDevice(), out, rendering.m_VertexCount, neededChannels, available);
         out.vertexDeclaration = rendering.m_VertexFormat->GetVertexDeclaration(neededChannels, second);
     }
     return out.indexBuffer != nullptr || out.streamCount > 0;

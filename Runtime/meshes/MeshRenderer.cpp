@@ -124,19 +124,19 @@ void MeshRenderNodeData::Release()
 bool MeshRenderNodeData::GetDrawBuffers(uint32_t shaderChannels, MeshDrawBuffers& out) const
 {
     out = MeshDrawBuffers();
+    // The rendering record's count and channels: a mesh no longer readable keeps no CPU copy.
     if (renderingData == nullptr || renderingData->m_VertexFormat == nullptr || meshData == nullptr ||
-        meshData->GetVertexCount() == 0)
+        renderingData->m_VertexCount == 0)
         return false;
-    uint32_t meshChannels = meshData->m_VertexData.GetChannelMask();
+    uint32_t meshChannels = renderingData->m_ChannelMask;
     out.indexBuffer = renderingData->m_IndexBuffer;
     AppendStreams(*renderingData, out);
     const VertexFormat* second = nullptr;
     if (additionalRenderingData != nullptr && AppendStreams(*additionalRenderingData, out) > 0) {
-        if (additionalMeshData != nullptr)
-            meshChannels |= additionalMeshData->m_VertexData.GetChannelMask();
+        meshChannels |= additionalRenderingData->m_ChannelMask;
         second = additionalRenderingData->m_VertexFormat;
     }
-    VertexFormat::AddDefaultStreams(GetGfxDevice(), out, meshData->GetVertexCount(), shaderChannels, meshChannels);
+    VertexFormat::AddDefaultStreams(GetGfxDevice(), out, renderingData->m_VertexCount, shaderChannels, meshChannels);
     out.vertexDeclaration = renderingData->m_VertexFormat->GetVertexDeclaration(shaderChannels, second);
     return out.indexBuffer != nullptr || out.streamCount > 0;
 }

@@ -68,6 +68,8 @@ SharedMeshRenderingData* SharedMeshRenderingData::CopyOnWrite(const SharedMeshRe
     copy->m_IndexBuffer = source.m_IndexBuffer;
     std::copy(source.m_Streams, source.m_Streams + kMaxVertexStreams, copy->m_Streams);
     copy->m_VertexFormat = source.m_VertexFormat;
+    copy->m_VertexCount = source.m_VertexCount;
+    copy->m_ChannelMask = source.m_ChannelMask;
     source.AddRef();
     copy->m_Base = &source;
     return copy;

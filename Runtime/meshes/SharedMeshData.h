@@ -229,6 +229,10 @@ public:
     };
     Stream m_Streams[kMaxVertexStreams];
     VertexFormat* m_VertexFormat = nullptr;
+    // What the vertex buffers hold: a mesh that is no longer readable drops its CPU copy
+    // after the upload, and its draws read the count and channels from here.
+    uint32_t m_VertexCount = 0;
+    uint32_t m_ChannelMask = 0;
 
 private:
     static const uint32_t kOwnsIndexBuffer = 1u << kMaxVertexStreams;

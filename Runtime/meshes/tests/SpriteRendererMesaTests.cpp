@@ -1,7 +1,7 @@
 // Sprite and mesh renderers drawn on the OpenGL ES device under Mesa through a camera and
 // the forward loop, singly and in batches: sprites with a stored shader whose pass
 // multiplies "_MainTex" (black unless the renderer's sheet names the sprite's texture) by
-// the vertex colour, meshes with a flat-colour pass; the pixels are read back.
+// the vertex colour, meshes with a flat-colour pass (readable or not); the pixels are read back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -284,6 +284,25 @@ TEST_F(SpriteRendererOnMesa, TwentyMeshesGiveThePixelsOfOneDrawOrOfTwenty)
     EXPECT_EQ(kGreen, Pixel(batched, 32, 32 - 6));
     EXPECT_EQ(kBlue, Pixel(batched, 32, 32));
     EXPECT_EQ(kBlue, Pixel(batched, 0, 0));
+}
+
+TEST_F(SpriteRendererOnMesa, AMeshNoLongerReadableDrawsFromItsUploadedBuffers)
+{
+    // The upload drops the CPU copy of a mesh marked no longer readable: its draws, alone or
+    // in a run beside a readable mesh the batcher could merge, come from the vertex buffers.
+    Mesh* kept = NewQuadMesh(0.5f);
+    Mesh* uploaded = NewQuadMesh(0.5f);
+    uploaded->UploadMeshData(true);
+    ASSERT_EQ(0u, uploaded->GetVertexCount()) << "the CPU copy is gone";
+    MakeMeshRenderer(uploaded, Vector3f(0.5f, 0, 0));
+    std::vector<uint8_t> pixels = RenderFrame();
+    EXPECT_EQ(kGreen, Pixel(pixels, 48, 32));
+    EXPECT_EQ(kBlue, Pixel(pixels, 16, 32));
+    MakeMeshRenderer(kept, Vector3f(-0.5f, 0, 0));
+    pixels = RenderFrame();
+    EXPECT_EQ(kGreen, Pixel(pixels, 48, 32));
+    EXPECT_EQ(kGreen, Pixel(pixels, 16, 32));
+    EXPECT_EQ(kBlue, Pixel(pixels, 32, 32));
 }
 
 } // namespace
