@@ -51,6 +51,15 @@ Quaternionf FromTo(const Vector3f& a, const Vector3f& b)
     return Normalize(Quaternionf(c.x, c.y, c.z, 1 + d));
 }
 
+// The turn about the vertical axis that points z along the level part of a direction; a
+// vertical direction keeps the identity.
+Quaternionf Level(const Vector3f& direction)
+{
+    if (direction.x * direction.x + direction.z * direction.z < 1e-12f)
+        return Quaternionf(0, 0, 0, 1);
+    return AxisAngleToQuaternion(Vector3f(0, 1, 0), std::atan2(direction.x, direction.z));
+}
+
 bool ReadNumbers(const json& value, size_t count, float* out)
 {
     if (!value.is_array() || value.size() != count)
@@ -94,6 +103,15 @@ bool SampleAuthoredPath(const json& authored, json* fields, ContentFault* fault)
         return false;
     }
     const int sub = static_cast<int>(subdivisionsValue.get<int64_t>());
+    // The axis that follows the curve: x for movers, z for a camera path, whose view looks
+    // along its z axis (the stage's forward, screen up) and stays level.
+    const json axisValue = authored.value("forwardAxis", json("x"));
+    if (!axisValue.is_string() || (axisValue != "x" && axisValue != "z")) {
+        *fault = {"/forwardAxis", "expected \"x\" or \"z\""};
+        return false;
+    }
+    const bool levelZ = axisValue == "z";
+    const Vector3f axis = levelZ ? Vector3f(0, 0, 1) : Vector3f(1, 0, 0);
 
     std::vector<Vector3f> positions(n);
     std::vector<bool> hasAngles(n, false);
@@ -132,8 +150,8 @@ bool SampleAuthoredPath(const json& authored, json* fields, ContentFault* fault)
                               : i == n - 1 ? positions[n - 1] - positions[n - 2]
                                            : (positions[i + 1] - positions[i - 1]) * 0.5f;
         if (!hasAngles[i])
-            rotations[i] = FromTo(Vector3f(1, 0, 0), Normalize(span));
-        tangents[i] = RotateVectorByQuat(rotations[i], Vector3f(1, 0, 0)) * Magnitude(span);
+            rotations[i] = levelZ ? Level(Normalize(span)) : FromTo(axis, Normalize(span));
+        tangents[i] = RotateVectorByQuat(rotations[i], axis) * Magnitude(span);
     }
 
     // Per segment: the arc length at every sample, measured along a fine polyline.
@@ -171,7 +189,7 @@ bool SampleAuthoredPath(const json& authored, json* fields, ContentFault* fault)
          sampleRotations = json::array();
     for (int s = 0; s + 1 < n; ++s) {
         const Hermite h{positions[s], tangents[s], positions[s + 1], tangents[s + 1]};
-        const Vector3f startAxis = RotateVectorByQuat(rotations[s], Vector3f(1, 0, 0));
+        const Vector3f startAxis = RotateVectorByQuat(rotations[s], axis);
         for (int k = 0; k <= sub; ++k) {
             const float c = static_cast<float>(k) / sub;
             Vector3f slope = h.Slope(c);
@@ -181,6 +199,7 @@ bool SampleAuthoredPath(const json& authored, json* fields, ContentFault* fault)
             // so that its x axis follows the curve.
             const Quaternionf rotation = k == 0     ? rotations[s]
                                          : k == sub ? rotations[s + 1]
+                                         : levelZ   ? Level(direction)
                                                     : FromTo(startAxis, direction) * rotations[s];
             params.push_back(k == sub ? 1.0f : arcAt[s][k] / segmentLength[s]);
             samplePositions.push_back(Vec(k == sub ? positions[s + 1] : h.At(c)));

@@ -175,6 +175,32 @@ TEST_F(AuthoredPaths, ACurvedPathFollowsItsPointsAndAngles)
     }
 }
 
+TEST_F(AuthoredPaths, ACameraPathLooksAlongItsCourseAndStaysLevel)
+{
+    // A stage's camera path: z follows the course (the view's up on screen), y stays up, so
+    // the stage neither rolls nor turns its scroll sideways; the walk keeps the course.
+    json points = Points({{0, 748, 0}, {40, 748, 500}, {-30, 748, 1000}, {0, 748, 1500}});
+    ASSERT_EQ("", Build({{"points", points}, {"forwardAxis", "z"}}));
+    Ref<MovePath> path = Load();
+    ASSERT_TRUE(path);
+    EXPECT_NEAR(1, (path->get_StartRotation() * Vector3(0, 0, 1)).z, 0.01f);
+    MovePath::Cursor cursor(-1, 0, 0);
+    Vector3 last = path->get_StartPoint();
+    for (int i = 1; i <= 24; ++i) {
+        SCOPED_TRACE(i);
+        path->Advance(cursor, i / 24.0f);
+        const Vector3 travelled = cursor.position - last;
+        const Vector3 forward = cursor.rotation * Vector3(0, 0, 1);
+        const Vector3 up = cursor.rotation * Vector3(0, 1, 0);
+        EXPECT_NEAR(748, cursor.position.y, 1e-2f);
+        EXPECT_NEAR(1, up.y, 1e-4f) << "no roll or pitch";
+        EXPECT_GT(Vector3::Dot(Vector3::Normalize(travelled), forward), 0.98f) << "z along the course";
+        EXPECT_NEAR(path->get_Length() / 24, Vector3::Magnitude(travelled), 2.0f);
+        last = cursor.position;
+    }
+    EXPECT_NEAR(1500, last.z, 1e-2f);
+}
+
 TEST_F(AuthoredPaths, BadAuthoredPathsStopTheBuild)
 {
     const struct
@@ -194,6 +220,9 @@ TEST_F(AuthoredPaths, BadAuthoredPathsStopTheBuild)
         {"bad angles",
          {{"points", {{{"position", {0, 0, 0}}, {"angles", {0, 1}}}, {{"position", {0, 0, 5}}}}}},
          "/objects/3/authoredPath/points/0/angles: expected Euler angles [x, y, z] in degrees"},
+        {"an unknown forward axis",
+         {{"points", Points({{0, 0, 0}, {0, 0, 5}})}, {"forwardAxis", "y"}},
+         "/objects/3/authoredPath/forwardAxis: expected \"x\" or \"z\""},
         {"no subdivisions",
          {{"points", Points({{0, 0, 0}, {0, 0, 5}})}, {"subdivisions", 0}},
          "/objects/3/authoredPath/subdivisions: expected a whole number 1-64"},
