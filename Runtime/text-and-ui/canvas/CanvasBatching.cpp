@@ -751,6 +751,39 @@ void RecolourGeometry(BatchJobData& data, bool mapped)
     }
 }
 
+// The draws' meshes each live in their own allocations, which a canvas of many small
+// elements reads one after another: a later draw's mesh record, then its vertices and
+// indices, are fetched ahead so that their cache misses overlap the draws written meanwhile.
+inline void PrefetchDraws(const BatchJobData& data, int32_t i)
+{
+    const int32_t kRecordAhead = 24, kDataAhead = 12;
+    if (i + kRecordAhead < data.drawCount) {
+        const DrawDatum& later = data.draws[i + kRecordAhead];
+        if (later.valid && later.meshData != nullptr) {
+            const char* first = reinterpret_cast<const char*>(later.meshData);
+            const char* last = reinterpret_cast<const char*>(&later.meshData->m_IndexBuffer + 1);
+            for (const char* line = first; line < last; line += 64)
+                __builtin_prefetch(line);
+            __builtin_prefetch(last - 1);
+        }
+    }
+    if (i + kDataAhead < data.drawCount) {
+        const DrawDatum& later = data.draws[i + kDataAhead];
+        if (later.valid && later.meshData != nullptr) {
+            const VertexData& vertices = later.meshData->m_VertexData;
+            if (vertices.HasChannel(kShaderChannelVertex)) {
+                const uint8_t* bytes = vertices.GetChannelPointer(kShaderChannelVertex, later.firstVertex).pointer;
+                if (bytes != nullptr) {
+                    __builtin_prefetch(bytes);
+                    __builtin_prefetch(bytes + 63);
+                }
+            }
+            if (!later.meshData->m_IndexBuffer.empty())
+                __builtin_prefetch(later.meshData->m_IndexBuffer.data() + later.firstIndexByte);
+        }
+    }
+}
+
 void GeometryJob(void* output)
 {
     BatchJobData& data = *static_cast<BatchJobData*>(output);
@@ -772,6 +805,7 @@ void GeometryJob(void* output)
     uint16_t* indexOut = data.indexCache;
     uint32_t vertexCursor = 0, indexCursor = 0;
     for (int32_t i = 0; i < data.drawCount; ++i) {
+        PrefetchDraws(data, i);
         DrawDatum& d = data.draws[i];
         if (!d.valid)
             continue;
