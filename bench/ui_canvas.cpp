@@ -262,13 +262,16 @@ void CanvasFrameAgainstRawBuffer(benchmark::State& state)
             device.EndFrame();
         gl.glFinish();
     };
-    // The quads' colours of a moving frame set once; one canvas frame leaves the batch's
-    // program bound: the raw loop draws with it.
+    // The quads' colours of a moving frame set once; a few canvas frames (the hooks alone
+    // take a canvas just activated or deactivated into the overlays a frame late) leave the
+    // batch's program bound: the raw loop draws with it.
     if (moved)
         for (int i = 0; i < quads; ++i)
             ui.renderers[static_cast<size_t>(i)]->SetColor(ToColor(colorOf(i)));
-    canvasFrame();
-    settle();
+    for (int warm = 0; warm < 3; ++warm) {
+        canvasFrame();
+        settle();
+    }
     GLint program = 0, framebuffer = 0;
     gl.glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
