@@ -1,29 +1,48 @@
 // Laying out a 1,000-character paragraph (wrapped, centred, with kerning pairs) through the
 // layout pass, against a flat loop over the same glyph records that wraps at spaces, centres
 // each line and writes the same four vertices and six indices a glyph. Interleaved in one run.
+// Two fonts: a static font of made-up glyph records, and DejaVu Sans (fonts-dejavu-core) as a
+// dynamic font, whose layout pass includes its glyph caching (every glyph of the paragraph
+// looked up in the font's cache, already rendered by a first pass outside the timing); the
+// flat loop reads copies of the glyph records the cache holds.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/null/GfxDeviceNull.h"
+#include "Runtime/foundation/platform/DeviceQueries.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/text-and-ui/text/Font.h"
 #include "Runtime/text-and-ui/text/TextLayout.h"
+#include "Runtime/textures/Texture2D.h"
 #include "bench/Interleaved.h"
 
 using TextRenderingPrivate::Font;
 
 namespace {
 
-Font* MakeFont()
+void InitializeOnce()
 {
-    static Font* font = [] {
+    static const bool s_Initialized = [] {
         ExecuteInitCallbacks();
         RegisterEngineClasses();
         InitializeClassRegistry();
+        return true;
+    }();
+    (void)s_Initialized;
+}
+
+Font* MakeFont()
+{
+    static Font* font = [] {
+        InitializeOnce();
         Font* made =
             static_cast<Font*>(CreateObjectByClassID(Font::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
         made->Reset();
@@ -52,9 +71,41 @@ Font* MakeFont()
     return font;
 }
 
+// DejaVu Sans at size 16 as a dynamic font drawing into its own texture on the null device
+// (the glyphs are uploaded by the first pass only); null when the font file is missing.
+Font* MakeDynamicFont()
+{
+    static Font* font = []() -> Font* {
+        InitializeOnce();
+        const std::string path = FindSystemFont("DejaVu Sans", false, false).filePath;
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (path.empty() || data.empty())
+            return nullptr;
+        static GfxDeviceNull* device = new GfxDeviceNull();
+        SetGfxDevice(device);
+        auto* texture = static_cast<Texture2D*>(
+            CreateObjectByClassID(Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        texture->Reset();
+        Font* made =
+            static_cast<Font*>(CreateObjectByClassID(Font::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        made->Reset();
+        made->SetConvertCase(Font::kDynamicFont);
+        made->SetFontSize(16);
+        made->GetFontData().AssignRange(data.data(), data.data() + data.size());
+        made->GetFontNames().push_back(EngineString("Vorla Sans"));
+        made->SetTexture(PPtr<Texture>(texture->GetInstanceID()));
+        made->AwakeAfterLoad(0);
+        return made;
+    }();
+    return font;
+}
+
+const char kParagraphWords[] = "To Wave away the Tyrant fleet, every pilot stays ready: AV cannons, ye shields! ";
+
 std::vector<uint16_t> Paragraph()
 {
-    const std::string words = "To Wave away the Tyrant fleet, every pilot stays ready: AV cannons, ye shields! ";
+    const std::string words = kParagraphWords;
     std::string text;
     while (text.size() < 1000)
         text += words;
@@ -66,7 +117,7 @@ std::vector<uint16_t> Paragraph()
 // per pair the kerning, filled at run time from the font.
 struct FlatGlyphs
 {
-    const CharacterInfo* glyphs[128] = {};
+    CharacterInfo glyphs[128] = {};
     float kerning[128][128] = {};
 };
 
@@ -89,14 +140,14 @@ void FlatLayout(const FlatGlyphs& flat, const std::vector<uint16_t>& text, float
     const int n = static_cast<int>(text.size());
     for (int i = 0; i < n; ++i) {
         const uint16_t c = text[i];
-        const float advance = Snap(flat.glyphs[c]->advance) + (i > 0 ? Snap(flat.kerning[text[i - 1]][c]) : 0.0f);
+        const float advance = Snap(flat.glyphs[c].advance) + (i > 0 ? Snap(flat.kerning[text[i - 1]][c]) : 0.0f);
         if (c == ' ') {
             lastSpace = i;
             lastSpaceX = x;
         } else if (x + advance > wrapWidth && lastSpace > lineStarts.back()) {
             lineWidths.push_back(lastSpaceX);
             lineStarts.push_back(lastSpace + 1);
-            x -= lastSpaceX + flat.glyphs[' ']->advance;
+            x -= lastSpaceX + flat.glyphs[' '].advance;
         }
         x += advance;
     }
@@ -108,7 +159,7 @@ void FlatLayout(const FlatGlyphs& flat, const std::vector<uint16_t>& text, float
         float pen = Snap((wrapWidth - lineWidths[line]) * 0.5f);
         const float y = 20.0f * static_cast<float>(line);
         for (int i = lineStarts[line]; i < end; ++i) {
-            const CharacterInfo& g = *flat.glyphs[text[i]];
+            const CharacterInfo& g = flat.glyphs[text[i]];
             pen += i > lineStarts[line] ? Snap(flat.kerning[text[i - 1]][text[i]]) : 0.0f;
             UIVertex* v = &out[static_cast<size_t>(i) * 4];
             const float left = pen + Snap(g.vert.x), right = pen + Snap(g.vert.x + g.vert.width);
@@ -134,17 +185,18 @@ void FlatLayout(const FlatGlyphs& flat, const std::vector<uint16_t>& text, float
     }
 }
 
+// The paragraph laid out on the font (the static one for 0, the dynamic one for 1), timed on
+// the wall clock (0) or the thread's CPU clock (1).
 void BM_TextLayoutParagraph(benchmark::State& state)
 {
-    Font* font = MakeFont();
+    const bool dynamic = state.range(0) != 0;
+    const bool cpu = state.range(1) != 0;
+    Font* font = dynamic ? MakeDynamicFont() : MakeFont();
+    if (font == nullptr) {
+        state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
+        return;
+    }
     const std::vector<uint16_t> text = Paragraph();
-    FlatGlyphs flat;
-    for (const CharacterInfo& info : font->GetCharacterRects())
-        if (info.index < 128)
-            flat.glyphs[info.index] = &info;
-    for (int a = 32; a < 127; ++a)
-        for (int b = 32; b < 127; ++b)
-            flat.kerning[a][b] = font->GetKerning(static_cast<uint16_t>(a), static_cast<uint16_t>(b));
     float wrapWidth = 400.0f;
     uint32_t color = 0xFFFFFFFFu;
     benchmark::DoNotOptimize(wrapWidth);
@@ -152,15 +204,6 @@ void BM_TextLayoutParagraph(benchmark::State& state)
 
     dynamic_array<UIVertex> layoutVertices(kMemLabelTempAlloc);
     layoutVertices.resize(text.size() * 4 + 4);
-    dynamic_array<UIVertex> flatVertices(kMemLabelTempAlloc);
-    flatVertices.resize(text.size() * 4 + 4);
-    dynamic_array<uint16_t> flatIndices(kMemLabelTempAlloc);
-    flatIndices.Reserve(text.size() * 6);
-    std::vector<int> lineStarts;
-    std::vector<float> lineWidths;
-    lineStarts.reserve(64);
-    lineWidths.reserve(64);
-
     auto layout = [&] {
         TextLayoutSettings settings;
         settings.font = font;
@@ -175,13 +218,51 @@ void BM_TextLayoutParagraph(benchmark::State& state)
         benchmark::DoNotOptimize(layoutVertices.data());
         benchmark::ClobberMemory();
     };
+    // A first pass renders a dynamic font's glyphs; the records are read after it.
+    layout();
+    FlatGlyphs flat;
+    if (dynamic) {
+        for (int code = 32; code < 127; ++code) {
+            const CharacterInfo* info = font->FindCharacter(code, font->GetFontSize(), 0, 1.0f);
+            if (info == nullptr && code > ' ' && std::strchr(kParagraphWords, code) != nullptr) {
+                state.SkipWithError("the dynamic font did not cache the paragraph's glyphs");
+                return;
+            }
+            if (info != nullptr)
+                flat.glyphs[code] = *info;
+        }
+    } else {
+        for (const CharacterInfo& info : font->GetCharacterRects())
+            if (info.index < 128)
+                flat.glyphs[info.index] = info;
+    }
+    for (int a = 32; a < 127; ++a)
+        for (int b = 32; b < 127; ++b)
+            flat.kerning[a][b] = font->GetKerning(static_cast<uint16_t>(a), static_cast<uint16_t>(b));
+
+    dynamic_array<UIVertex> flatVertices(kMemLabelTempAlloc);
+    flatVertices.resize(text.size() * 4 + 4);
+    dynamic_array<uint16_t> flatIndices(kMemLabelTempAlloc);
+    flatIndices.Reserve(text.size() * 6);
+    std::vector<int> lineStarts;
+    std::vector<float> lineWidths;
+    lineStarts.reserve(64);
+    lineWidths.reserve(64);
     auto baseline = [&] {
         FlatLayout(flat, text, wrapWidth, color, flatVertices, flatIndices, lineStarts, lineWidths);
         benchmark::DoNotOptimize(flatVertices.data());
         benchmark::ClobberMemory();
     };
-    BenchInterleaved::Run(state, "text layout / flat glyph loop (goal <= 2)", layout, baseline);
+    BenchInterleaved::Run(state,
+                          std::string(dynamic ? "dynamic" : "static") +
+                              " font: text layout / flat glyph loop (goal <= 2, " +
+                              (cpu ? "thread CPU)" : "wall clock)"),
+                          layout, baseline, BenchInterleaved::Nothing,
+                          cpu ? BenchInterleaved::Clock::kThreadCpu : BenchInterleaved::Clock::kWall);
 }
-BENCHMARK(BM_TextLayoutParagraph)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextLayoutParagraph)
+    ->ArgNames({"dynamic", "cpu"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,15 +1,19 @@
-// CPU time of one UI frame of 1,000 canvas quads whose colours change every frame: the
-// colours set on the canvas renderers, then the canvas manager's player-loop hooks 40 (the
-// will-render step that rebatches the changed canvas into one vertex and index buffer) and 43
-// (the overlay drawing) on the OpenGL ES device on a headless Mesa context. The baseline is
-// raw GL writing the same 1,000 quads (the same 60-byte UI vertices and 16-bit indices) into
-// one buffer and drawing them with the same program in one call. The two are interleaved per
-// iteration and the GPU is waited for outside the timed batches. Goal: at most 1.5x. Two
+// CPU time of one UI frame of 1,000 or 10,000 canvas quads against raw GL doing the same
+// work, in two kinds of frame: every quad recoloured (the canvas keeps its batches and
+// rewrites the colour bytes; raw GL writes the colour bytes into its kept vertices and
+// uploads them) and every quad moved (the canvas builds its batches and geometry again; raw
+// GL writes every vertex and index and uploads both). The canvas frame is the canvas
+// manager's player-loop hooks 40 (the will-render step that batches the changed canvas into
+// one vertex and index buffer) and 43 (the overlay drawing) on the OpenGL ES device on a
+// headless Mesa context; raw GL writes the same 60-byte UI vertices and 16-bit indices and
+// draws them with the same program in one call. The two are interleaved per iteration and
+// the GPU is waited for outside the timed batches. Goal: 10,000 quads at most 1.5x. Two
 // clocks: the wall clock, and the main thread's own CPU time (which leaves out the time it
 // waits for the batching jobs on the worker threads).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -36,15 +40,6 @@
 #include "bench/Interleaved.h"
 
 namespace {
-
-const int kQuads = 1000;
-const int kColumns = 40;
-const int kSide = 256;
-const size_t kVertexStride = 60; // the canvas batch's UI vertex
-const size_t kColorOffset = 24;
-// What the canvas batch writes after a vertex's position: the normal (0, 0, -1), the
-// colour's place, both uvs at 0 and the tangent (1, 0, 0, -1); the raw side writes it too.
-const float kVertexRest[12] = {0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, -1.0f};
 
 // Vertex colour, as the UI shaders take it.
 const char kProgram[] = R"(#version 300 es
@@ -98,19 +93,46 @@ Shader* StoreAndLoadShader(const std::string& path)
                                                                                 : nullptr;
 }
 
-// Quad i's lower-left corner in canvas units (the overlay's origin is the screen centre).
-Vector3f Corner(int i)
+const int kColumns = 100;
+const int kSide = 256;
+const float kQuadSide = 2.0f;
+const size_t kVertexStride = 60; // the canvas batch's UI vertex
+const size_t kColorOffset = 24;
+// What the canvas batch writes after a vertex's position: the normal (0, 0, -1), the
+// colour's place, both uvs at 0 and the tangent (1, 0, 0, -1); the raw side writes it too.
+const float kVertexRest[12] = {0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, -1.0f};
+// The quad's corners about its element's position.
+const Vector3f kQuadCorners[4] = {Vector3f(0, 0, 0), Vector3f(kQuadSide, 0, 0), Vector3f(kQuadSide, kQuadSide, 0),
+                                  Vector3f(0, kQuadSide, 0)};
+
+// Quad i's place in canvas units (the overlay's origin is the screen centre): 10,000 quads
+// fill the screen in rows of 100; a frame that moves the quads adds `shift` in x.
+Vector3f QuadPlace(int i, float shift)
 {
-    return Vector3f(static_cast<float>(i % kColumns) * 6.0f - 120.0f, static_cast<float>(i / kColumns) * 9.0f - 115.0f,
-                    0.0f);
+    return Vector3f(static_cast<float>(i % kColumns) * 2.5f - 125.0f + shift,
+                    static_cast<float>(i / kColumns) * 2.5f - 125.0f, 0.0f);
 }
 
-// Quad i's colour in frame f: every frame changes every quad.
+// Quad i's colour in frame f: a recolouring frame changes every quad.
 ColorRGBA32 QuadColor(int i, uint32_t f)
 {
     return ColorRGBA32(static_cast<uint8_t>(i + f), static_cast<uint8_t>(i * 3 + f * 7), static_cast<uint8_t>(f * 13),
                        255);
 }
+
+ColorRGBA ToColor(const ColorRGBA32& c)
+{
+    return ColorRGBA(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+}
+
+// One overlay canvas of `count` quads, each its own element with its own mesh.
+struct QuadCanvas
+{
+    GameObject* root = nullptr;
+    UI::Canvas* canvas = nullptr;
+    std::vector<UI::CanvasRenderer*> renderers;
+    std::vector<Transform*> transforms;
+};
 
 struct UIScene
 {
@@ -131,50 +153,50 @@ struct UIScene
         if (shader == nullptr || !shader->IsSupported())
             return;
         material = Material::CreateMaterial(shader, 0);
+        ready = true;
+    }
 
-        GameObject* root = CreateGameObject("Canvas", "RectTransform", nullptr);
-        canvas = static_cast<UI::Canvas*>(AddComponent(*root, UI::Canvas::kClassID));
-        canvas->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+    // The canvas of `count` quads, made on first use; the only active one afterwards.
+    QuadCanvas& Activate(int count)
+    {
+        for (auto& [n, made] : canvases)
+            made.root->SetActive(false);
+        auto found = canvases.find(count);
+        if (found != canvases.end()) {
+            found->second.root->SetActive(true);
+            return found->second;
+        }
+        QuadCanvas& made = canvases[count];
+        made.root = CreateGameObject("Canvas", "RectTransform", nullptr);
+        made.canvas = static_cast<UI::Canvas*>(AddComponent(*made.root, UI::Canvas::kClassID));
+        made.canvas->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
         const ColorRGBA white[4] = {ColorRGBA(1, 1, 1, 1), ColorRGBA(1, 1, 1, 1), ColorRGBA(1, 1, 1, 1),
                                     ColorRGBA(1, 1, 1, 1)};
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        for (int i = 0; i < kQuads; ++i) {
+        for (int i = 0; i < count; ++i) {
             GameObject* element = CreateGameObject("Quad", "RectTransform", nullptr);
-            element->GetTransform()->SetParent(canvas->GetTransformPtr(), false);
+            Transform* transform = element->GetTransform();
+            transform->SetParent(made.canvas->GetTransformPtr(), false);
+            transform->SetLocalPosition(QuadPlace(i, 0.0f));
             auto* renderer = static_cast<UI::CanvasRenderer*>(AddComponent(*element, UI::CanvasRenderer::kClassID));
             auto* mesh =
                 static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-            const Vector3f c = Corner(i);
-            const Vector3f corners[4] = {c, c + Vector3f(4, 0, 0), c + Vector3f(4, 6, 0), c + Vector3f(0, 6, 0)};
-            mesh->SetVertices(corners, 4);
+            mesh->SetVertices(kQuadCorners, 4);
             mesh->SetColors(white, 4);
             mesh->SetTriangles(indices, 6, 0, 0, Mesh::kIndices16Bit);
             mesh->RecalculateBounds();
             renderer->SetMesh(mesh);
             renderer->SetMaterialCount(1);
             renderer->SetMaterial(material, 0);
-            renderers.push_back(renderer);
-            for (const Vector3f& corner : corners)
-                rawCorners.push_back(corner);
+            made.renderers.push_back(renderer);
+            made.transforms.push_back(transform);
         }
-        ready = true;
-    }
-
-    // The indices of the canvas's draw calls once its batches are done.
-    uint32_t BatchedIndices()
-    {
-        canvas->WaitForBatches();
-        uint32_t count = 0;
-        for (const UI::CanvasDrawCall& call : canvas->GetBatchSet().drawCalls)
-            count += call.range.indexCount;
-        return count;
+        return made;
     }
 
     std::unique_ptr<GLESBenchDevice> device;
     Material* material = nullptr;
-    UI::Canvas* canvas = nullptr;
-    std::vector<UI::CanvasRenderer*> renderers;
-    std::vector<Vector3f> rawCorners;
+    std::map<int, QuadCanvas> canvases;
     bool ready = false;
 };
 
@@ -184,6 +206,18 @@ UIScene& Shared()
     return scene;
 }
 
+// The indices of the canvas's draw calls once its batches are done.
+uint32_t BatchedIndices(UI::Canvas& canvas)
+{
+    canvas.WaitForBatches();
+    uint32_t count = 0;
+    for (const UI::CanvasDrawCall& call : canvas.GetBatchSet().drawCalls)
+        count += call.range.indexCount;
+    return count;
+}
+
+// Arguments: the quad count, the frame's kind (0 every quad recoloured, 1 every quad moved)
+// and the clock (0 wall, 1 the main thread's CPU).
 void CanvasFrameAgainstRawBuffer(benchmark::State& state)
 {
     UIScene& scene = Shared();
@@ -191,6 +225,10 @@ void CanvasFrameAgainstRawBuffer(benchmark::State& state)
         state.SkipWithError("no headless EGL context or no stored shader");
         return;
     }
+    const int quads = static_cast<int>(state.range(0));
+    const bool moved = state.range(1) != 0;
+    const bool wall = state.range(2) == 0;
+    QuadCanvas& ui = scene.Activate(quads);
     GfxDeviceGLES& device = *scene.device->device;
     GLESFunctionTable& gl = device.GetApi().gl;
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
@@ -199,12 +237,18 @@ void CanvasFrameAgainstRawBuffer(benchmark::State& state)
         return;
     }
     static uint32_t frame = 0;
+    // The quads' colours of a moving frame stay those of frame 0.
+    const auto colorOf = [moved](int i) { return QuadColor(i, moved ? 0 : frame); };
+    const auto shiftOf = [moved] { return moved ? static_cast<float>(frame % 2) : 0.0f; };
     auto canvasFrame = [&] {
         ++frame;
-        for (int i = 0; i < kQuads; ++i) {
-            const ColorRGBA32 c = QuadColor(i, frame);
-            scene.renderers[static_cast<size_t>(i)]->SetColor(
-                ColorRGBA(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f));
+        if (moved) {
+            const float shift = shiftOf();
+            for (int i = 0; i < quads; ++i)
+                ui.transforms[static_cast<size_t>(i)]->SetLocalPosition(QuadPlace(i, shift));
+        } else {
+            for (int i = 0; i < quads; ++i)
+                ui.renderers[static_cast<size_t>(i)]->SetColor(ToColor(colorOf(i)));
         }
         device.BeginDynamicVBOFrame(frame);
         if (!device.IsInsideFrame())
@@ -218,9 +262,16 @@ void CanvasFrameAgainstRawBuffer(benchmark::State& state)
             device.EndFrame();
         gl.glFinish();
     };
-    // One canvas frame leaves the batch's program bound: the raw loop draws with it.
-    canvasFrame();
-    settle();
+    // The quads' colours of a moving frame set once; a few canvas frames (the hooks alone
+    // take a canvas just activated or deactivated into the overlays a frame late) leave the
+    // batch's program bound: the raw loop draws with it.
+    if (moved)
+        for (int i = 0; i < quads; ++i)
+            ui.renderers[static_cast<size_t>(i)]->SetColor(ToColor(colorOf(i)));
+    for (int warm = 0; warm < 3; ++warm) {
+        canvasFrame();
+        settle();
+    }
     GLint program = 0, framebuffer = 0;
     gl.glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
@@ -228,15 +279,15 @@ void CanvasFrameAgainstRawBuffer(benchmark::State& state)
     const GLint positionLocation = gl.glGetAttribLocation(static_cast<GLuint>(program), "in_POSITION0");
     const GLint colorLocation = gl.glGetAttribLocation(static_cast<GLuint>(program), "in_COLOR0");
     if (program == 0 || mvpLocation < 0 || positionLocation < 0 || colorLocation < 0 ||
-        scene.BatchedIndices() != static_cast<uint32_t>(kQuads) * 6) {
+        BatchedIndices(*ui.canvas) != static_cast<uint32_t>(quads) * 6) {
         state.SkipWithError("the canvas frame did not draw with the UI program");
         return;
     }
 
     // The raw side's buffers and vertex input, in the canvas batch's layout.
-    const size_t vertexCount = static_cast<size_t>(kQuads) * 4;
+    const size_t vertexCount = static_cast<size_t>(quads) * 4;
     std::vector<uint8_t> vertices(vertexCount * kVertexStride, 0);
-    std::vector<uint16_t> indices(static_cast<size_t>(kQuads) * 6);
+    std::vector<uint16_t> indices(static_cast<size_t>(quads) * 6);
     GLuint buffers[2] = {0, 0}, vertexArray = 0;
     gl.glGenBuffers(2, buffers);
     gl.glGenVertexArrays(1, &vertexArray);
@@ -255,14 +306,16 @@ void CanvasFrameAgainstRawBuffer(benchmark::State& state)
     const float half = static_cast<float>(kSide) * 0.5f;
     const float mvp[16] = {1.0f / half, 0, 0, 0, 0, 1.0f / half, 0, 0, 0, 0, -1.0f, 0, 0, 0, 0, 1.0f};
 
-    auto rawFrame = [&] {
-        ++frame;
-        for (int i = 0; i < kQuads; ++i) {
-            const ColorRGBA32 c = QuadColor(i, frame);
+    // Every vertex and index written; a recolouring frame keeps them and writes the colours.
+    auto writeAll = [&] {
+        const float shift = shiftOf();
+        for (int i = 0; i < quads; ++i) {
+            const ColorRGBA32 c = colorOf(i);
+            const Vector3f place = QuadPlace(i, shift);
             for (int k = 0; k < 4; ++k) {
-                const size_t v = static_cast<size_t>(i) * 4 + static_cast<size_t>(k);
-                uint8_t* out = vertices.data() + v * kVertexStride;
-                std::memcpy(out, &scene.rawCorners[v], sizeof(Vector3f));
+                uint8_t* out = vertices.data() + (static_cast<size_t>(i) * 4 + static_cast<size_t>(k)) * kVertexStride;
+                const Vector3f corner = place + kQuadCorners[k];
+                std::memcpy(out, &corner, sizeof(Vector3f));
                 std::memcpy(out + sizeof(Vector3f), kVertexRest, sizeof(kVertexRest));
                 std::memcpy(out + kColorOffset, &c, 4);
             }
@@ -271,6 +324,22 @@ void CanvasFrameAgainstRawBuffer(benchmark::State& state)
                                       base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
             std::memcpy(indices.data() + static_cast<size_t>(i) * 6, quad, sizeof(quad));
         }
+    };
+    writeAll();
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    gl.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indices.size() * 2), indices.data());
+    auto rawFrame = [&] {
+        ++frame;
+        if (moved) {
+            writeAll();
+        } else {
+            for (int i = 0; i < quads; ++i) {
+                const ColorRGBA32 c = colorOf(i);
+                uint8_t* out = vertices.data() + static_cast<size_t>(i) * 4 * kVertexStride + kColorOffset;
+                for (int k = 0; k < 4; ++k)
+                    std::memcpy(out + static_cast<size_t>(k) * kVertexStride, &c, 4);
+            }
+        }
         gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
         gl.glViewport(0, 0, kSide, kSide);
         gl.glUseProgram(static_cast<GLuint>(program));
@@ -278,12 +347,13 @@ void CanvasFrameAgainstRawBuffer(benchmark::State& state)
         gl.glBindVertexArray(vertexArray);
         gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
         gl.glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size()), vertices.data());
-        gl.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indices.size() * 2), indices.data());
+        if (moved)
+            gl.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indices.size() * 2), indices.data());
         gl.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
         gl.glBindVertexArray(0);
     };
-    const bool wall = state.range(0) == 0;
-    const std::string label = std::string("1000 recoloured UI quads through canvas hooks 40 and 43 vs raw GL (") +
+    const std::string label = std::to_string(quads) + (moved ? " moved" : " recoloured") +
+                              " UI quads through canvas hooks 40 and 43 vs raw GL (" +
                               (wall ? "wall clock)" : "main thread CPU)");
     BenchGLCalls::CountOnce(gl, label, canvasFrame, rawFrame, settle);
     BenchInterleaved::Run(state, label, canvasFrame, rawFrame, settle,
@@ -291,6 +361,9 @@ void CanvasFrameAgainstRawBuffer(benchmark::State& state)
     gl.glDeleteVertexArrays(1, &vertexArray);
     gl.glDeleteBuffers(2, buffers);
 }
-BENCHMARK(CanvasFrameAgainstRawBuffer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CanvasFrameAgainstRawBuffer)
+    ->ArgNames({"quads", "moved", "cpu"})
+    ->ArgsProduct({{1000, 10000}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

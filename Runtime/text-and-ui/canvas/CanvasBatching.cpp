@@ -28,6 +28,11 @@ const int32_t kMinRecordsPerJob = 1024;
 const float kMaxGridCells = 1024.0f;
 // Cells of the overlap grid kept from one build to the next at most.
 const size_t kKeptGridCells = 16384;
+// A canvas of many small elements gets cells near their size, at most this many per axis
+// over its union (so that the grid, at most 128 cells a side, stays within the kept cells).
+const float kFineGridCells = 125.0f;
+// Entries from which the cells are fitted to the elements' size.
+const int32_t kFineGridEntries = 256;
 
 struct SheetNames
 {
@@ -89,11 +94,23 @@ struct DrawDatum
     uint32_t baseVertex;
 };
 
-// One cell of the overlap grid: the entries stored there with their relative depths.
+// One cell of the overlap grid: the entries stored there with their relative depths and
+// overlap corners (so that a cell is scanned without reading the entries themselves).
 struct CellEntry
 {
     int32_t entry;
     int32_t depth;
+    Vector4f overlapA;
+};
+
+// An entry's place in the drawing order, compared field by field (the index last, so that
+// no two keys are equal): sorted in a compact array instead of through the entries.
+struct SortKey
+{
+    int32_t depth;
+    int32_t materialID;
+    uint32_t texture;
+    int32_t index;
 };
 typedef std::vector<CellEntry, LabelledStlAllocator<CellEntry, kMemLabelRenderer>> GridCell;
 
@@ -164,6 +181,7 @@ struct CanvasBatchJobData : GeometryJobData
     // Entry indices in drawing order, after the sort.
     int32_t* order;
     OverlapGrid grid;
+    std::vector<SortKey, LabelledStlAllocator<SortKey, kMemLabelRenderer>> sortKeys;
     DrawDatum* draws;
     int32_t drawCount;
     int32_t capacity;
@@ -212,10 +230,10 @@ bool NonEmptyArea(const Entry& e)
            e.overlapA.w < e.overlapB.w;
 }
 
-bool Overlaps(const Entry& p, const Entry& q)
+// Whether an element with overlap corners pA overlaps q.
+bool Overlaps(const Vector4f& pA, const Entry& q)
 {
-    return q.overlapB.x > p.overlapA.x && q.overlapB.y > p.overlapA.y && q.overlapB.z > p.overlapA.z &&
-           q.overlapB.w > p.overlapA.w;
+    return q.overlapB.x > pA.x && q.overlapB.y > pA.y && q.overlapB.z > pA.z && q.overlapB.w > pA.w;
 }
 
 bool SameClip(const Entry& a, const Entry& b)
@@ -374,6 +392,27 @@ void SortJob(void* userData)
         else if (!std::isfinite(span))
             cell = std::numeric_limits<float>::max();
     }
+    // Many small elements: cells near their mean size (no finer than the union over
+    // kFineGridCells), so that a cell holds a few entries instead of hundreds. The depths do
+    // not depend on the cells: two elements that overlap share a cell at any size.
+    if (boundsSet && count >= kFineGridEntries) {
+        const float span = std::max(hi.x - lo.x, hi.y - lo.y);
+        double extents = 0.0;
+        int32_t measured = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const Entry& e = entries[i];
+            const float extent = std::max(e.boundsMax.x - e.boundsMin.x, e.boundsMax.y - e.boundsMin.y);
+            if (std::isfinite(extent)) {
+                extents += extent;
+                ++measured;
+            }
+        }
+        if (std::isfinite(span) && measured > 0) {
+            const float fine = std::max({static_cast<float>(extents / measured), span / kFineGridCells, 1.0f});
+            if (fine < cell)
+                cell = fine;
+        }
+    }
     if (!(cell >= 1.0f))
         cell = 1.0f;
 
@@ -427,9 +466,9 @@ void SortJob(void* userData)
                 int32_t highest = -1;
                 bool batches = true;
                 for (const CellEntry& stored : grid.cells[static_cast<size_t>(y) * gridW + x]) {
-                    const Entry& other = entries[stored.entry];
-                    if (!Overlaps(other, e))
+                    if (!Overlaps(stored.overlapA, e))
                         continue;
+                    const Entry& other = entries[stored.entry];
                     if (stored.depth > highest) {
                         highest = stored.depth;
                         batches = CanBatch(e, other);
@@ -443,27 +482,31 @@ void SortJob(void* userData)
         }
         for (int32_t y = y0; y < y1; ++y)
             for (int32_t x = x0; x < x1; ++x)
-                grid.Add(y * gridW + x, CellEntry{i, relative});
+                grid.Add(y * gridW + x, CellEntry{i, relative, e.overlapA});
         e.depth = relative + base;
         maxDepth = std::max(maxDepth, e.depth);
     }
     grid.Empty();
     grid.Trim(kKeptGridCells);
-    // Indices are sorted, not the entries themselves (each is a few hundred bytes).
-    int32_t* order = data.order;
-    for (int32_t i = 0; i < count; ++i)
-        order[i] = i;
-    std::sort(order, order + count, [entries](int32_t left, int32_t right) {
-        const Entry& a = entries[left];
-        const Entry& b = entries[right];
+    // Keys are sorted, not the entries themselves (each is a few hundred bytes).
+    auto& keys = data.sortKeys;
+    keys.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const Entry& e = entries[i];
+        keys[static_cast<size_t>(i)] = SortKey{e.depth, e.materialID, static_cast<uint32_t>(e.texture), e.index};
+    }
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
         if (a.depth != b.depth)
             return a.depth < b.depth;
         if (a.materialID != b.materialID)
             return a.materialID < b.materialID;
         if (a.texture != b.texture)
-            return static_cast<uint32_t>(a.texture) < static_cast<uint32_t>(b.texture);
+            return a.texture < b.texture;
         return a.index < b.index;
     });
+    int32_t* order = data.order;
+    for (int32_t i = 0; i < count; ++i)
+        order[i] = keys[static_cast<size_t>(i)].index;
 }
 
 ShaderPropertySheet* SheetFor(CanvasBatchSet& set, size_t position)
@@ -708,6 +751,39 @@ void RecolourGeometry(BatchJobData& data, bool mapped)
     }
 }
 
+// The draws' meshes each live in their own allocations, which a canvas of many small
+// elements reads one after another: a later draw's mesh record, then its vertices and
+// indices, are fetched ahead so that their cache misses overlap the draws written meanwhile.
+inline void PrefetchDraws(const BatchJobData& data, int32_t i)
+{
+    const int32_t kRecordAhead = 24, kDataAhead = 12;
+    if (i + kRecordAhead < data.drawCount) {
+        const DrawDatum& later = data.draws[i + kRecordAhead];
+        if (later.valid && later.meshData != nullptr) {
+            const char* first = reinterpret_cast<const char*>(later.meshData);
+            const char* last = reinterpret_cast<const char*>(&later.meshData->m_IndexBuffer + 1);
+            for (const char* line = first; line < last; line += 64)
+                __builtin_prefetch(line);
+            __builtin_prefetch(last - 1);
+        }
+    }
+    if (i + kDataAhead < data.drawCount) {
+        const DrawDatum& later = data.draws[i + kDataAhead];
+        if (later.valid && later.meshData != nullptr) {
+            const VertexData& vertices = later.meshData->m_VertexData;
+            if (vertices.HasChannel(kShaderChannelVertex)) {
+                const uint8_t* bytes = vertices.GetChannelPointer(kShaderChannelVertex, later.firstVertex).pointer;
+                if (bytes != nullptr) {
+                    __builtin_prefetch(bytes);
+                    __builtin_prefetch(bytes + 63);
+                }
+            }
+            if (!later.meshData->m_IndexBuffer.empty())
+                __builtin_prefetch(later.meshData->m_IndexBuffer.data() + later.firstIndexByte);
+        }
+    }
+}
+
 void GeometryJob(void* output)
 {
     BatchJobData& data = *static_cast<BatchJobData*>(output);
@@ -729,6 +805,7 @@ void GeometryJob(void* output)
     uint16_t* indexOut = data.indexCache;
     uint32_t vertexCursor = 0, indexCursor = 0;
     for (int32_t i = 0; i < data.drawCount; ++i) {
+        PrefetchDraws(data, i);
         DrawDatum& d = data.draws[i];
         if (!d.valid)
             continue;

@@ -189,6 +189,69 @@ TEST_F(CanvasBatchingTest, SmallCanvasesBatchAsTheOverlapGridAllows)
     }
 }
 
+// Canvases of hundreds of elements, whose overlap grid is fitted to the elements' size: what
+// overlaps another material still draws above it, what overlaps its own batch joins it, and
+// a large element over or under the small ones keeps its place.
+TEST_F(CanvasBatchingTest, ManyElementsBatchAsTheirOverlapsAllow)
+{
+    const int kCount = 300;
+    struct Case
+    {
+        const char* what;
+        // Element i's rectangle and material (0 or 1).
+        void (*element)(int i, float rect[4], int& material);
+        std::vector<int> shape;
+    };
+    const Case cases[] = {
+        {"a row of half-overlapping quads alternating the material draws each above the last",
+         [](int i, float r[4], int& material) {
+             r[0] = 5.0f * static_cast<float>(i), r[1] = 0, r[2] = r[0] + 10, r[3] = 10;
+             material = i % 2;
+         },
+         std::vector<int>(kCount, 4)},
+        {"two rows of overlapping quads, one material each, make one draw call a row",
+         [](int i, float r[4], int& material) {
+             const int row = i / (kCount / 2);
+             r[0] = 5.0f * static_cast<float>(i % (kCount / 2)), r[1] = 100.0f * static_cast<float>(row);
+             r[2] = r[0] + 10, r[3] = r[1] + 10;
+             material = row;
+         },
+         {kCount / 2 * 4, kCount / 2 * 4}},
+        {"a large quad of the other material over a grid of small ones draws last",
+         [](int i, float r[4], int& material) {
+             const bool last = i == kCount - 1;
+             r[0] = last ? 0 : 12.0f * static_cast<float>(i % 20), r[1] = last ? 0 : 12.0f * static_cast<float>(i / 20);
+             r[2] = last ? 240 : r[0] + 10, r[3] = last ? 180 : r[1] + 10;
+             material = last ? 1 : 0;
+         },
+         {(kCount - 1) * 4, 4}},
+        {"small quads of the other material over a large one draw after it",
+         [](int i, float r[4], int& material) {
+             r[0] = i == 0 ? 0 : 12.0f * static_cast<float>(i % 20),
+             r[1] = i == 0 ? 0 : 12.0f * static_cast<float>(i / 20);
+             r[2] = i == 0 ? 240 : r[0] + 10, r[3] = i == 0 ? 180 : r[1] + 10;
+             material = i == 0 ? 1 : 0;
+         },
+         {4, (kCount - 1) * 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas& canvas = MakeCanvas("Canvas", Canvas::kScreenSpaceOverlay);
+        Material* materials[] = {&MakeMaterial(), &MakeMaterial()};
+        for (int i = 0; i < kCount; ++i) {
+            float r[4];
+            int material = 0;
+            c.element(i, r, material);
+            MakeElement("Element", *canvas.GetGameObjectPtr(), MakeRectMesh(r[0], r[1], r[2], r[3]),
+                        *materials[material], nullptr);
+        }
+        Frame(canvas);
+        EXPECT_EQ(DrawShape(canvas), c.shape);
+        TearDown();
+        SetUp();
+    }
+}
+
 // Bounds out at the float limits give grid cells at both ends of the integer range; they
 // are offset in 64 bits, so the elements batch without an overflow.
 TEST_F(CanvasBatchingTest, ElementsScaledToTheFloatLimitsBatch)

@@ -1,8 +1,9 @@
 // Canvases drawn through the player loop on the OpenGL ES device under Mesa, read back as
 // pixels: overlays draw in their sorting order, a nested canvas draws between its parent's
 // quads at its place in the hierarchy, a renderer with rect clipping lights pixels
-// only inside its rectangle, the built-in UI shader tints, blends and clips, and a camera
-// canvas is depth-tested against the camera's opaque meshes.
+// only inside its rectangle, the built-in UI shader tints, blends and clips, a camera
+// canvas is depth-tested against the camera's opaque meshes, and a batch of more quads than
+// 16-bit indices address draws them all.
 #include <string>
 #include <vector>
 
@@ -70,10 +71,10 @@ protected:
     void SetUp() override
     {
         GLESDeviceOnMesa::SetUp();
-        Start();
+        Start(1, m_Caps, kGLContextES30, m_Side);
         GetMeshVertexFormatManager().ClearVertexDeclarations();
         SetDesiredColorSpaceFunction(&GammaSpace);
-        GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
+        GetScreenManager().SetResolutionImmediate(m_Side, m_Side, true, 0);
         m_Files.Open();
     }
     void TearDown() override
@@ -171,6 +172,9 @@ protected:
     }
     void ClearScreen() { m_Device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0, 0, 0, 1), 1.0f, 0); }
 
+    // The display's side in pixels and the capabilities' override, set before SetUp.
+    int m_Side = 64;
+    GLESApi::CapsOverride m_Caps = nullptr;
     StoredShaderFolder m_Files;
     int m_ShaderFiles = 0;
     std::vector<int32_t> m_Objects;
@@ -178,6 +182,21 @@ protected:
 };
 
 const std::vector<uint8_t> kRed = {255, 0, 0}, kGreen = {0, 255, 0}, kBlue = {0, 0, 255}, kBlack = {0, 0, 0};
+
+// A display of 160 x 160 pixels, room for more one-pixel quads than 16-bit indices address;
+// the parameter takes the driver's base vertex away (each draw call then sets its own
+// vertex input at its first vertex).
+class LargeCanvasOnMesa : public CanvasOnMesa, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        m_Side = 160;
+        if (!GetParam())
+            m_Caps = [](GraphicsCaps& caps) { caps.gles.hasBaseVertex = false; };
+        CanvasOnMesa::SetUp();
+    }
+};
 
 } // namespace
 
@@ -406,3 +425,38 @@ TEST_F(CanvasOnMesa, AnOpaqueMeshNearerThanACameraCanvasHidesIt)
         EXPECT_EQ(Pixel(pixels, 3, 3), kRed) << "the canvas around it";
     }
 }
+
+// One material's 20,000 quads (80,000 vertices, more than 16-bit indices address from one
+// base vertex) draw every one of their pixels, and the batch built again without one.
+TEST_P(LargeCanvasOnMesa, AQuadBatchPastSixteenBitIndicesDrawsEveryQuad)
+{
+    const int kQuads = 20000;
+    Material& material = ColourMaterial(ColorRGBA(0, 1, 0, 1));
+    Canvas& canvas = OverlayCanvas("Canvas", 0);
+    std::vector<CanvasRenderer*> quads;
+    for (int i = 0; i < kQuads; ++i) {
+        // Pixel (x, y) of the display, the canvas's origin at its centre.
+        const float x = static_cast<float>(i % m_Side - m_Side / 2), y = static_cast<float>(i / m_Side - m_Side / 2);
+        quads.push_back(&Quad(canvas, "Quad", x, y, x + 1, y + 1, material));
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+        // The second frame hides the last quad by its alpha.
+        if (frame == 1)
+            quads.back()->SetColor(ColorRGBA(1, 1, 1, 0));
+        ClearScreen();
+        PlayerLoop();
+        const std::vector<uint8_t> pixels = ReadAll(m_Side, m_Side);
+        int lit = 0, misplaced = 0;
+        for (int p = 0; p < m_Side * m_Side; ++p) {
+            const bool green = pixels[static_cast<size_t>(p) * 4 + 1] == 255;
+            const bool drawn = p < kQuads - frame;
+            lit += green ? 1 : 0;
+            misplaced += green != drawn ? 1 : 0;
+        }
+        EXPECT_EQ(lit, kQuads - frame) << "frame " << frame;
+        EXPECT_EQ(misplaced, 0) << "frame " << frame;
+    }
+    EXPECT_GE(canvas.GetBatchSet().drawCalls.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BaseVertex, LargeCanvasOnMesa, ::testing::Bool());
