@@ -385,9 +385,9 @@ void JobQueue::WakeSemaphore::Wait()
 // ---------------------------------------------------------------------------------------
 
 JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount, uint32_t workerTempMemorySize)
-    : m_Ready(nullptr), m_DequeOwner(nullptr), m_StartedWorkers(0), m_DeferredQueue(nullptr),
-      m_MainThreadQueue(nullptr), m_NoDependency(), m_WorkerCount(0), m_Workers(nullptr), m_QuitMode(kQuitRun),
-      m_Name(name), m_ThreadName(threadName), m_Wake(), m_AwakeWorkers(0), m_EndOfCounters()
+    : m_Ready(nullptr), m_DequeOwner(nullptr), m_CallerRunsBound(kOwnerBacklog), m_StartedWorkers(0),
+      m_DeferredQueue(nullptr), m_MainThreadQueue(nullptr), m_NoDependency(), m_WorkerCount(0), m_Workers(nullptr),
+      m_QuitMode(kQuitRun), m_Name(name), m_ThreadName(threadName), m_Wake(), m_AwakeWorkers(0), m_EndOfCounters()
 {
     AcquireJobPools();
     if (workerCount == -1) {
@@ -648,7 +648,7 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
             AddPending(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
             m_Ready->owned.Push(first);
-            if (m_Ready->owned.HoldsMoreThan(kOwnerBacklog) && !t_RunningBacklog) {
+            if (m_Ready->owned.HoldsMoreThan(m_CallerRunsBound) && !t_RunningBacklog) {
                 // More is queued than the workers keep up with: the newest job, whose lines
                 // are still in this core's cache, runs here and now. The backlog stays short,
                 // so its groups and entries stay in the caches and return to the pools hot,

@@ -61,6 +61,11 @@ public:
 
     void Shutdown(QuitMode mode);
     void SetWorkerPriority(int32_t priority);
+    // How many of its single jobs the deque's owner leaves queued before it runs each new
+    // one itself as it schedules it (kOwnerBacklog by default); 0 or less: never, every
+    // job is queued for whichever thread takes it first. Set while the queue is idle.
+    void SetCallerRunsBound(int32_t jobs) { m_CallerRunsBound = jobs > 0 ? jobs : INT32_MAX; }
+    int32_t GetCallerRunsBound() const { return m_CallerRunsBound; }
     int32_t GetWorkerCount() const { return m_WorkerCount; }
     const char* GetName() const { return m_Name; }
     // The always-complete fence: a dependency on it means none.
@@ -137,6 +142,7 @@ private:
     // Read on every push and pop, and seldom written.
     ReadyStacks* m_Ready;
     const void* m_DequeOwner; // the owner's token (null: none yet)
+    int32_t m_CallerRunsBound;
     int32_t m_StartedWorkers;
     AtomicQueue* m_DeferredQueue;
     AtomicQueue* m_MainThreadQueue;
