@@ -148,7 +148,7 @@ struct JobQueue::ReadyStacks
     Slot slots[1];
 };
 
-bool JobQueue::OwnsDeque()
+inline bool JobQueue::OwnsDeque()
 {
     const void* owner = __atomic_load_n(&m_DequeOwner, __ATOMIC_RELAXED);
     if (owner == &t_DequeToken)
@@ -303,6 +303,11 @@ AtomicNode* JobQueue::PopReady(bool patient)
 // they started), so that scheduling and running a job write no line that another
 // core writes too; the queue's count is the sum.
 void JobQueue::AddPending(int32_t amount)
+{
+    AddPendingHere(amount);
+}
+
+inline void JobQueue::AddPendingHere(int32_t amount)
 {
     if (t_WorkerOf == this) {
         // Only this worker writes its slot's count.
@@ -637,15 +642,15 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
         handle.m_Group = group;
         handle.m_Fence = static_cast<int32_t>(tag + 2);
         if (JobGroup* dependency = group->GetDependencyGroup()) {
-            AddPending(jobCount);
+            AddPendingHere(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
             ChainAfterDependency(first, group->GetLastNode(), dependency, group->m_DependencyFence);
         } else if (jobCount > 1) {
-            AddPending(jobCount);
+            AddPendingHere(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
             SpreadReady(first, jobCount);
         } else if (t_WorkerOf != this && OwnsDeque()) {
-            AddPending(jobCount);
+            AddPendingHere(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
             m_Ready->owned.Push(first);
             if (m_Ready->owned.HoldsMoreThan(m_CallerRunsBound) && !t_RunningBacklog) {
@@ -667,7 +672,7 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
             // it now, so that it comes while the group is marked running.
             AtomicStack& stack = NextPushStack();
             PrefetchForWrite(&stack);
-            AddPending(jobCount);
+            AddPendingHere(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
             stack.PushAll(first, first, kReadyBackoff);
         }
@@ -679,7 +684,7 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
         m_MainThreadQueue->Enqueue(group->m_Record);
         return handle;
     }
-    AddPending(jobCount);
+    AddPendingHere(jobCount);
     m_DeferredQueue->Enqueue(group->m_Record);
     Wake(jobCount);
     return handle;
@@ -688,6 +693,13 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
 void JobQueue::Wake(int32_t jobCount)
 {
     m_Wake.Signal(jobCount < m_WorkerCount ? jobCount : m_WorkerCount);
+}
+
+inline void JobQueue::WakeOne()
+{
+    // Signal's own first look, without the call while every worker is awake or woken.
+    if (AtomicLoad(&m_Wake.m_Count) < m_Wake.m_Maximum)
+        m_Wake.Signal(1);
 }
 
 void JobQueue::ChainAfterDependency(AtomicNode* first, AtomicNode* last, JobGroup* dependency, int32_t fence)
@@ -791,7 +803,7 @@ void JobQueue::RunJobNode(JobNode* node, int32_t countChange)
     }
 
     if ((type & JobGroup::kScheduleTypeMask) != kJobScheduleMainThread)
-        AddPending(-1);
+        AddPendingHere(-1);
     if ((type & JobGroup::kHasDependency) != 0) {
         JobGroupHandle dependency;
         dependency.m_Group = group->m_DependencyGroup;
@@ -827,12 +839,22 @@ void JobQueue::RunJobNode(JobNode* node, int32_t countChange)
         PushFreeJobNode(node);
 }
 
-void JobQueue::CompleteGroup(JobGroup* group)
+inline void JobQueue::CompleteGroup(JobGroup* group)
 {
-    // Running groups are at T + 1, main-thread groups keep T: both complete at T + 2.
-    uint64_t fence = (group->m_Head.LoadTag() + 2) & ~static_cast<uint64_t>(1);
-    AtomicNode* waiting = group->m_Head.ExchangeList(fence);
+    // Running groups are at T + 1, main-thread groups keep T: both complete at T + 2. The
+    // tag stays while the group runs (what waits for it is pushed with the same tag), so
+    // the fence follows from the first look, and the swap takes the list in one step.
+    AtomicTaggedWord::Bits old = group->m_Head.LoadBits();
+    const uint64_t fence = (AtomicTaggedWord::TagOf(old) + 2) & ~static_cast<uint64_t>(1);
+    while (!group->m_Head.CompareExchange(old, AtomicTaggedWord::Pack(nullptr, fence))) {
+    }
     // From here on the group may be recycled by a queue that still referenced it.
+    if (AtomicNode* waiting = AtomicTaggedWord::PointerOf(old))
+        ReleaseWaiting(waiting);
+}
+
+void JobQueue::ReleaseWaiting(AtomicNode* waiting)
+{
     int32_t released = 0;
     while (waiting != nullptr) {
         JobNode* node = static_cast<JobNode*>(waiting);
@@ -863,10 +885,53 @@ void JobQueue::ScheduleJob(JobGroupHandle& handle, JobFunction function, void* u
         WaitForJobFence(handle);
         handle.Clear();
     }
+    if ((flags & ~kJobScheduleNoDependency) == kJobScheduleImmediate && !IsRealDependency(dependency, flags) &&
+        t_WorkerOf != this && OwnsDeque() && ScheduleOwnedJob(handle, function, userData))
+        return;
     JobNode* first;
     JobGroup* group = CreateGroup(1, false, dependency, flags, first);
     first->Set(reinterpret_cast<void*>(function), userData, group, 0);
     handle = KickGroup(group, first, 1);
+}
+
+// What CreateGroup and KickGroup do for the deque's owner's one job without dependency
+// that is ready at once (the main thread's most common scheduling), in one pass and
+// without their general cases.
+bool JobQueue::ScheduleOwnedJob(JobGroupHandle& handle, JobFunction function, void* userData)
+{
+    JobGroup* group = PopFreeGroup();
+    if (group == nullptr)
+        return false;
+    AtomicNode* leftover;
+    uint64_t tag;
+    group->m_Head.Load(leftover, tag);
+    group->m_Count = 1;
+    if (group->GetType() != kJobScheduleImmediate)
+        __atomic_store_n(&group->m_Type, static_cast<int32_t>(kJobScheduleImmediate), __ATOMIC_RELAXED);
+    if (group->GetQueue() != this)
+        group->SetQueue(this);
+    JobNode* node = GetFirstJobNode(group);
+    node->SetNext(nullptr);
+    node->Set(reinterpret_cast<void*>(function), userData, group, 0);
+    if (leftover != nullptr)
+        group->m_Head.Store(nullptr, tag);
+    int32_t* pending = &m_Ready->slots[0].mainPending;
+    __atomic_store_n(pending, __atomic_load_n(pending, __ATOMIC_RELAXED) + 1, __ATOMIC_RELAXED);
+    group->m_Head.StoreTagOfEmpty(tag + 1);
+    StealingDeque& deque = m_Ready->owned;
+    deque.Push(node);
+    WakeOne();
+    if (deque.HoldsMoreThan(m_CallerRunsBound) && !t_RunningBacklog) {
+        // As in KickGroup: past the bound the newest job runs here and now.
+        if (AtomicNode* newest = deque.Pop()) {
+            t_RunningBacklog = true;
+            RunJobNode(static_cast<JobNode*>(newest), 1);
+            t_RunningBacklog = false;
+        }
+    }
+    handle.m_Group = group;
+    handle.m_Fence = static_cast<int32_t>(tag + 2);
+    return true;
 }
 
 void JobQueue::ScheduleJobForEach(JobGroupHandle& handle, JobForEachFunction function, void* userData, int32_t count,
@@ -931,6 +996,8 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
     JobGroup* group = handle.m_Group;
     const int32_t fence = handle.m_Fence;
     const bool onMainThread = CurrentThreadIsMainThread();
+    // The deque's owner runs its own newest job first, without the general look.
+    StealingDeque* owned = t_WorkerOf != this && OwnsDeque() ? &m_Ready->owned : nullptr;
     IdleWait idle;
     int spins = 0;
     for (;;) {
@@ -951,6 +1018,12 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
         if (notStarted) {
             group->GetQueue()->StartGroup(group);
             continue;
+        }
+        if (owned != nullptr) {
+            if (AtomicNode* newest = owned->Pop()) {
+                RunJobNode(static_cast<JobNode*>(newest), 1);
+                continue;
+            }
         }
         AtomicNode* ready = PopReady();
         if (ready != nullptr) {

@@ -112,6 +112,7 @@ private:
     bool HasReadyJobs() const;
     // Jobs scheduled and not yet started (main-thread groups excluded), kept per slot.
     void AddPending(int32_t amount);
+    void AddPendingHere(int32_t amount); // the same, inlined within the queue's own code
     int32_t CountPending() const;
 
     static void* WorkerLoop(void* queue);
@@ -137,7 +138,11 @@ private:
     void StartDeferredGroup(AtomicNode* record);
     void RunJobNode(JobNode* node, int32_t countChange);
     void CompleteGroup(JobGroup* group);
+    // What waited for a group that just completed: waiters are woken, jobs made ready.
+    void ReleaseWaiting(AtomicNode* waiting);
     void Wake(int32_t jobCount);
+    void WakeOne();
+    bool ScheduleOwnedJob(JobGroupHandle& handle, JobFunction function, void* userData);
 
     // Read on every push and pop, and seldom written.
     ReadyStacks* m_Ready;
