@@ -90,6 +90,9 @@ constexpr std::chrono::microseconds kIdleYieldTime(500);
 class IdleWait
 {
 public:
+    // crowded: the queue has more threads than the process has processors, so that a
+    // thread that only pauses keeps one from a thread with work: it yields from the start.
+    explicit IdleWait(bool crowded) : m_Crowded(crowded) {}
     // Called between looks for work; false once the thread should sleep. The clock starts
     // at the first call: most waits end before it, and reading it costs a little.
     bool Next()
@@ -100,7 +103,7 @@ public:
             m_Started = true;
         }
         const std::chrono::steady_clock::duration elapsed = now - m_Start;
-        if (elapsed < kIdlePauseTime)
+        if (elapsed < kIdlePauseTime && !m_Crowded)
             return true;
         if (elapsed >= kIdleYieldTime)
             return false;
@@ -111,6 +114,7 @@ public:
 private:
     std::chrono::steady_clock::time_point m_Start;
     bool m_Started = false;
+    bool m_Crowded;
 };
 
 bool OwnerStealsPaused()
@@ -391,8 +395,9 @@ void JobQueue::WakeSemaphore::Wait()
 
 JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount, uint32_t workerTempMemorySize)
     : m_Ready(nullptr), m_DequeOwner(nullptr), m_CallerRunsBound(kOwnerBacklog), m_StartedWorkers(0),
-      m_DeferredQueue(nullptr), m_MainThreadQueue(nullptr), m_NoDependency(), m_WorkerCount(0), m_Workers(nullptr),
-      m_QuitMode(kQuitRun), m_Name(name), m_ThreadName(threadName), m_Wake(), m_AwakeWorkers(0), m_EndOfCounters()
+      m_DeferredQueue(nullptr), m_MainThreadQueue(nullptr), m_NoDependency(), m_WorkerCount(0), m_Crowded(false),
+      m_Workers(nullptr), m_QuitMode(kQuitRun), m_Name(name), m_ThreadName(threadName), m_Wake(), m_AwakeWorkers(0),
+      m_EndOfCounters()
 {
     AcquireJobPools();
     if (workerCount == -1) {
@@ -428,6 +433,9 @@ JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount
     none->m_Head.Store(nullptr, tag + 2);
     m_NoDependency.m_Group = none;
     m_NoDependency.m_Fence = static_cast<int32_t>(tag + 2);
+
+    // The workers and one thread that schedules.
+    m_Crowded = workerCount + 1 > GetProcessorCount();
 
     m_Wake.m_Count = 0;
     m_Wake.m_Maximum = workerCount;
@@ -528,7 +536,7 @@ bool JobQueue::SpinForWork() const
     // every turn; the rest only now and then, since every look takes a line that a
     // scheduling thread is about to write.
     const AtomicStack& own = m_Ready->slots[t_WorkerSlot].stack;
-    for (IdleWait wait;;) {
+    for (IdleWait wait(m_Crowded);;) {
         for (int spin = 0; spin < kIdleSpinsPerLook; ++spin) {
             if (!own.IsEmpty())
                 return true;
@@ -998,7 +1006,7 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
     const bool onMainThread = CurrentThreadIsMainThread();
     // The deque's owner runs its own newest job first, without the general look.
     StealingDeque* owned = t_WorkerOf != this && OwnsDeque() ? &m_Ready->owned : nullptr;
-    IdleWait idle;
+    IdleWait idle(group->GetQueue()->m_Crowded);
     int spins = 0;
     for (;;) {
         AtomicNode* pointer;

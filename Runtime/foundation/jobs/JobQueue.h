@@ -153,6 +153,8 @@ private:
     AtomicQueue* m_MainThreadQueue;
     JobGroupHandle m_NoDependency;
     int32_t m_WorkerCount;
+    // More threads (the workers and one scheduling thread) than processors to run them.
+    bool m_Crowded;
     Thread* m_Workers;
     int32_t m_QuitMode;
     const char* m_Name;
