@@ -839,9 +839,11 @@ void JobQueue::RunJobNode(JobNode* node, int32_t countChange)
         count = AtomicAdd(&group->m_Count, -1);
     }
     if ((count & JobGroup::kCountMask) == 0) {
-        CompleteGroup(group);
-        if (count == 0)
+        if (count == 0) {
+            CompleteOwnGroup(group);
             PushFreeGroup(group);
+        } else
+            CompleteGroup(group);
     }
     if (pooledNode)
         PushFreeJobNode(node);
@@ -859,6 +861,24 @@ inline void JobQueue::CompleteGroup(JobGroup* group)
     // From here on the group may be recycled by a queue that still referenced it.
     if (AtomicNode* waiting = AtomicTaggedWord::PointerOf(old))
         ReleaseWaiting(waiting);
+}
+
+// CompleteGroup for a group that no queue references any more, which only this thread
+// recycles, after this: the fence goes into the tag half alone (one locked exchange
+// instead of a swap of the whole word). What waits for the group was pushed with a swap
+// of the whole word that expected the running tag, so it is in the list by the time the
+// tag changes, and nothing can be pushed afterwards; the list, no longer changed by
+// anyone else, is read and cleared after the exchange.
+inline void JobQueue::CompleteOwnGroup(JobGroup* group)
+{
+    AtomicTaggedWord::AliasedHalf* halves = reinterpret_cast<AtomicTaggedWord::AliasedHalf*>(&group->m_Head.m_Bits);
+    const uint64_t fence = (__atomic_load_n(&halves[1], __ATOMIC_RELAXED) + 2) & ~static_cast<uint64_t>(1);
+    __atomic_exchange_n(&halves[1], fence, __ATOMIC_SEQ_CST);
+    AtomicNode* waiting = reinterpret_cast<AtomicNode*>(__atomic_load_n(&halves[0], __ATOMIC_ACQUIRE));
+    if (waiting == nullptr)
+        return;
+    __atomic_store_n(&halves[0], static_cast<uint64_t>(0), __ATOMIC_RELAXED);
+    ReleaseWaiting(waiting);
 }
 
 void JobQueue::ReleaseWaiting(AtomicNode* waiting)

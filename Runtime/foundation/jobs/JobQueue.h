@@ -138,6 +138,7 @@ private:
     void StartDeferredGroup(AtomicNode* record);
     void RunJobNode(JobNode* node, int32_t countChange);
     void CompleteGroup(JobGroup* group);
+    void CompleteOwnGroup(JobGroup* group);
     // What waited for a group that just completed: waiters are woken, jobs made ready.
     void ReleaseWaiting(AtomicNode* waiting);
     void Wake(int32_t jobCount);
