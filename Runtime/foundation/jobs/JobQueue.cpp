@@ -41,6 +41,8 @@ Semaphore* GetThreadWaitSemaphore()
 // A thread that lost a race on a ready stack holds up a job that could run: it steps back
 // only briefly.
 constexpr int kReadyBackoff = AtomicStack::kShortBackoffPauses;
+// How many pops ahead a waiting owner asks for the line of a job in its deque.
+constexpr int64_t kOwnerPrefetchDistance = 4;
 
 // The queue whose worker the calling thread is, and its stack's index there.
 thread_local const JobQueue* t_WorkerOf = nullptr;
@@ -1049,6 +1051,11 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
         }
         if (owned != nullptr) {
             if (AtomicNode* newest = owned->Pop()) {
+                // Its next pops most likely take the jobs below: their lines (written
+                // while scheduling, and out of the cache after a long burst) are asked
+                // for now, a few pops ahead.
+                if (AtomicNode* later = owned->PeekNewest(kOwnerPrefetchDistance))
+                    PrefetchForWrite(later);
                 RunJobNode(static_cast<JobNode*>(newest), 1);
                 continue;
             }
