@@ -61,6 +61,11 @@ public:
 
     void Shutdown(QuitMode mode);
     void SetWorkerPriority(int32_t priority);
+    // How many of its single jobs the deque's owner leaves queued before it runs each new
+    // one itself as it schedules it (kOwnerBacklog by default); 0 or less: never, every
+    // job is queued for whichever thread takes it first. Set while the queue is idle.
+    void SetCallerRunsBound(int32_t jobs) { m_CallerRunsBound = jobs > 0 ? jobs : INT32_MAX; }
+    int32_t GetCallerRunsBound() const { return m_CallerRunsBound; }
     int32_t GetWorkerCount() const { return m_WorkerCount; }
     const char* GetName() const { return m_Name; }
     // The always-complete fence: a dependency on it means none.
@@ -107,6 +112,7 @@ private:
     bool HasReadyJobs() const;
     // Jobs scheduled and not yet started (main-thread groups excluded), kept per slot.
     void AddPending(int32_t amount);
+    void AddPendingHere(int32_t amount); // the same, inlined within the queue's own code
     int32_t CountPending() const;
 
     static void* WorkerLoop(void* queue);
@@ -132,16 +138,24 @@ private:
     void StartDeferredGroup(AtomicNode* record);
     void RunJobNode(JobNode* node, int32_t countChange);
     void CompleteGroup(JobGroup* group);
+    void CompleteOwnGroup(JobGroup* group);
+    // What waited for a group that just completed: waiters are woken, jobs made ready.
+    void ReleaseWaiting(AtomicNode* waiting);
     void Wake(int32_t jobCount);
+    void WakeOne();
+    bool ScheduleOwnedJob(JobGroupHandle& handle, JobFunction function, void* userData);
 
     // Read on every push and pop, and seldom written.
     ReadyStacks* m_Ready;
     const void* m_DequeOwner; // the owner's token (null: none yet)
+    int32_t m_CallerRunsBound;
     int32_t m_StartedWorkers;
     AtomicQueue* m_DeferredQueue;
     AtomicQueue* m_MainThreadQueue;
     JobGroupHandle m_NoDependency;
     int32_t m_WorkerCount;
+    // More threads (the workers and one scheduling thread) than processors to run them.
+    bool m_Crowded;
     Thread* m_Workers;
     int32_t m_QuitMode;
     const char* m_Name;

@@ -16,7 +16,8 @@ JobQueue* GetJobQueue();
 
 // Without a main queue the job runs at once on the calling thread and the handle stays
 // empty. The main thread runs a single job at once, within ScheduleJob, when more than
-// JobQueue::kOwnerBacklog of its jobs already wait for the workers.
+// JobQueue::kOwnerBacklog of its jobs already wait for the workers (see
+// JobQueue::SetCallerRunsBound).
 void ScheduleJob(JobGroupHandle& handle, JobFunction function, void* userData, int32_t flags);
 void ScheduleJob(JobGroupHandle& handle, JobFunction function, void* userData, const JobGroupHandle& dependency,
                  int32_t flags);

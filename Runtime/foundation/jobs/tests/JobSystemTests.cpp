@@ -814,14 +814,23 @@ struct Parent
 };
 
 // The main thread queues single jobs while every worker is busy: once the backlog is
-// full (the same bound for any number of workers) it runs each newly scheduled job
-// itself, so that the backlog never grows past the bound; a job it runs so that schedules
-// another only queues it. Every job runs once.
+// full (by default the same bound for any number of workers, or the bound set) it runs
+// each newly scheduled job itself, so that the backlog never grows past the bound; a job
+// it runs so that schedules another only queues it. With the bound off it queues them
+// all. Every job runs once.
 TEST(JobQueue, MainThreadRunsJobsPastItsBacklogWhileScheduling)
 {
-    const int backlog = JobQueueAccess::OwnerBacklog();
-    for (int workers : {1, 3}) {
+    struct
+    {
+        int workers, bound; // bound -1: the default
+    } cases[] = {{1, -1}, {3, -1}, {2, 300}, {2, 0}};
+    for (const auto& c : cases) {
+        const int workers = c.workers;
         CreateJobQueue("Vorla Job System", "Worker Thread", workers);
+        if (c.bound >= 0)
+            GetJobQueue()->SetCallerRunsBound(c.bound);
+        const int backlog = c.bound < 0 ? JobQueueAccess::OwnerBacklog() : c.bound;
+        EXPECT_EQ(GetJobQueue()->GetCallerRunsBound(), c.bound == 0 ? INT32_MAX : backlog);
         std::vector<Blocker> blockers(static_cast<size_t>(workers));
         std::vector<JobGroupHandle> held(static_cast<size_t>(workers));
         for (int i = 0; i < workers; ++i)
@@ -829,20 +838,24 @@ TEST(JobQueue, MainThreadRunsJobsPastItsBacklogWhileScheduling)
         for (const Blocker& blocker : blockers)
             blocker.WaitStarted();
 
-        const int kJobs = backlog + 500;
+        const int kJobs = (c.bound == 0 ? JobQueueAccess::OwnerBacklog() : backlog) + 500;
         ThreadRecord record;
         std::vector<JobGroupHandle> handles(kJobs);
         for (JobGroupHandle& handle : handles)
             ScheduleJob(
                 handle, [](void* r) { RecordThread(r, 0); }, &record, kJobScheduleImmediate);
-        EXPECT_EQ(record.onMain.load(), kJobs - backlog) << workers << " workers: the jobs past the backlog ran";
+        EXPECT_EQ(record.onMain.load(), c.bound == 0 ? 0 : kJobs - backlog)
+            << workers << " workers, bound " << c.bound << ": the jobs past the backlog ran";
         EXPECT_EQ(record.elsewhere.load(), 0) << workers << " workers";
 
+        // Past the bound (none when it is off) the parent runs at once and queues its child.
         Parent parent;
         JobGroupHandle parentHandle;
         ScheduleJob(parentHandle, Parent::Run, &parent, kJobScheduleImmediate);
-        EXPECT_EQ(parent.ran.load(), 1);
-        EXPECT_EQ(parent.childRunsWhenScheduled, 0) << "the job's own job was queued, not run within it";
+        EXPECT_EQ(parent.ran.load(), c.bound == 0 ? 0 : 1);
+        if (c.bound != 0) {
+            EXPECT_EQ(parent.childRunsWhenScheduled, 0) << "the job's own job was queued, not run within it";
+        }
 
         for (Blocker& blocker : blockers)
             blocker.release = 1;
