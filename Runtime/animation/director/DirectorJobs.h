@@ -25,7 +25,7 @@ struct DirectorJobBlocks
         userData = itemUserData;
         blockCount = count > 0 ? SplitIntoBlocksWithMinimum(blocks, count, minimumPerJob) : 0;
         if (blockCount > 0)
-            ScheduleJobForEach(fence, &RunBlock, this, blockCount, nullptr, 0);
+            ScheduleJobForEach(fence, &RunBlock, this, blockCount, nullptr, kJobScheduleImmediate);
     }
 
 private:
