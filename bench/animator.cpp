@@ -127,36 +127,49 @@ ControllerDesc TwoLayerBlendTrees()
     return desc;
 }
 
-// The batches' own wall times, kept beside those BenchInterleaved::Run takes: iteration i
-// of the contender and of the baseline ran next to each other.
+// The batches' own times, kept beside those BenchInterleaved::Run takes: iteration i of the
+// contender and of the baseline ran next to each other. Wall time, and the main thread's CPU
+// time (which leaves out the time the thread is not scheduled on the loaded machine).
 struct FixedCost
 {
-    std::vector<double> contender, baseline;
+    std::vector<double> contender, baseline, contenderCpu, baselineCpu;
 
-    template <class Batch> void Time(std::vector<double>& into, Batch& batch)
+    template <class Batch> void Time(bool isContender, Batch& batch)
     {
+        const double cpuStart = BenchInterleaved::ThreadCpuMicroseconds();
         const auto start = std::chrono::steady_clock::now();
         batch();
-        into.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        const double wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = BenchInterleaved::ThreadCpuMicroseconds() - cpuStart;
+        (isContender ? contender : baseline).push_back(wall);
+        (isContender ? contenderCpu : baselineCpu).push_back(cpu);
     }
 
     // Min, median and max over the iterations of (contender - baseline) per Animator.
-    void Report(benchmark::State& state, const std::string& label) const
+    static void Report(benchmark::State& state, const std::string& label, const char* clock, const char* prefix,
+                       const std::vector<double>& c, const std::vector<double>& b)
     {
         std::vector<double> perAnimator;
-        for (size_t i = 0; i < contender.size() && i < baseline.size(); ++i)
-            perAnimator.push_back((contender[i] - baseline[i]) / kAnimators);
+        for (size_t i = 0; i < c.size() && i < b.size(); ++i)
+            perAnimator.push_back((c[i] - b[i]) / kAnimators);
         if (perAnimator.empty())
             return;
         std::sort(perAnimator.begin(), perAnimator.end());
         const double median = perAnimator[perAnimator.size() / 2];
-        state.counters["fixed_us_min"] = perAnimator.front();
-        state.counters["fixed_us_median"] = median;
-        state.counters["fixed_us_max"] = perAnimator.back();
-        char line[256];
-        std::snprintf(line, sizeof(line), "%s: fixed cost per Animator min %.3f median %.3f max %.3f us", label.c_str(),
-                      perAnimator.front(), median, perAnimator.back());
-        BenchInterleaved::SetSummaryLine(label + " (fixed cost)", line);
+        const std::string name(prefix);
+        state.counters[name + "_min"] = perAnimator.front();
+        state.counters[name + "_median"] = median;
+        state.counters[name + "_max"] = perAnimator.back();
+        char line[320];
+        std::snprintf(line, sizeof(line), "%s: fixed cost per Animator (%s) min %.3f median %.3f max %.3f us",
+                      label.c_str(), clock, perAnimator.front(), median, perAnimator.back());
+        BenchInterleaved::SetSummaryLine(label + " (fixed cost, " + clock + ")", line);
+    }
+
+    void Report(benchmark::State& state, const std::string& label) const
+    {
+        Report(state, label, "wall", "fixed_us", contender, baseline);
+        Report(state, label, "main thread CPU", "fixed_cpu_us", contenderCpu, baselineCpu);
     }
 };
 
@@ -253,7 +266,7 @@ void BM_AnimatorsAgainstFlatLoop(benchmark::State& state)
         benchmark::ClobberMemory();
     };
     BenchInterleaved::Run(
-        state, label, [&] { fixed.Time(fixed.contender, frame); }, [&] { fixed.Time(fixed.baseline, flat); });
+        state, label, [&] { fixed.Time(true, frame); }, [&] { fixed.Time(false, flat); });
     fixed.Report(state, label);
     state.counters["animators"] = kAnimators;
 
@@ -391,7 +404,7 @@ void BM_RigAnimatorsAgainstFlatLoop(benchmark::State& state)
         benchmark::ClobberMemory();
     };
     BenchInterleaved::Run(
-        state, label, [&] { fixed.Time(fixed.contender, frame); }, [&] { fixed.Time(fixed.baseline, flat); });
+        state, label, [&] { fixed.Time(true, frame); }, [&] { fixed.Time(false, flat); });
     fixed.Report(state, label);
     state.counters["animators"] = kAnimators;
     state.counters["bones"] = kRigBones;
