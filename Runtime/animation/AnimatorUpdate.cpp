@@ -1,8 +1,8 @@
 // The Animator's update passes: every Animator of a phase is prepared (bound, timed and its
 // graph evaluated) and evaluated (human pose, IK, pose write-back) in job waves, a few
 // Animators per job and one group per wave, with the script-visible steps on the main thread
-// between the waves. Also the per-Animator steps: graph evaluation with the root-motion results, root
-// motion applied to the transform, and the pose written to the hierarchy.
+// between the waves. Also the per-Animator steps: graph evaluation with the root-motion
+// results, root motion applied to the transform, and the pose written to the hierarchy.
 #include <cmath>
 #include <cstring>
 
