@@ -1,11 +1,17 @@
 // 100 Animators playing a two-layer controller whose states are 1D blend trees of two clips,
 // prepared and evaluated per frame through the director's phases, against a flat loop that
-// samples the same curves and writes the same transforms without notification. Goal: at
-// most 2x. The first case animates one position per Animator; the second a rig of the size
-// an enemy or a boss has, sixteen transforms with a position and a rotation each.
+// samples the same curves and writes the same transforms without notification. The first
+// case animates one position per Animator; the second a rig of the size an enemy or a boss
+// has, sixteen transforms with a position and a rotation each (goal: at most 2x). Both also
+// give the fixed cost of an Animator: what the update passes take per Animator and frame
+// beyond the flat loop's work, (contender - baseline) / 100 of each interleaved iteration
+// (goal: at most 0.5 us).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -121,6 +127,52 @@ ControllerDesc TwoLayerBlendTrees()
     return desc;
 }
 
+// The batches' own times, kept beside those BenchInterleaved::Run takes: iteration i of the
+// contender and of the baseline ran next to each other. Wall time, and the main thread's CPU
+// time (which leaves out the time the thread is not scheduled on the loaded machine).
+struct FixedCost
+{
+    std::vector<double> contender, baseline, contenderCpu, baselineCpu;
+
+    template <class Batch> void Time(bool isContender, Batch& batch)
+    {
+        const double cpuStart = BenchInterleaved::ThreadCpuMicroseconds();
+        const auto start = std::chrono::steady_clock::now();
+        batch();
+        const double wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = BenchInterleaved::ThreadCpuMicroseconds() - cpuStart;
+        (isContender ? contender : baseline).push_back(wall);
+        (isContender ? contenderCpu : baselineCpu).push_back(cpu);
+    }
+
+    // Min, median and max over the iterations of (contender - baseline) per Animator.
+    static void Report(benchmark::State& state, const std::string& label, const char* clock, const char* prefix,
+                       const std::vector<double>& c, const std::vector<double>& b)
+    {
+        std::vector<double> perAnimator;
+        for (size_t i = 0; i < c.size() && i < b.size(); ++i)
+            perAnimator.push_back((c[i] - b[i]) / kAnimators);
+        if (perAnimator.empty())
+            return;
+        std::sort(perAnimator.begin(), perAnimator.end());
+        const double median = perAnimator[perAnimator.size() / 2];
+        const std::string name(prefix);
+        state.counters[name + "_min"] = perAnimator.front();
+        state.counters[name + "_median"] = median;
+        state.counters[name + "_max"] = perAnimator.back();
+        char line[320];
+        std::snprintf(line, sizeof(line), "%s: fixed cost per Animator (%s) min %.3f median %.3f max %.3f us",
+                      label.c_str(), clock, perAnimator.front(), median, perAnimator.back());
+        BenchInterleaved::SetSummaryLine(label + " (fixed cost, " + clock + ")", line);
+    }
+
+    void Report(benchmark::State& state, const std::string& label) const
+    {
+        Report(state, label, "wall", "fixed_us", contender, baseline);
+        Report(state, label, "main thread CPU", "fixed_cpu_us", contenderCpu, baselineCpu);
+    }
+};
+
 // One frame of the Animators: the time advance and the two phases that prepare and
 // evaluate them.
 void AnimatorFrame(DirectorManager& manager)
@@ -191,28 +243,31 @@ void BM_AnimatorsAgainstFlatLoop(benchmark::State& state)
     float flatTime = 0.0f;
     const float dt = GetTimeManager().GetDeltaTime();
 
+    const std::string label = "Animator update passes / flat loop, 100 Animators, 2 layers of 1D blend trees";
+    FixedCost fixed;
+    auto frame = [&] { AnimatorFrame(manager); };
+    auto flat = [&] {
+        flatTime += dt;
+        if (flatTime >= kLength)
+            flatTime -= kLength;
+        for (int i = 0; i < kAnimators; ++i) {
+            Vector3f p(0.0f, 0.0f, 0.0f);
+            // Two layers, each an even blend of the two clips.
+            for (int layer = 0; layer < 2; ++layer)
+                for (int c = 0; c < 2; ++c) {
+                    ClipCurves& k = flatCurves[static_cast<size_t>(i * 4 + layer * 2 + c)];
+                    const float w = 0.25f;
+                    p.x += w * k.x.Evaluate(flatTime);
+                    p.y += w * k.y.Evaluate(flatTime);
+                    p.z += w * k.z.Evaluate(flatTime);
+                }
+            bodies[static_cast<size_t>(i)]->SetLocalPositionNoNotify(p);
+        }
+        benchmark::ClobberMemory();
+    };
     BenchInterleaved::Run(
-        state, "Animator update passes / flat loop, 100 Animators, 2 layers of 1D blend trees",
-        [&] { AnimatorFrame(manager); },
-        [&] {
-            flatTime += dt;
-            if (flatTime >= kLength)
-                flatTime -= kLength;
-            for (int i = 0; i < kAnimators; ++i) {
-                Vector3f p(0.0f, 0.0f, 0.0f);
-                // Two layers, each an even blend of the two clips.
-                for (int layer = 0; layer < 2; ++layer)
-                    for (int c = 0; c < 2; ++c) {
-                        ClipCurves& k = flatCurves[static_cast<size_t>(i * 4 + layer * 2 + c)];
-                        const float w = 0.25f;
-                        p.x += w * k.x.Evaluate(flatTime);
-                        p.y += w * k.y.Evaluate(flatTime);
-                        p.z += w * k.z.Evaluate(flatTime);
-                    }
-                bodies[static_cast<size_t>(i)]->SetLocalPositionNoNotify(p);
-            }
-            benchmark::ClobberMemory();
-        });
+        state, label, [&] { fixed.Time(true, frame); }, [&] { fixed.Time(false, flat); });
+    fixed.Report(state, label);
     state.counters["animators"] = kAnimators;
 
     DestroyRun(roots, controller, clips);
@@ -316,37 +371,41 @@ void BM_RigAnimatorsAgainstFlatLoop(benchmark::State& state)
     float flatTime = 0.0f;
     const float dt = GetTimeManager().GetDeltaTime();
 
-    BenchInterleaved::Run(
-        state, "Animator update passes / flat loop, 100 Animators of 16 bones, 2 layers of 1D blend trees",
-        [&] { AnimatorFrame(manager); },
-        [&] {
-            flatTime += dt;
-            if (flatTime >= kLength)
-                flatTime -= kLength;
-            for (int i = 0; i < kAnimators; ++i)
-                for (int b = 0; b < kRigBones; ++b) {
-                    float p[3] = {0.0f, 0.0f, 0.0f};
-                    float q[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-                    // Two layers, each an even blend of the two clips; rotations on one
-                    // hemisphere, normalised at the end.
-                    for (int k = 0; k < 4; ++k) {
-                        BoneCurves& bone = flatCurves[static_cast<size_t>(i * 4 + k)][static_cast<size_t>(b)];
-                        const float w = 0.25f;
-                        for (int a = 0; a < 3; ++a)
-                            p[a] += w * bone.p[a].Evaluate(flatTime);
-                        float r[4];
-                        for (int a = 0; a < 4; ++a)
-                            r[a] = bone.q[a].Evaluate(flatTime);
-                        const float sign = q[0] * r[0] + q[1] * r[1] + q[2] * r[2] + q[3] * r[3] < 0.0f ? -w : w;
-                        for (int a = 0; a < 4; ++a)
-                            q[a] += sign * r[a];
-                    }
-                    Transform* bone = bones[static_cast<size_t>(i * kRigBones + b)];
-                    bone->SetLocalPositionNoNotify(Vector3f(p[0], p[1], p[2]));
-                    bone->SetLocalRotationNoNotify(Normalize(Quaternionf(q[0], q[1], q[2], q[3])));
+    const std::string label =
+        "Animator update passes / flat loop, 100 Animators of 16 bones, 2 layers of 1D blend trees";
+    FixedCost fixed;
+    auto frame = [&] { AnimatorFrame(manager); };
+    auto flat = [&] {
+        flatTime += dt;
+        if (flatTime >= kLength)
+            flatTime -= kLength;
+        for (int i = 0; i < kAnimators; ++i)
+            for (int b = 0; b < kRigBones; ++b) {
+                float p[3] = {0.0f, 0.0f, 0.0f};
+                float q[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+                // Two layers, each an even blend of the two clips; rotations on one
+                // hemisphere, normalised at the end.
+                for (int k = 0; k < 4; ++k) {
+                    BoneCurves& bone = flatCurves[static_cast<size_t>(i * 4 + k)][static_cast<size_t>(b)];
+                    const float w = 0.25f;
+                    for (int a = 0; a < 3; ++a)
+                        p[a] += w * bone.p[a].Evaluate(flatTime);
+                    float r[4];
+                    for (int a = 0; a < 4; ++a)
+                        r[a] = bone.q[a].Evaluate(flatTime);
+                    const float sign = q[0] * r[0] + q[1] * r[1] + q[2] * r[2] + q[3] * r[3] < 0.0f ? -w : w;
+                    for (int a = 0; a < 4; ++a)
+                        q[a] += sign * r[a];
                 }
-            benchmark::ClobberMemory();
-        });
+                Transform* bone = bones[static_cast<size_t>(i * kRigBones + b)];
+                bone->SetLocalPositionNoNotify(Vector3f(p[0], p[1], p[2]));
+                bone->SetLocalRotationNoNotify(Normalize(Quaternionf(q[0], q[1], q[2], q[3])));
+            }
+        benchmark::ClobberMemory();
+    };
+    BenchInterleaved::Run(
+        state, label, [&] { fixed.Time(true, frame); }, [&] { fixed.Time(false, flat); });
+    fixed.Report(state, label);
     state.counters["animators"] = kAnimators;
     state.counters["bones"] = kRigBones;
 

@@ -2,7 +2,7 @@
 // the caster jobs against a flat loop of the same plane and caster tests over the same
 // bounds. Both run interleaved in one benchmark on the calling thread (no job queue); the
 // counters give the min, median and max ratio of the two and each side's median time (goal:
-// at most 1.5).
+// at most 1.4). Both sides must keep the same casters, or the run fails.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -219,6 +219,8 @@ void ShadowCullingAgainstFlatLoop(benchmark::State& state)
         state, "shadow caster culling", [&] { jobs = JobsPass(scene); }, [&] { flat = FlatPass(scene); });
     state.counters["casters"] = jobs;
     state.counters["flat_casters"] = flat;
+    if (jobs != flat)
+        state.SkipWithError("the jobs kept other casters than the flat loop");
 }
 BENCHMARK(ShadowCullingAgainstFlatLoop)->Unit(benchmark::kMicrosecond);
 

@@ -18,7 +18,10 @@
 // its core). The sums of both sides' positions must agree, or the run fails.
 //
 // TransformPassesAgainstFlatLoop/N/pass: the frame's write pass (0) or read pass (1) alone
-// against the same pass of the flat loop, to tell where the frame's time goes.
+// against the same pass of the flat loop, to tell where the frame's time goes (goal of the
+// write pass: at most 3 at 100,000). Pass 2 reads only each transform's tree and node, which
+// every write through a Transform has to, against the flat write: the least a write pass
+// through the transforms can cost next to the flat loop's on this machine.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -74,6 +77,14 @@ Transform* NewTransform()
 {
     for (size_t i = 0; i < nodes.size(); ++i)
         nodes[i]->SetLocalPosition(Vector3f(phase, static_cast<float>(i & 7), 1.0f));
+}
+
+[[gnu::noinline]] int32_t ReadNodes(const std::vector<Transform*>& nodes)
+{
+    int32_t sum = 0;
+    for (Transform* t : nodes)
+        sum += t->nodeIndex + (t->hierarchy != nullptr ? 1 : 0);
+    return sum;
 }
 
 [[gnu::noinline]] float ReadBack(const std::vector<Transform*>& nodes)
@@ -297,10 +308,20 @@ BENCHMARK(TransformsAgainstTopDownPass)->RangeMultiplier(10)->Range(100, 100000)
 void TransformPassesAgainstFlatLoop(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    const bool readPass = state.range(1) != 0;
+    const int64_t pass = state.range(1);
     TwoHierarchies both(count);
     float phase = 0.0f, sums = 0.0f;
-    if (readPass) {
+    if (pass == 2) {
+        int32_t read = 0;
+        BenchInterleaved::Run(
+            state, "transform nodes read alone vs the flat loop's write pass, nodes " + std::to_string(count),
+            [&] { read += ReadNodes(both.nodes); }, [&] { FlatMove(both.flat, phase += 0.01f); },
+            [&] {
+                sums += ReadBack(both.nodes);
+                sums += FlatReadBack(both.flat, both.parents);
+            });
+        benchmark::DoNotOptimize(read);
+    } else if (pass == 1) {
         BenchInterleaved::Run(
             state, "transform read pass vs the flat loop's, nodes " + std::to_string(count),
             [&] { sums += ReadBack(both.nodes); }, [&] { sums += FlatReadBack(both.flat, both.parents); },
@@ -321,6 +342,10 @@ void TransformPassesAgainstFlatLoop(benchmark::State& state)
     benchmark::DoNotOptimize(sums);
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(TransformPassesAgainstFlatLoop)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(TransformPassesAgainstFlatLoop)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({100000, 2})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

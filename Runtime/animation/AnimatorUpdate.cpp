@@ -1,8 +1,8 @@
 // The Animator's update passes: every Animator of a phase is prepared (bound, timed and its
-// graph evaluated) and evaluated (human pose, IK, pose write-back) in job waves, one job per
-// Animator and one group per wave, with the script-visible steps on the main thread between
-// the waves. Also the per-Animator steps: graph evaluation with the root-motion results, root
-// motion applied to the transform, and the pose written to the hierarchy.
+// graph evaluated) and evaluated (human pose, IK, pose write-back) in job waves, a few
+// Animators per job and one group per wave, with the script-visible steps on the main thread
+// between the waves. Also the per-Animator steps: graph evaluation with the root-motion
+// results, root motion applied to the transform, and the pose written to the hierarchy.
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +10,7 @@
 #include "Runtime/animation/Animator.h"
 #include "Runtime/animation/bindings/AnimationWriteBack.h"
 #include "Runtime/animation/bindings/SceneBindings.h"
+#include "Runtime/animation/director/DirectorJobs.h"
 #include "Runtime/animation/director/DirectorManager.h"
 #include "Runtime/animation/director/PlayableGraph.h"
 #include "Runtime/animation/playables/AnimatorControllerPlayable.h"
@@ -42,6 +43,10 @@ namespace {
 constexpr size_t kStackJobEntries = 124;
 
 uint32_t s_JobArrayAllocations = 0;
+
+// The fewest Animators one job of a wave takes: a job costs about as much as the write step of
+// an Animator with a few bound values.
+constexpr int32_t kMinimumAnimatorsPerJob = 4;
 
 constexpr float kTinyLengthSquared = 1e-30f;
 
@@ -102,7 +107,14 @@ struct AnimatorUpdatePass
     AnimatorUpdatePass(const AnimatorUpdatePass&) = delete;
     AnimatorUpdatePass& operator=(const AnimatorUpdatePass&) = delete;
 
-    // One job per Animator of the list that is bound and passes the test; waits for them.
+    static void RunListedJob(void* userData, uint32_t index)
+    {
+        const JobArrayEntry& job = static_cast<const JobArrayEntry*>(userData)[index];
+        job.m_Function(job.m_UserData);
+    }
+
+    // The step for every Animator of the list that is bound and passes the test, in jobs of
+    // a few Animators each; waits for them.
     template <class Test> void RunWave(const dynamic_array<Animator*>& list, JobFunction function, Test test)
     {
         int32_t count = 0;
@@ -112,7 +124,8 @@ struct AnimatorUpdatePass
         if (count == 0)
             return;
         JobGroupHandle fence;
-        ScheduleJobArray(fence, jobs, count, kJobScheduleDeferred);
+        DirectorJobBlocks blocks;
+        blocks.Schedule(fence, &RunListedJob, jobs, count, kMinimumAnimatorsPerJob);
         for (int32_t i = 0; i < count; ++i)
             static_cast<Animator*>(jobs[i].m_UserData)->m_Fence = fence;
         WaitForJobGroup(fence);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Runtime/animation/director/DirectorJobs.h"
 #include "Runtime/animation/director/DirectorPlayer.h"
 #include "Runtime/animation/director/Playable.h"
 #include "Runtime/animation/director/PlayableGraph.h"
@@ -41,6 +42,11 @@ void AdvanceFixedTimeHook()
     if (s_Manager != nullptr)
         s_Manager->AdvanceFixedTimeGraphs();
 }
+
+// The fewest graphs and prepare entries one job takes: a graph's time advance and the
+// prepare walk of a small tree take well under the microsecond a job of their own costs.
+constexpr int32_t kMinimumGraphsPerJob = 16;
+constexpr int32_t kMinimumEntriesPerJob = 8;
 
 const PlayerLoopHook kPhaseHooks[kDirectorPhaseCount] = {&RunPhaseHook<0>, &RunPhaseHook<1>, &RunPhaseHook<2>,
                                                          &RunPhaseHook<3>, &RunPhaseHook<4>, &RunPhaseHook<5>,
@@ -312,7 +318,8 @@ void DirectorManager::AdvanceGraphs(dynamic_array<PlayableGraph*>& graphs, bool 
     m_Delta = delta;
     m_UnscaledDelta = unscaledDelta;
     JobGroupHandle fence;
-    ScheduleJobForEach(fence, &AdvanceGraphJob, this, static_cast<int32_t>(graphs.size()), nullptr, 0);
+    DirectorJobBlocks blocks;
+    blocks.Schedule(fence, &AdvanceGraphJob, this, static_cast<int32_t>(graphs.size()), kMinimumGraphsPerJob);
     WaitForJobGroup(fence);
     m_AdvancingGraphs = nullptr;
 }
@@ -396,8 +403,9 @@ void DirectorManager::RunPhase(int32_t phase)
 
     dynamic_array<DirectorPrepareEntry>& workerList = m_WorkerPrepare[phase];
     JobGroupHandle fence;
-    if (!workerList.empty())
-        ScheduleJobForEach(fence, &PrepareEntryJob, &workerList, static_cast<int32_t>(workerList.size()), nullptr, 0);
+    DirectorJobBlocks blocks;
+    blocks.Schedule(fence, &PrepareEntryJob, &workerList, static_cast<int32_t>(workerList.size()),
+                    kMinimumEntriesPerJob);
     dynamic_array<DirectorPrepareEntry>& mainList = m_MainPrepare[phase];
     for (size_t i = 0; i < mainList.size(); ++i)
         PrepareEntry(mainList[i], false);

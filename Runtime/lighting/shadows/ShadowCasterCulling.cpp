@@ -2,8 +2,12 @@
 // lists, each list split in blocks that write their survivors into their own range of the
 // light's index list, moved together in block order by the list's combine step.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "Runtime/camera/BaseRenderer.h"
 #include "Runtime/camera/Camera.h"
@@ -22,6 +26,68 @@
 namespace {
 
 constexpr int kMaxCasterBlocks = 16;
+constexpr int kMaxCasterPlaneGroups = (kMaxCullPlanes + 3) / 4;
+
+// Four caster planes, lane by lane, with their normals' absolute values made once per light
+// rather than per box; a group short of four repeats its last plane.
+struct alignas(16) CasterPlaneGroup
+{
+    float nx[4], ny[4], nz[4], d[4];
+    float ax[4], ay[4], az[4];
+};
+
+int MakeCasterPlaneGroups(const Plane* planes, int planeCount, CasterPlaneGroup* out)
+{
+    int groups = 0;
+    for (int g = 0; g < planeCount; g += 4, ++groups) {
+        CasterPlaneGroup& group = out[groups];
+        for (int j = 0; j < 4; ++j) {
+            const Plane& p = planes[std::min(g + j, planeCount - 1)];
+            group.nx[j] = p.m_Normal.x;
+            group.ny[j] = p.m_Normal.y;
+            group.nz[j] = p.m_Normal.z;
+            group.d[j] = p.m_Distance;
+            group.ax[j] = std::fabs(p.m_Normal.x);
+            group.ay[j] = std::fabs(p.m_Normal.y);
+            group.az[j] = std::fabs(p.m_Normal.z);
+        }
+    }
+    return groups;
+}
+
+// The box is outside none of the planes: per plane n.c + d + |n|.e >= 0, summed in the order
+// of the scalar plane test (so the same answer for every box), four planes at a time.
+inline bool IntersectAABBCasterPlanes(const AABB& box, const CasterPlaneGroup* groups, int groupCount)
+{
+#if defined(__SSE2__)
+    const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y), cz = _mm_set1_ps(box.m_Center.z);
+    const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y), ez = _mm_set1_ps(box.m_Extent.z);
+    const __m128 zero = _mm_setzero_ps();
+    for (int g = 0; g < groupCount; ++g) {
+        const CasterPlaneGroup& p = groups[g];
+        __m128 d = _mm_add_ps(_mm_mul_ps(_mm_load_ps(p.nx), cx), _mm_mul_ps(_mm_load_ps(p.ny), cy));
+        d = _mm_add_ps(d, _mm_mul_ps(_mm_load_ps(p.nz), cz));
+        d = _mm_add_ps(d, _mm_load_ps(p.d));
+        d = _mm_add_ps(d, _mm_mul_ps(_mm_load_ps(p.ax), ex));
+        d = _mm_add_ps(d, _mm_mul_ps(_mm_load_ps(p.ay), ey));
+        d = _mm_add_ps(d, _mm_mul_ps(_mm_load_ps(p.az), ez));
+        if (_mm_movemask_ps(_mm_cmplt_ps(d, zero)) != 0)
+            return false;
+    }
+    return true;
+#else
+    const Vector3f& c = box.m_Center;
+    const Vector3f& e = box.m_Extent;
+    for (int g = 0; g < groupCount; ++g) {
+        const CasterPlaneGroup& p = groups[g];
+        for (int j = 0; j < 4; ++j)
+            if (p.nx[j] * c.x + p.ny[j] * c.y + p.nz[j] * c.z + p.d[j] + p.ax[j] * e.x + p.ay[j] * e.y + p.az[j] * e.z <
+                0.0f)
+                return false;
+    }
+    return true;
+#endif
+}
 
 // One light's culling of one renderer list; freed by the list's combine step.
 struct CasterCullJobData
@@ -31,8 +97,8 @@ struct CasterCullJobData
     int32_t lightType;
     bool local;
     ShadowCasterContext context;
-    TransposedPlaneGroup casterPlanes[(kMaxCullPlanes + 3) / 4];
-    int32_t casterPlaneCount;
+    CasterPlaneGroup casterPlanes[kMaxCasterPlaneGroups];
+    int32_t casterPlaneGroupCount;
     // Spot lights: the light's frustum and its planes.
     Matrix4x4f spotMatrix;
     Plane spotPlanes[6];
@@ -83,7 +149,7 @@ void CullShadowCastersJob(void* userData, uint32_t blockIndex)
         const SceneNode& node = input.nodes[i];
         const AABB& bounds = input.bounds[i];
         if (!IsNodeInCullingMask(node, parameters) ||
-            !IntersectAABBTransposedPlanes(bounds, job.casterPlanes, job.casterPlaneCount) ||
+            !IntersectAABBCasterPlanes(bounds, job.casterPlanes, job.casterPlaneGroupCount) ||
             !IsNodeInLayerCullDistance(node, bounds, parameters))
             continue;
         if (job.local ? !PassesLocalLight(job, node, bounds) : !IsShadowCasterCandidate(job.context, node, bounds))
@@ -135,8 +201,8 @@ void CullCastersOfLight(const CullingParameters& cameraParameters, const ShadowC
     shared.lightType = light.m_Type;
     shared.local = local;
     shared.context = MakeShadowCasterContext(data, light);
-    shared.casterPlaneCount =
-        TransposePlanes(parameters.optimizedPlanes, parameters.cullingPlaneCount, shared.casterPlanes);
+    shared.casterPlaneGroupCount =
+        MakeCasterPlaneGroups(parameters.optimizedPlanes, parameters.cullingPlaneCount, shared.casterPlanes);
     if (local && light.m_Type == kLightSpot) {
         Matrix4x4f projection, flip;
         projection.SetPerspectiveFromCotangent(light.cotanHalfSpotAngle, 0.0001f, light.m_Range);

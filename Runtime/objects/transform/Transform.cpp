@@ -701,7 +701,7 @@ enum SetterNotify
     kSetterSilent,
 };
 
-bool WritePosition(TransformHierarchy& h, int32_t node, const Vector3f& value)
+[[gnu::always_inline]] inline bool WritePosition(TransformHierarchy& h, int32_t node, const Vector3f& value)
 {
     TransformLocalPosition& trs = h.localPositions[node];
     if (trs.position == value)
@@ -733,10 +733,11 @@ bool WriteScale(TransformHierarchy& h, int32_t node, const Vector3f& value)
     return true;
 }
 
-void AfterWrite(TransformHierarchy& h, int32_t node, SetterNotify notify, uint32_t bits)
+inline void AfterWrite(TransformHierarchy& h, int32_t node, SetterNotify notify, uint32_t bits)
 {
     if (notify == kSetterNotify) {
-        MarkSubtreeChangedAndNotify(h, node, bits);
+        if (!IsChangeDispatchIdle(h, true))
+            MarkSubtreeChangedAndNotify(h, node, bits);
         return;
     }
     MarkSubtreeChanged(h, node);

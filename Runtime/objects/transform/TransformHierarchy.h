@@ -209,3 +209,12 @@ void MarkSubtreeChanged(TransformHierarchy& hierarchy, int32_t node);
 void NotifyTransformChangedForNode(TransformHierarchy& hierarchy, int32_t node, uint32_t mask);
 // MarkSubtreeChanged, then the dispatch, in one walk.
 void MarkSubtreeChangedAndNotify(TransformHierarchy& hierarchy, int32_t node, uint32_t mask);
+// Either of the two above would change nothing: no node is interested, none holds pending
+// bits and (when marking) every changed flag is set already. A setter checks this before
+// the call, which a frame of writes to an unwatched tree then never makes.
+inline bool IsChangeDispatchIdle(const TransformHierarchy& hierarchy, bool mark)
+{
+    const TransformHierarchySummary& summary = GetSummary(hierarchy);
+    return summary.interestCount == 0 && !__atomic_load_n(&summary.mayHavePending, __ATOMIC_RELAXED) &&
+           (!mark || summary.allChanged);
+}

@@ -3,6 +3,7 @@
 // jobs leave in each shadowed light's record.
 #include <cmath>
 
+#include "Runtime/lighting/shadows/ShadowCullingPredicates.h"
 #include "Runtime/lighting/shadows/tests/ShadowTestSupport.h"
 #include "Runtime/settings/BuildSettings.h"
 
@@ -227,5 +228,42 @@ TEST_F(ShadowTest, CasterListsOverManyBlocksKeepListOrder)
     for (int32_t i = 1; i < record->casterCounts[kCullListDynamic]; ++i)
         ASSERT_LT(indices[i - 1], indices[i]);
     std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, CasterNames(light));
+}
+
+TEST_F(ShadowTest, CasterJobsKeepExactlyTheBoxesOutsideNoCasterPlane)
+{
+    // A dense grid around the view under a slanted light: many boxes straddle the caster
+    // planes. The jobs' test must keep the same boxes as the plane-by-plane box test.
+    for (int x = -10; x <= 10; ++x)
+        for (int y = -3; y <= 3; ++y)
+            for (int z = -8; z <= 14; ++z) {
+                const std::string name = "B" + std::to_string(x) + "_" + std::to_string(y) + "_" + std::to_string(z);
+                Box(name.c_str(),
+                    Vector3f(static_cast<float>(x) * 3.7f, static_cast<float>(y) * 5.3f, static_cast<float>(z) * 3.9f));
+            }
+    Light& light = MakeLight(kLightDirectional, Vector3f(0, 0, 0), Normalize(Vector3f(0.4f, -1.0f, 0.7f)));
+    CullCamera();
+    const ShadowedLight* record = ShadowedOf(light);
+    ASSERT_NE(record, nullptr);
+    const CullingParameters& parameters = record->casterCullingParameters;
+    // More planes than one group of four holds.
+    ASSERT_GT(parameters.cullingPlaneCount, 4);
+    Names expected;
+    size_t listed = 0;
+    for (int l = 0; l < kCullListCount; ++l) {
+        const CullingInputList& input = parameters.input[l];
+        listed += static_cast<size_t>(input.count);
+        for (int32_t i = 0; i < input.count; ++i) {
+            bool inside = true;
+            for (int p = 0; p < parameters.cullingPlaneCount; ++p)
+                inside = inside && !IsAABBOutsidePlane(input.bounds[i], parameters.cullingPlanes[p]);
+            if (inside)
+                expected.push_back(static_cast<Renderer*>(input.nodes[i].renderer)->GetName());
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_GT(expected.size(), 100u);
+    EXPECT_LT(expected.size() + 100u, listed);
     EXPECT_EQ(expected, CasterNames(light));
 }
