@@ -14,7 +14,7 @@ using hand::kHandDoFCount;
 
 namespace {
 
-const float4 kIdentityQ{0.0f, 0.0f, 0.0f, 1.0f};
+const float4 kPoseIdentityQ{0.0f, 0.0f, 0.0f, 1.0f};
 
 // Normalised; a zero vector stays as it is.
 float4 Normalize(const float4& q)
@@ -105,7 +105,7 @@ float4 HumanGoalReferenceRotation(int32_t goal)
     case 3:
         return float4{0.0f, 0.70710677f, 0.0f, 0.70710677f};
     default:
-        return kIdentityQ;
+        return kPoseIdentityQ;
     }
 }
 
