@@ -181,4 +181,29 @@ TEST_F(PlayerProgramTest, TheStageOnePlaythroughReplaysFrameForFrameIntoStageTwo
         EXPECT_EQ(std::string::npos, run.output.find(fault)) << fault << "\n" << run.output;
 }
 
+// Stage 3's set piece rises in area 2, shown at point 1; point 2's timed wait is its first fight:
+// the gunship at the head of its line-up is engaged and its ring guns fire their 320-bullet
+// rings, which fill the field ahead of the craft before the wait ends.
+TEST_F(PlayerProgramTest, StageThreesSetPieceEngagesItsGunshipWhosRingsFillTheField)
+{
+    ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "3"}));
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string capture = (m_Bundle / "rings.png").string();
+    const PlayerRun run = Start({"-headless", "-frames", "540", "-capture", capture});
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+    const Picture picture = ReadPicture(capture);
+    ASSERT_GT(picture.width, 0);
+    // The ring bullets' tint (the stage has no other sprite of it at this frame), in the upper
+    // half of the screen, above the craft.
+    const uint8_t ring[3] = {255, 212, 147};
+    int upper = 0, lower = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            (y < picture.height / 2 ? upper : lower) += Is(picture.At(x, y), ring) ? 1 : 0;
+    EXPECT_GT(upper, 20000) << "the gunship's rings";
+    EXPECT_GT(upper, 4 * lower);
+}
+
 } // namespace

@@ -13,9 +13,11 @@
 #include "Game/InGame/stage/SceneryLayer.h"
 #include "Game/InGame/stage/StageArea.h"
 #include "Game/InGame/stage/StageScenery.h"
+#include "Game/InGame/stage/StageSetPiece.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/objects/gameobject/GameObject.h"
 #include "Runtime/objects/managers/TagManager.h"
+#include "Runtime/objects/transform/Transform.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/serialization/PersistentManager.h"
@@ -29,6 +31,7 @@ using Game::InGame::MovePath;
 using Game::InGame::SceneryLayer;
 using Game::InGame::StageArea;
 using Game::InGame::StageScenery;
+using Game::InGame::StageSetPiece;
 namespace fs = std::filesystem;
 
 // The build index of stage 1's scene in Content/data.json.
@@ -64,6 +67,8 @@ TEST(StageSceneryContent, EveryStageSceneHoldsItsScenery)
         dynamic_array<int32_t> ids(kMemLabelTempAlloc);
         GetPersistentManager().GetInstanceIDsLoadedFromPath(level.c_str(), ids);
         StageScenery* scenery = nullptr;
+        StageSetPiece* setPiece = nullptr;
+        const GameObject* setPieceHolder = nullptr;
         int32_t layers = 0, particles = 0;
         for (int32_t id : ids) {
             Object* object = Object::IDToPointer(id);
@@ -74,6 +79,10 @@ TEST(StageSceneryContent, EveryStageSceneHoldsItsScenery)
                 EXPECT_EQ(kStageSceneryTagNumber, holder->GetTag());
             }
             layers += InstanceOf<SceneryLayer>(object) != nullptr;
+            if (StageSetPiece* found = InstanceOf<StageSetPiece>(object)) {
+                setPiece = found;
+                setPieceHolder = static_cast<::ScriptBehaviour*>(object)->GetGameObjectPtr();
+            }
             particles += dynamic_cast<ParticleSystem*>(object) != nullptr;
         }
         ASSERT_NE(nullptr, scenery);
@@ -104,7 +113,19 @@ TEST(StageSceneryContent, EveryStageSceneHoldsItsScenery)
             EXPECT_GT(area->normalMeshes->GetLength(), 0);
         }
         EXPECT_EQ(3, layers) << "the ground, the clouds and the sign";
-        EXPECT_EQ(1, particles);
+        // Stage 3's set piece rises in area 2 with its own effect beside the smoke.
+        EXPECT_EQ(stage == 3 ? 2 : 1, particles);
+        EXPECT_EQ(stage == 3, setPiece != nullptr);
+        if (setPiece != nullptr) {
+            EXPECT_TRUE(setPiece->effect);
+            ASSERT_NE(nullptr, setPieceHolder);
+            const Transform* up = setPieceHolder->GetTransform();
+            while (up != nullptr && up->GetParent() != nullptr &&
+                   up->GetGameObjectPtr()->GetName() != std::string("Area 2"))
+                up = up->GetParent();
+            ASSERT_NE(nullptr, up);
+            EXPECT_EQ(std::string("Area 2"), up->GetGameObjectPtr()->GetName()) << "the set piece is area 2's object";
+        }
         for (int32_t id : ids) {
             if (Object* object = Object::IDToPointer(id))
                 DestroySingleObject(object);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Classes/vorla-player/tests/PlayerProgramSupport.h"
 
@@ -56,10 +57,14 @@ protected:
         m_HadAsanOptions = asan != nullptr;
         setenv("ASAN_OPTIONS", (m_AsanOptions + (m_AsanOptions.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
         std::string folder = (m_Bundle / "Data").string();
-        char* argv[] = {const_cast<char*>(VORLA_DATA_BUILDER_PROGRAM), folder.data(), nullptr};
+        std::vector<char*> argv = {const_cast<char*>(VORLA_DATA_BUILDER_PROGRAM), folder.data()};
+        std::vector<std::string> more = BuilderArguments();
+        for (std::string& argument : more)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
         pid_t pid = -1;
         int status = -1;
-        ASSERT_EQ(0, posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ));
+        ASSERT_EQ(0, posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ));
         ASSERT_EQ(pid, waitpid(pid, &status, 0));
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -83,6 +88,9 @@ protected:
         else
             unsetenv("XDG_DATA_HOME");
     }
+
+    // More of the data builder's arguments (none: the default game from the title).
+    virtual std::vector<std::string> BuilderArguments() const { return {}; }
 
     Picture Capture(int frames, const std::string& name, const std::string& input)
     {
