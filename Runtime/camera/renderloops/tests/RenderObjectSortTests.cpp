@@ -150,7 +150,7 @@ TEST(RenderObjectSort, RandomArraysMatchStdSort)
     }
 }
 
-TEST(RenderObjectSort, CompactOpaqueSortGivesTheSameOrderAsTheOpaqueComparator)
+TEST(RenderObjectSort, CompactSortsGiveTheSameOrderAsTheirComparators)
 {
     // Collisions in every key, several passes per object, negative queues and static batch
     // indices with the top bit set, distances that are NaN or signed zeros (ties the order
@@ -172,6 +172,7 @@ TEST(RenderObjectSort, CompactOpaqueSortGivesTheSameOrderAsTheOpaqueComparator)
                 node.lightmapIndexDynamic = static_cast<uint16_t>(random() % 2);
                 node.staticBatchIndex = random() % 2 ? 0x80000001u : static_cast<uint32_t>(random() % 2);
                 scene.objects.back().batchKey = random() % 2 ? 0xFFFFFFFFu : static_cast<uint32_t>(random() % 2);
+                scene.objects.back().materialSlot = static_cast<uint16_t>(random() % 2);
                 // A second pass of the same object with a higher pass index.
                 scene.passes.back().flags |= random() % 3;
                 if (random() % 3 == 0)
@@ -179,24 +180,38 @@ TEST(RenderObjectSort, CompactOpaqueSortGivesTheSameOrderAsTheOpaqueComparator)
                                                             (scene.passes.back().flags & 0xFFu) + 1u});
             }
             std::shuffle(scene.passes.begin(), scene.passes.end(), random);
-            for (const bool frontToBack : {false, true}) {
-                const ForwardOpaqueOrder order{scene.Data(frontToBack)};
+            // The opaque order back to front and front to back, then the transparent order.
+            for (const int mode : {0, 1, 2}) {
+                const bool frontToBack = mode == 1;
+                const ForwardOpaqueOrder opaqueOrder{scene.Data(frontToBack)};
+                const ForwardTransparentOrder transparentOrder{scene.Data(false)};
+                auto reference = [&](std::vector<ForwardPassEntry>& passes) {
+                    if (mode == 2)
+                        SortRenderRecords(passes.data(), passes.data() + passes.size(), transparentOrder);
+                    else
+                        SortRenderRecords(passes.data(), passes.data() + passes.size(), opaqueOrder);
+                };
                 std::vector<ForwardPassEntry> ordered = scene.passes;
-                SortRenderRecords(ordered.data(), ordered.data() + ordered.size(), order);
+                reference(ordered);
                 std::vector<ForwardPassEntry> lastTwoSwapped = ordered;
                 if (lastTwoSwapped.size() >= 2)
                     std::swap(lastTwoSwapped[lastTwoSwapped.size() - 2], lastTwoSwapped.back());
                 const std::vector<ForwardPassEntry>* inputs[] = {&scene.passes, &ordered, &lastTwoSwapped};
                 for (int input = 0; input < 3; ++input) {
                     std::vector<ForwardPassEntry> compact = *inputs[input];
-                    std::vector<ForwardPassEntry> reference = *inputs[input];
-                    SortForwardOpaquePasses(compact.data(), compact.data() + compact.size(), scene.Data(frontToBack));
-                    SortRenderRecords(reference.data(), reference.data() + reference.size(), order);
-                    ASSERT_EQ(compact.size(), reference.size());
+                    std::vector<ForwardPassEntry> expected = *inputs[input];
+                    if (mode == 2)
+                        SortForwardTransparentPasses(compact.data(), compact.data() + compact.size(),
+                                                     scene.Data(false));
+                    else
+                        SortForwardOpaquePasses(compact.data(), compact.data() + compact.size(),
+                                                scene.Data(frontToBack));
+                    reference(expected);
+                    ASSERT_EQ(compact.size(), expected.size());
                     for (size_t i = 0; i < compact.size(); ++i) {
-                        ASSERT_EQ(compact[i].objectIndex, reference[i].objectIndex)
-                            << count << " records, at " << i << ", input " << input;
-                        ASSERT_EQ(compact[i].flags, reference[i].flags) << count << " records, at " << i;
+                        ASSERT_EQ(compact[i].objectIndex, expected[i].objectIndex)
+                            << count << " records, at " << i << ", input " << input << ", mode " << mode;
+                        ASSERT_EQ(compact[i].flags, expected[i].flags) << count << " records, at " << i;
                     }
                 }
             }
