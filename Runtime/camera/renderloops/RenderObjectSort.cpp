@@ -288,15 +288,23 @@ void SortForwardTransparentPasses(ForwardPassEntry* first, ForwardPassEntry* las
     dynamic_array<TransparentSortRecord> records(kMemLabelTempJobAlloc);
     records.resize_uninitialized(count);
     const size_t kPrefetchAhead = 4;
+    const TransparentRecordOrder order;
+    // A list already in the order stays as it is when the order is total on it: then there
+    // is one sorted order, whatever the moves. It is when no distance is NaN and every entry
+    // has the same material slot (the slot key, compared only between different materials,
+    // can make the order cyclic otherwise); instance ids of distinct shaders differ, and the
+    // object index ends the order.
+    bool ordered = true;
     for (size_t i = 0; i < count; ++i) {
         if (i + kPrefetchAhead < count)
             PrefetchRenderNodeForDraw(data.nodes[data.objects[first[i + kPrefetchAhead].objectIndex].nodeIndex]);
         records[i] = MakeTransparentSortRecord(first[i], data);
+        ordered = ordered && !std::isnan(records[i].distanceKey) &&
+                  (i == 0 || (records[i].materialSlot == records[0].materialSlot && order(records[i - 1], records[i])));
     }
-    // No shortcut for a list that looks ordered: the material slot key, compared only between
-    // different materials, can make the order cyclic, and then only the same moves give the
-    // same result.
-    SortRenderRecords(records.begin(), records.end(), TransparentRecordOrder());
+    if (ordered)
+        return;
+    SortRenderRecords(records.begin(), records.end(), order);
     for (size_t i = 0; i < count; ++i)
         first[i] = records[i].entry;
 }
