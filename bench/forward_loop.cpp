@@ -5,8 +5,9 @@
 // matrix and one glDrawElements. The two are interleaved per iteration and the GPU is waited
 // for outside the timed batches. Two cases: the material's shader turns batching off, so the
 // camera makes the same 1,000 draws as the raw loop (the like-for-like case; goal: at most
-// 1.5x), and the same shader with batching on, where the forward loop merges the quads into
-// one dynamic batch (shown beside it: different GL work from the raw loop's).
+// 1.5x on wall time), and the same shader with batching on, where the forward loop merges the
+// quads into one dynamic batch (shown beside it: different GL work from the raw loop's). Each
+// case is timed on the wall clock and on the main thread's CPU clock.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -196,6 +197,7 @@ void CameraFrameAgainstRawDraws(benchmark::State& state)
         return;
     }
     const bool batched = state.range(0) == 0;
+    const bool threadCpu = state.range(1) != 0;
     scene.UseMaterial(batched);
     GfxDeviceGLES& device = *scene.device->device;
     GLESFunctionTable& gl = device.GetApi().gl;
@@ -239,11 +241,18 @@ void CameraFrameAgainstRawDraws(benchmark::State& state)
             gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
         }
     };
-    const std::string label = batched ? "1000 quads through the camera (dynamic batching) vs raw GL"
-                                      : "1000 quads through the camera, one draw each, vs raw GL";
+    const std::string label = std::string(batched ? "1000 quads through the camera (dynamic batching) vs raw GL"
+                                                  : "1000 quads through the camera, one draw each, vs raw GL") +
+                              (threadCpu ? " (main-thread CPU time)" : " (wall time)");
     BenchGLCalls::CountOnce(gl, label, cameraFrame, rawDraws, [&] { gl.glFinish(); });
-    BenchInterleaved::Run(state, label, cameraFrame, rawDraws, [&] { gl.glFinish(); });
+    BenchInterleaved::Run(
+        state, label, cameraFrame, rawDraws, [&] { gl.glFinish(); },
+        threadCpu ? BenchInterleaved::Clock::kThreadCpu : BenchInterleaved::Clock::kWall);
 }
-BENCHMARK(CameraFrameAgainstRawDraws)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// range(0): 1 one draw each, 0 batched; range(1): 1 main-thread CPU clock, 0 wall clock.
+BENCHMARK(CameraFrameAgainstRawDraws)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"unbatched", "cpu"})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -8,9 +8,13 @@
 // advance and its phases, where the Animator runs), canvas (the canvases' rect updates, the
 // will-render rebuild of the UI graphics, their batches and the overlay's draw) and the rest
 // of the frame; each phase's time per frame and its share of the frame are the counters and
-// a summary line at the end.
+// a summary line at the end. The frame's time is the main thread's CPU clock read at its
+// start and end; its phases read that clock only around intervals long enough to matter
+// (below), so that the timers add little to the frame they measure.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -31,12 +35,76 @@ namespace {
 
 const int kSide = 256;
 
-// Main-thread CPU microseconds of each phase, summed over the frames run.
-struct PhaseTimes
+// The phases a frame's main-thread time is split into; the rest is what no phase covers.
+enum Phase
 {
-    double culling = 0.0, shadows = 0.0, forward = 0.0, particles = 0.0, animation = 0.0, canvas = 0.0, frame = 0.0;
+    kRest,
+    kCulling,
+    kShadows,
+    kForward,
+    kParticles,
+    kAnimation,
+    kCanvas,
+    kPhaseCount
 };
-PhaseTimes gTimes;
+const char* const kPhaseNames[kPhaseCount] = {"rest",      "culling",   "shadows", "forward_loop",
+                                              "particles", "animation", "canvas"};
+
+// Where the main thread's time goes, at low cost. The thread's CPU clock is a system call (a
+// microsecond or more on a loaded machine) and a frame changes phase some fifty times, most
+// of them around hooks that run for well under a microsecond. So each change of phase reads
+// the cheap monotonic clock, and the CPU clock only after an interval of kShortMicroseconds
+// or more: a shorter interval is given its wall time (too short to hold a wait or a time
+// slice of another thread), and the CPU time since the last CPU read, less those short
+// intervals, goes to the long one. The frame's total is the CPU clock read at its start and
+// end, so the phases add up to it.
+const double kShortMicroseconds = 4.0;
+int gPhase = kRest;
+double gPhaseMicroseconds[kPhaseCount];
+double gLastCpu = 0.0, gLastChange = 0.0, gShortSinceCpu = 0.0;
+// CPU clock reads, frame start and end included: a counter shows them per frame.
+int64_t gCpuReads = 0, gPhaseChanges = 0;
+
+double WallMicroseconds()
+{
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Ends the interval of the current phase at a CPU clock reading.
+void CloseAtCpuReading(double cpu)
+{
+    ++gCpuReads;
+    gPhaseMicroseconds[gPhase] += std::max(cpu - gLastCpu - gShortSinceCpu, 0.0);
+    gLastCpu = cpu;
+    gShortSinceCpu = 0.0;
+}
+
+void StartFrameClock()
+{
+    gPhase = kRest;
+    gShortSinceCpu = 0.0;
+    gLastCpu = BenchInterleaved::ThreadCpuMicroseconds();
+    ++gCpuReads;
+    gLastChange = WallMicroseconds();
+}
+
+// Makes `phase` current and returns the phase it replaces (to go back to on leaving).
+int EnterPhase(int phase)
+{
+    const int previous = gPhase;
+    ++gPhaseChanges;
+    const double now = WallMicroseconds();
+    if (now - gLastChange < kShortMicroseconds) {
+        gPhaseMicroseconds[previous] += now - gLastChange;
+        gShortSinceCpu += now - gLastChange;
+        gLastChange = now;
+    } else {
+        CloseAtCpuReading(BenchInterleaved::ThreadCpuMicroseconds());
+        gLastChange = WallMicroseconds();
+    }
+    gPhase = phase;
+    return previous;
+}
 
 // The player-loop slots each phase's systems fill: the particle systems' update and end of
 // frame; the director's frame and fixed time advance and its phases; the canvases' rect
@@ -45,24 +113,21 @@ PhaseTimes gTimes;
 struct SlotPhase
 {
     int slot;
-    double PhaseTimes::*phase;
+    int phase;
 };
 const SlotPhase kSlotPhases[] = {
-    {28, &PhaseTimes::particles}, {35, &PhaseTimes::particles}, {8, &PhaseTimes::animation},
-    {9, &PhaseTimes::animation},  {11, &PhaseTimes::animation}, {16, &PhaseTimes::animation},
-    {22, &PhaseTimes::animation}, {24, &PhaseTimes::animation}, {26, &PhaseTimes::animation},
-    {32, &PhaseTimes::animation}, {37, &PhaseTimes::animation}, {6, &PhaseTimes::canvas},
-    {30, &PhaseTimes::canvas},    {39, &PhaseTimes::canvas},    {40, &PhaseTimes::canvas},
-    {41, &PhaseTimes::canvas},    {42, &PhaseTimes::canvas}};
+    {28, kParticles}, {35, kParticles}, {8, kAnimation},  {9, kAnimation},  {11, kAnimation}, {16, kAnimation},
+    {22, kAnimation}, {24, kAnimation}, {26, kAnimation}, {32, kAnimation}, {37, kAnimation}, {6, kCanvas},
+    {30, kCanvas},    {39, kCanvas},    {40, kCanvas},    {41, kCanvas},    {42, kCanvas}};
 PlayerLoopHook gEngineSlots[kPlayerLoopSlotCount];
-double PhaseTimes::*gSlotPhase[kPlayerLoopSlotCount];
+int gSlotPhase[kPlayerLoopSlotCount];
 PlayerLoopDisplayHook gEngineDisplayHook = nullptr;
 
 template <int Slot> void TimedSlot()
 {
-    const double start = BenchInterleaved::ThreadCpuMicroseconds();
+    const int previous = EnterPhase(gSlotPhase[Slot]);
     gEngineSlots[Slot]();
-    gTimes.*gSlotPhase[Slot] += BenchInterleaved::ThreadCpuMicroseconds() - start;
+    EnterPhase(previous);
 }
 
 template <int... Slots> constexpr PlayerLoopHook TimedSlotHook(int slot, std::integer_sequence<int, Slots...>)
@@ -74,9 +139,9 @@ template <int... Slots> constexpr PlayerLoopHook TimedSlotHook(int slot, std::in
 
 void TimedDisplayHook(int display)
 {
-    const double start = BenchInterleaved::ThreadCpuMicroseconds();
+    const int previous = EnterPhase(kCanvas);
     gEngineDisplayHook(display);
-    gTimes.canvas += BenchInterleaved::ThreadCpuMicroseconds() - start;
+    EnterPhase(previous);
 }
 
 // Wraps each phase slot the engine filled with its timer; the number of slots wrapped.
@@ -104,28 +169,28 @@ RenderLoopSteps gEngineSteps;
 
 void TimedCull(Camera& camera, CullResults& results)
 {
-    const double start = BenchInterleaved::ThreadCpuMicroseconds();
+    const int previous = EnterPhase(kCulling);
     gEngineHooks.cull(camera, results);
-    gTimes.culling += BenchInterleaved::ThreadCpuMicroseconds() - start;
+    EnterPhase(previous);
 }
 
 void TimedDepthPass(Camera& camera, CullResults& results, ShaderPassState& state)
 {
-    const double start = BenchInterleaved::ThreadCpuMicroseconds();
+    const int previous = EnterPhase(kShadows);
     gEngineSteps.depthPass(camera, results, state);
-    gTimes.shadows += BenchInterleaved::ThreadCpuMicroseconds() - start;
+    EnterPhase(previous);
 }
 
-// The forward loop's time less its shadow maps, which count as shadows.
+// The forward loop's shadow maps, which the loop times itself, count as shadows.
+double gForwardShadowMicroseconds = 0.0;
+
 void TimedForwardLoop(RenderLoopContext& context, RenderObjectList& list, bool opaque, bool disableDynamicBatching,
                       bool clearFrameBuffer, int flags)
 {
-    const double start = BenchInterleaved::ThreadCpuMicroseconds();
+    const int previous = EnterPhase(kForward);
     gEngineSteps.forwardShaderRenderLoop(context, list, opaque, disableDynamicBatching, clearFrameBuffer, flags);
-    const double total = BenchInterleaved::ThreadCpuMicroseconds() - start;
-    const double shadows = static_cast<double>(GetLastForwardLoopStats(opaque).shadowCpuNanoseconds) * 1e-3;
-    gTimes.shadows += shadows;
-    gTimes.forward += total - shadows;
+    EnterPhase(previous);
+    gForwardShadowMicroseconds += static_cast<double>(GetLastForwardLoopStats(opaque).shadowCpuNanoseconds) * 1e-3;
 }
 
 // The stage started as vorla-player starts it, on a square stand-in display, with the phase
@@ -172,46 +237,51 @@ void BM_LitStageFramePhases(benchmark::State& state)
     for (int i = 0; i < 10; ++i)
         PlayerLoop();
     frames.gles->device->GetApi().gl.glFinish();
-    gTimes = PhaseTimes();
+    for (double& phase : gPhaseMicroseconds)
+        phase = 0.0;
+    gCpuReads = 0;
+    gPhaseChanges = 0;
+    gForwardShadowMicroseconds = 0.0;
+    double frameMicroseconds = 0.0;
     int64_t count = 0;
     for (auto _ : state) {
-        const double start = BenchInterleaved::ThreadCpuMicroseconds();
+        StartFrameClock();
+        const double start = gLastCpu;
         PlayerLoop();
-        gTimes.frame += BenchInterleaved::ThreadCpuMicroseconds() - start;
+        const double end = BenchInterleaved::ThreadCpuMicroseconds();
+        CloseAtCpuReading(end);
+        frameMicroseconds += end - start;
         ++count;
         // The GPU's work is waited for outside the frame's time.
         state.PauseTiming();
         frames.gles->device->GetApi().gl.glFinish();
         state.ResumeTiming();
     }
-    if (count == 0 || gTimes.frame <= 0.0)
+    if (count == 0 || frameMicroseconds <= 0.0)
         return;
+    double totals[kPhaseCount];
+    std::copy(gPhaseMicroseconds, gPhaseMicroseconds + kPhaseCount, totals);
+    const double forwardShadows = std::min(gForwardShadowMicroseconds, totals[kForward]);
+    totals[kForward] -= forwardShadows;
+    totals[kShadows] += forwardShadows;
     const double frames_ = static_cast<double>(count);
-    const double rest = gTimes.frame - gTimes.culling - gTimes.shadows - gTimes.forward - gTimes.particles -
-                        gTimes.animation - gTimes.canvas;
-    const struct
-    {
-        const char* name;
-        double total;
-    } phases[] = {{"culling", gTimes.culling},
-                  {"shadows", gTimes.shadows},
-                  {"forward_loop", gTimes.forward},
-                  {"particles", gTimes.particles},
-                  {"animation", gTimes.animation},
-                  {"canvas", gTimes.canvas},
-                  {"rest", rest},
-                  {"frame", gTimes.frame}};
     std::string line;
-    for (const auto& phase : phases) {
-        const double perFrame = phase.total / frames_;
-        state.counters[std::string(phase.name) + "_us"] = perFrame;
-        if (phase.total != gTimes.frame)
-            state.counters[std::string(phase.name) + "_share"] = phase.total / gTimes.frame;
+    const int order[] = {kCulling, kShadows, kForward, kParticles, kAnimation, kCanvas, kRest};
+    for (int phase : order) {
+        const double perFrame = totals[phase] / frames_;
+        state.counters[std::string(kPhaseNames[phase]) + "_us"] = perFrame;
+        state.counters[std::string(kPhaseNames[phase]) + "_share"] = totals[phase] / frameMicroseconds;
         char part[96];
-        std::snprintf(part, sizeof(part), "%s %.1f us (%.0f%%)  ", phase.name, perFrame,
-                      100.0 * phase.total / gTimes.frame);
+        std::snprintf(part, sizeof(part), "%s %.1f us (%.0f%%)  ", kPhaseNames[phase], perFrame,
+                      100.0 * totals[phase] / frameMicroseconds);
         line += part;
     }
+    state.counters["frame_us"] = frameMicroseconds / frames_;
+    state.counters["cpu_reads"] = static_cast<double>(gCpuReads) / frames_;
+    state.counters["phase_changes"] = static_cast<double>(gPhaseChanges) / frames_;
+    char part[64];
+    std::snprintf(part, sizeof(part), "frame %.1f us", frameMicroseconds / frames_);
+    line += part;
     BenchInterleaved::SetSummaryLine("lit stage frame, main-thread CPU per frame by phase", line);
 }
 BENCHMARK(BM_LitStageFramePhases)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

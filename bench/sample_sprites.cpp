@@ -14,7 +14,9 @@
 // Each pair is timed three ways: the main thread's CPU clock (the GPU is waited for outside
 // the timed batches), and the whole process's CPU clock and the wall clock, where every
 // batch ends with the GPU's work finished, so that the job workers and the rasterizer's
-// threads count. Goal: at most 1.5x on whole-process CPU and on wall time. The screen is
+// threads count. Goal: at most 1.5x on the main thread's CPU clock. On the other two clocks
+// Mesa's software rasterizer, which takes the same 100 ms or more a frame on both sides,
+// hides what the engine adds; they are shown beside it. The screen is
 // the stand-in display, and the raw frames draw with the sample camera's matrix and
 // viewport; "engine_pixels" and "raw_pixels" count the display pixels each side covers.
 #include <benchmark/benchmark.h>

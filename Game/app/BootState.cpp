@@ -54,11 +54,14 @@ TarnicCoroutine BootState::Boot()
     VorlaEngine::Input::set_multiTouchEnabled(false);
     Ref<VorlaEngine::GameObject> prefab =
         VorlaEngine::Resources::Load<VorlaEngine::GameObject>(tarnic_string_new(kWindowPrefab));
-    Ref<VorlaEngine::GameObject> copy =
-        TarnicCast<VorlaEngine::GameObject>(VorlaEngine::Object::Instantiate(prefab, get_transform()).Get());
-    m_Window = copy->GetComponent<UI::UIWindow>();
-    if (m_Window)
-        m_Window->Prepare(this);
+    // A Data folder without the window (the sprite sample's boot) boots without it.
+    if (prefab) {
+        Ref<VorlaEngine::GameObject> copy =
+            TarnicCast<VorlaEngine::GameObject>(VorlaEngine::Object::Instantiate(prefab, get_transform()).Get());
+        m_Window = copy->GetComponent<UI::UIWindow>();
+        if (m_Window)
+            m_Window->Prepare(this);
+    }
     GameManager::LoadSaveData();
     GameManager::ApplySoundSettings();
     co_yield nullptr;

@@ -10,7 +10,6 @@
 #include "Game/framework/sound/SoundCueData.h"
 #include "Game/framework/states/SpriteColourFader.h"
 #include "Game/framework/states/SpritePropertyFader.h"
-#include "Game/ui/common/UIWindow.h"
 #include "Platform/tarnic/TarnicString.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/meshes/SpriteRenderer.h"
@@ -208,9 +207,8 @@ bool WriteBootResources(const std::string& dataFolder, BootResources& resources,
     listed.push_back({Game::GameManager::kStatusBarPrefab, file.objects.size()});
     GameObject& bar = file.AddGameObject("StatusBar", nullptr);
     ok = ok && file.AddScript(bar, Game::StatusBar::StaticClass()) != nullptr;
-    listed.push_back({Game::BootState::kWindowPrefab, file.objects.size()});
-    GameObject& window = file.AddGameObject("BootWindow", nullptr);
-    ok = ok && file.AddScript(window, Game::UI::UIWindow::StaticClass()) != nullptr;
+    // No boot window: a window needs its message and buttons, which only the content's boot
+    // prefab has; the boot goes on without one.
     // The root prefab: the overlay camera, above every scene camera, draws only the faders.
     const size_t rootIndex = file.objects.size();
     GameObject& root = file.AddGameObject("Root", nullptr);

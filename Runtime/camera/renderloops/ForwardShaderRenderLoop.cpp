@@ -561,7 +561,7 @@ void SortPassesJob(void* userData)
     if (args->opaque)
         SortForwardOpaquePasses(args->first, args->last, data);
     else
-        SortRenderRecords(args->first, args->last, ForwardTransparentOrder{data});
+        SortForwardTransparentPasses(args->first, args->last, data);
 }
 
 // Opaque lists go front to back when the camera asks for it (mode 1), or by default (mode 0)
@@ -1104,9 +1104,11 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectList& lis
 
     GfxDevice& device = GetGfxDevice();
     ShaderPassState& passState = GetGlobalShaderPassState();
-    const int64_t shadowStart = ThreadCpuNanoseconds();
+    // The thread's clock is a system call: read only around shadow maps there are.
+    const bool shadowMaps = gCurrentStats->shadowRecords > 0;
+    const int64_t shadowStart = shadowMaps ? ThreadCpuNanoseconds() : 0;
     RenderShadowMaps(*loop, cameraSetupFlags, passState);
-    gCurrentStats->shadowCpuNanoseconds = ThreadCpuNanoseconds() - shadowStart;
+    gCurrentStats->shadowCpuNanoseconds = shadowMaps ? ThreadCpuNanoseconds() - shadowStart : 0;
     const Vector4f realtimeDecode(5.0f, GetActiveColorSpace() == 1 ? 1.0f : 0.4545454681f, 0.0f, 0.0f);
     SetLightmapDecodeValues(loop->lightmapData != nullptr ? loop->lightmapData->decodeValues
                                                           : GetLightmapDecodeValues(),

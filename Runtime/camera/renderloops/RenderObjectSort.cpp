@@ -206,6 +206,109 @@ bool ForwardTransparentOrder::operator()(const ForwardPassEntry& a, const Forwar
     return c < 0;
 }
 
+namespace {
+
+// The keys of one pass entry in the forward transparent order. The leading word packs the
+// sorting key and the render queue, the grouping word the lightmap indices and the static
+// batch index (mapped as in the opaque record).
+struct TransparentSortRecord
+{
+    uint64_t leading;
+    float distanceKey;
+    uint16_t drawOrder;
+    uint16_t materialSlot;
+    int32_t materialSortKey;
+    uint32_t laterPass;
+    uint32_t passIndex;
+    uint64_t grouping;
+    const Shader* shader;
+    int32_t shaderID;
+    ForwardPassEntry entry;
+};
+
+TransparentSortRecord MakeTransparentSortRecord(const ForwardPassEntry& entry, const RenderObjectSortData& data)
+{
+    const RenderObjectEntry& object = data.objects[entry.objectIndex];
+    const RenderNode& node = data.nodes[object.nodeIndex];
+    TransparentSortRecord record;
+    const uint64_t queue = uint16_t(object.renderQueue) ^ 0x8000u;
+    record.leading = uint64_t(node.sortingKey) << 32 | queue << 16;
+    record.distanceKey = object.distanceKey;
+    record.drawOrder = node.drawOrder;
+    record.materialSlot = object.materialSlot;
+    record.materialSortKey = object.materialSortKey;
+    record.laterPass = (entry.flags & kForwardPassFirstOfObject) != 0 ? 0 : 1;
+    record.passIndex = entry.flags & kForwardPassIndexMask;
+    const uint32_t staticBatchDescending = ~(uint32_t(int32_t(node.staticBatchIndex)) ^ 0x80000000u);
+    record.grouping = uint64_t(LightmapIndicesKey(node)) << 32 | staticBatchDescending;
+    record.shader = object.shader;
+    record.shaderID = object.shader != nullptr ? object.shader->GetInstanceID() : 0;
+    record.entry = entry;
+    return record;
+}
+
+// ForwardTransparentOrder over the records: the same answer for every pair.
+struct TransparentRecordOrder
+{
+    bool operator()(const TransparentSortRecord& a, const TransparentSortRecord& b) const
+    {
+        if (a.leading != b.leading)
+            return a.leading < b.leading;
+        if (a.distanceKey < b.distanceKey)
+            return true;
+        if (b.distanceKey < a.distanceKey)
+            return false;
+        if (a.drawOrder != b.drawOrder)
+            return a.drawOrder < b.drawOrder;
+        if (a.materialSortKey != b.materialSortKey && a.materialSlot != b.materialSlot)
+            return a.materialSlot < b.materialSlot;
+        if (a.laterPass != b.laterPass)
+            return a.laterPass < b.laterPass;
+        if (a.grouping != b.grouping)
+            return a.grouping < b.grouping;
+        if (a.shader != b.shader) {
+            if (a.shaderID != b.shaderID)
+                return a.shaderID < b.shaderID;
+        } else if (a.materialSortKey != b.materialSortKey) {
+            return a.materialSortKey < b.materialSortKey;
+        }
+        if (a.passIndex != b.passIndex)
+            return a.passIndex < b.passIndex;
+        return a.entry.objectIndex < b.entry.objectIndex;
+    }
+};
+
+} // namespace
+
+void SortForwardTransparentPasses(ForwardPassEntry* first, ForwardPassEntry* last, const RenderObjectSortData& data)
+{
+    const size_t count = static_cast<size_t>(last - first);
+    if (count < 2)
+        return;
+    dynamic_array<TransparentSortRecord> records(kMemLabelTempJobAlloc);
+    records.resize_uninitialized(count);
+    const size_t kPrefetchAhead = 4;
+    const TransparentRecordOrder order;
+    // A list already in the order stays as it is when the order is total on it: then there
+    // is one sorted order, whatever the moves. It is when no distance is NaN and every entry
+    // has the same material slot (the slot key, compared only between different materials,
+    // can make the order cyclic otherwise); instance ids of distinct shaders differ, and the
+    // object index ends the order.
+    bool ordered = true;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count)
+            PrefetchRenderNodeForDraw(data.nodes[data.objects[first[i + kPrefetchAhead].objectIndex].nodeIndex]);
+        records[i] = MakeTransparentSortRecord(first[i], data);
+        ordered = ordered && !std::isnan(records[i].distanceKey) &&
+                  (i == 0 || (records[i].materialSlot == records[0].materialSlot && order(records[i - 1], records[i])));
+    }
+    if (ordered)
+        return;
+    SortRenderRecords(records.begin(), records.end(), order);
+    for (size_t i = 0; i < count; ++i)
+        first[i] = records[i].entry;
+}
+
 bool MotionVectorOrder::operator()(int32_t a, int32_t b) const
 {
     const RenderObjectEntry& oa = data.objects[a];

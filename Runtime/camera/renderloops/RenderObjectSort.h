@@ -76,6 +76,10 @@ struct ForwardTransparentOrder
     bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const;
 };
 
+// Sorts pass entries in the forward transparent order, bit for bit as SortRenderRecords
+// with ForwardTransparentOrder would, over compact copies of the keys.
+void SortForwardTransparentPasses(ForwardPassEntry* first, ForwardPassEntry* last, const RenderObjectSortData& data);
+
 // The motion-vector order over indices of object entries.
 struct MotionVectorOrder
 {

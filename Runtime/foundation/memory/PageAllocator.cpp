@@ -10,11 +10,35 @@ constexpr int64_t kMaxPageMemory = 0x10000000;
 }
 
 PageAllocator::PageAllocator(MemoryLabel label, const char* name)
-    : m_Label(static_cast<uint32_t>(label)), m_Name(name), m_Pages(), m_PageCount(0)
+    : m_Label(static_cast<uint32_t>(label)), m_Name(name), m_PageCount(0)
 {
+    for (std::atomic<void**>& block : m_Blocks)
+        block.store(nullptr, std::memory_order_relaxed);
 }
 
-PageAllocator::~PageAllocator() {}
+PageAllocator::~PageAllocator()
+{
+    for (std::atomic<void**>& block : m_Blocks) {
+        void** table = block.load(std::memory_order_acquire);
+        if (table != nullptr)
+            LabelledFree(table, static_cast<MemoryLabel>(m_Label));
+    }
+}
+
+void** PageAllocator::PageBlock(int32_t block)
+{
+    void** table = m_Blocks[block].load(std::memory_order_acquire);
+    if (table != nullptr)
+        return table;
+    // Jobs filling the first pages of a block race to make it: one table wins, the others
+    // are given back. Its slots are written before they are read, so it is not cleared.
+    void** made = static_cast<void**>(LabelledMallocWithOptions(kPagesPerBlock * sizeof(void*), alignof(void*),
+                                                                static_cast<MemoryLabel>(m_Label), 0, "", __LINE__));
+    if (m_Blocks[block].compare_exchange_strong(table, made, std::memory_order_acq_rel, std::memory_order_acquire))
+        return made;
+    LabelledFree(made, static_cast<MemoryLabel>(m_Label));
+    return table;
+}
 
 void* PageAllocator::AllocatePage(size_t size)
 {
@@ -25,8 +49,9 @@ void* PageAllocator::AllocatePage(size_t size)
                                "%s Page Allocator out of memory. Maximum allowed memory: %s", m_Name, maximum.c_str());
         return nullptr;
     }
+    void** table = PageBlock(index / kPagesPerBlock);
     void* page = LabelledMallocWithOptions(size, 128, static_cast<MemoryLabel>(m_Label), 0, "", __LINE__);
-    m_Pages[index] = page;
+    table[index % kPagesPerBlock] = page;
     return page;
 }
 
@@ -35,9 +60,11 @@ void PageAllocator::FreeAllPages()
     int32_t count = m_PageCount.load();
     if (count > kMaxPages)
         count = kMaxPages;
+    // Every index below the count was handed out, so its block exists.
     for (int32_t i = 0; i < count; ++i) {
-        LabelledFree(m_Pages[i], static_cast<MemoryLabel>(m_Label));
-        m_Pages[i] = nullptr;
+        void** table = m_Blocks[i / kPagesPerBlock].load(std::memory_order_acquire);
+        LabelledFree(table[i % kPagesPerBlock], static_cast<MemoryLabel>(m_Label));
+        table[i % kPagesPerBlock] = nullptr;
     }
     m_PageCount.store(0);
 }

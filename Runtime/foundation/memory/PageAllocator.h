@@ -25,9 +25,16 @@ public:
     int32_t GetPageCount() const;
 
 private:
+    // The page table in blocks made when a page first lands in them: an allocator that takes
+    // a few pages (a camera's render nodes, every frame) neither makes nor clears the whole
+    // table. A block is published once, by compare-and-swap, and kept until destruction.
+    static constexpr int32_t kPagesPerBlock = 128;
+    static constexpr int32_t kBlockCount = kMaxPages / kPagesPerBlock;
+    void** PageBlock(int32_t block);
+
     uint32_t m_Label;
     const char* m_Name;
-    void* m_Pages[kMaxPages];
+    std::atomic<void**> m_Blocks[kBlockCount];
     std::atomic<int32_t> m_PageCount;
 };
 

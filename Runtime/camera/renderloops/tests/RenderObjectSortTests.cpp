@@ -150,7 +150,7 @@ TEST(RenderObjectSort, RandomArraysMatchStdSort)
     }
 }
 
-TEST(RenderObjectSort, CompactOpaqueSortGivesTheSameOrderAsTheOpaqueComparator)
+TEST(RenderObjectSort, CompactSortsGiveTheSameOrderAsTheirComparators)
 {
     // Collisions in every key, several passes per object, negative queues and static batch
     // indices with the top bit set, distances that are NaN or signed zeros (ties the order
@@ -160,43 +160,61 @@ TEST(RenderObjectSort, CompactOpaqueSortGivesTheSameOrderAsTheOpaqueComparator)
     // ordered-looking list is still sorted).
     std::mt19937 random(77);
     const float distances[] = {-1.0f, -9.0f, -25.0f, -40.0f, 0.0f, -0.0f, 3.0f, std::nanf("")};
+    // With one material slot for all, an ordered transparent list is left as it is.
     for (const bool withNaN : {true, false}) {
-        for (const int count : {0, 1, 2, 31, 32, 66, 67, 500, 3000}) {
-            SortScene scene;
-            for (int i = 0; i < count; ++i) {
-                scene.Add(SortingKey(int(random() % 2) - 1, int(random() % 2)), static_cast<int16_t>(random() % 3) - 1,
-                          distances[random() % (withNaN ? 8 : 7)], static_cast<uint16_t>(random() % 3 * 30000),
-                          int32_t(random() % 3) - 1);
-                RenderNode& node = scene.nodes.back();
-                node.lightmapIndex = static_cast<uint16_t>(random() % 2 ? 0xFFFF : 0);
-                node.lightmapIndexDynamic = static_cast<uint16_t>(random() % 2);
-                node.staticBatchIndex = random() % 2 ? 0x80000001u : static_cast<uint32_t>(random() % 2);
-                scene.objects.back().batchKey = random() % 2 ? 0xFFFFFFFFu : static_cast<uint32_t>(random() % 2);
-                // A second pass of the same object with a higher pass index.
-                scene.passes.back().flags |= random() % 3;
-                if (random() % 3 == 0)
-                    scene.passes.push_back(ForwardPassEntry{nullptr, scene.passes.back().objectIndex,
-                                                            (scene.passes.back().flags & 0xFFu) + 1u});
-            }
-            std::shuffle(scene.passes.begin(), scene.passes.end(), random);
-            for (const bool frontToBack : {false, true}) {
-                const ForwardOpaqueOrder order{scene.Data(frontToBack)};
-                std::vector<ForwardPassEntry> ordered = scene.passes;
-                SortRenderRecords(ordered.data(), ordered.data() + ordered.size(), order);
-                std::vector<ForwardPassEntry> lastTwoSwapped = ordered;
-                if (lastTwoSwapped.size() >= 2)
-                    std::swap(lastTwoSwapped[lastTwoSwapped.size() - 2], lastTwoSwapped.back());
-                const std::vector<ForwardPassEntry>* inputs[] = {&scene.passes, &ordered, &lastTwoSwapped};
-                for (int input = 0; input < 3; ++input) {
-                    std::vector<ForwardPassEntry> compact = *inputs[input];
-                    std::vector<ForwardPassEntry> reference = *inputs[input];
-                    SortForwardOpaquePasses(compact.data(), compact.data() + compact.size(), scene.Data(frontToBack));
-                    SortRenderRecords(reference.data(), reference.data() + reference.size(), order);
-                    ASSERT_EQ(compact.size(), reference.size());
-                    for (size_t i = 0; i < compact.size(); ++i) {
-                        ASSERT_EQ(compact[i].objectIndex, reference[i].objectIndex)
-                            << count << " records, at " << i << ", input " << input;
-                        ASSERT_EQ(compact[i].flags, reference[i].flags) << count << " records, at " << i;
+        for (const bool oneSlot : {false, true}) {
+            for (const int count : {0, 1, 2, 31, 32, 66, 67, 500, 3000}) {
+                SortScene scene;
+                for (int i = 0; i < count; ++i) {
+                    scene.Add(SortingKey(int(random() % 2) - 1, int(random() % 2)),
+                              static_cast<int16_t>(random() % 3) - 1, distances[random() % (withNaN ? 8 : 7)],
+                              static_cast<uint16_t>(random() % 3 * 30000), int32_t(random() % 3) - 1);
+                    RenderNode& node = scene.nodes.back();
+                    node.lightmapIndex = static_cast<uint16_t>(random() % 2 ? 0xFFFF : 0);
+                    node.lightmapIndexDynamic = static_cast<uint16_t>(random() % 2);
+                    node.staticBatchIndex = random() % 2 ? 0x80000001u : static_cast<uint32_t>(random() % 2);
+                    scene.objects.back().batchKey = random() % 2 ? 0xFFFFFFFFu : static_cast<uint32_t>(random() % 2);
+                    scene.objects.back().materialSlot = static_cast<uint16_t>(oneSlot ? 0 : random() % 2);
+                    // A second pass of the same object with a higher pass index.
+                    scene.passes.back().flags |= random() % 3;
+                    if (random() % 3 == 0)
+                        scene.passes.push_back(ForwardPassEntry{nullptr, scene.passes.back().objectIndex,
+                                                                (scene.passes.back().flags & 0xFFu) + 1u});
+                }
+                std::shuffle(scene.passes.begin(), scene.passes.end(), random);
+                // The opaque order back to front and front to back, then the transparent order.
+                for (const int mode : {0, 1, 2}) {
+                    const bool frontToBack = mode == 1;
+                    const ForwardOpaqueOrder opaqueOrder{scene.Data(frontToBack)};
+                    const ForwardTransparentOrder transparentOrder{scene.Data(false)};
+                    auto reference = [&](std::vector<ForwardPassEntry>& passes) {
+                        if (mode == 2)
+                            SortRenderRecords(passes.data(), passes.data() + passes.size(), transparentOrder);
+                        else
+                            SortRenderRecords(passes.data(), passes.data() + passes.size(), opaqueOrder);
+                    };
+                    std::vector<ForwardPassEntry> ordered = scene.passes;
+                    reference(ordered);
+                    std::vector<ForwardPassEntry> lastTwoSwapped = ordered;
+                    if (lastTwoSwapped.size() >= 2)
+                        std::swap(lastTwoSwapped[lastTwoSwapped.size() - 2], lastTwoSwapped.back());
+                    const std::vector<ForwardPassEntry>* inputs[] = {&scene.passes, &ordered, &lastTwoSwapped};
+                    for (int input = 0; input < 3; ++input) {
+                        std::vector<ForwardPassEntry> compact = *inputs[input];
+                        std::vector<ForwardPassEntry> expected = *inputs[input];
+                        if (mode == 2)
+                            SortForwardTransparentPasses(compact.data(), compact.data() + compact.size(),
+                                                         scene.Data(false));
+                        else
+                            SortForwardOpaquePasses(compact.data(), compact.data() + compact.size(),
+                                                    scene.Data(frontToBack));
+                        reference(expected);
+                        ASSERT_EQ(compact.size(), expected.size());
+                        for (size_t i = 0; i < compact.size(); ++i) {
+                            ASSERT_EQ(compact[i].objectIndex, expected[i].objectIndex)
+                                << count << " records, at " << i << ", input " << input << ", mode " << mode;
+                            ASSERT_EQ(compact[i].flags, expected[i].flags) << count << " records, at " << i;
+                        }
                     }
                 }
             }

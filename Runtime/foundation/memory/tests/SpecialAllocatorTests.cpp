@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "Runtime/foundation/memory/BatchAllocator.h"
@@ -101,6 +103,41 @@ TEST(PageAllocator, ThePageAfterTheLastOneIsRefused)
     buffer.Clear();
     EXPECT_EQ(buffer.page, nullptr);
     pages.FreeAllPages();
+}
+
+TEST(PageAllocator, PagesTakenFromSeveralThreadsAreDistinctAndAllFreed)
+{
+    // Four threads race through the first blocks of the page table twice (the second round
+    // reuses the tables the first one made); every page is its own and is freed.
+    PageAllocator pages(kMemLabelDefault, "Test");
+    const int kThreads = 4, kEach = 300;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::vector<char*>> taken(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&pages, &taken, t] {
+                for (int i = 0; i < kEach; ++i) {
+                    char* page = static_cast<char*>(pages.AllocatePage(64));
+                    if (page != nullptr)
+                        std::memset(page, t, 64);
+                    taken[t].push_back(page);
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        std::set<char*> distinct;
+        for (int t = 0; t < kThreads; ++t) {
+            for (char* page : taken[t]) {
+                ASSERT_NE(page, nullptr);
+                EXPECT_EQ(page[63], static_cast<char>(t));
+                distinct.insert(page);
+            }
+        }
+        EXPECT_EQ(distinct.size(), static_cast<size_t>(kThreads * kEach));
+        EXPECT_EQ(pages.GetPageCount(), kThreads * kEach);
+        pages.FreeAllPages();
+        EXPECT_EQ(pages.GetPageCount(), 0);
+    }
 }
 
 TEST(BatchAllocator, LaysOutArraysInOneBlockAndWritesTheirPointers)
