@@ -151,23 +151,23 @@ void BossE::StaticConstructor()
 }
 
 BossE::BossE()
-    : skyColourPropertyId(-1), skyValuePropertyId(-1), skyValue(140.0f), cycleCount(-1), turnSmoothTime(0.3f),
-      turnSpeed(50.0f), targetTurnSpeed(50.0f), turnVelocity(0), homePosition(0, 0, 0), bodyColour(1, 1, 1, 1),
-      finCount(0), finAngle(0), tintTimer(0), lampIndex(-1), lampFading(false), redShifting(false),
-      armSpriteColour(1, 1, 1, 1), eyeColour(1, 1, 1, 1), linePending0(false), linePending1(false), linePending2(false),
-      armStartLeft(-600, 1500, -800), armStartRight(600, 1500, -800), armEntryLeft(-260, 874.2f, -230),
-      armEntryRight(260, 874.2f, -230), armRestLeft(-132, -80, 0), armRestRight(132, -80, 0),
-      armSpreadLeft(-200, -80, -30), armSpreadRight(240, -80, -30), armPullLeft(-140, -70, -100),
-      armPullRight(140, -70, -100), armChargeLeft(-180, -80, -60), armChargeRight(180, -80, -60),
-      bodyWobbleScale(120, 10, 40), formOneHome(0, -660, 260), chargePosition(0, -660, 350), divePosition(0, -660, 280),
-      skyColourDark(0.125f, 0.125f, 0.125f, 1), skyColourGreen(Bytes(11, 56, 38, 255)),
-      skyColourRed(Bytes(203, 44, 44, 255)), formTwoWobbleScale(260, 100, 100), phase(0), timer(0), subTimer(0),
-      lampCursor(0), lampGroup(0), prevLampCursor(0), prevLampGroup(0), musicDelay(0), powerUpCount(0),
-      lastVolleyCount(0), lampCount(0), riseLength(0), voicePending(false), eyeTimer(0), formTwoStart(0, -3000, 200),
-      formTwoHome(0, -1000, 130), savedAmplitude(0), savedFinAngle(0), sinkTimer(0), moveFrom(0, 0, 0), moveTo(0, 0, 0),
-      sinkOffset(0, -1000, 0), sinkFrom(0, 0, 0), debrisCount(0), endTimeScale(1.0f), endTarget(0, 0, 0), tiltAngle(0),
-      tiltVelocity(0), pitchAngle(0), pitchVelocity(0), phaseLength(0), endVelocity(0, -1000, 50),
-      endOffsetStart(0, 0, 0), riseLinePending(false)
+    : fightPoint(76), skyColourPropertyId(-1), skyValuePropertyId(-1), skyValue(140.0f), cycleCount(-1),
+      turnSmoothTime(0.3f), turnSpeed(50.0f), targetTurnSpeed(50.0f), turnVelocity(0), homePosition(0, 0, 0),
+      bodyColour(1, 1, 1, 1), finCount(0), finAngle(0), tintTimer(0), lampIndex(-1), lampFading(false),
+      redShifting(false), armSpriteColour(1, 1, 1, 1), eyeColour(1, 1, 1, 1), linePending0(false), linePending1(false),
+      linePending2(false), armStartLeft(-600, 1500, -800), armStartRight(600, 1500, -800),
+      armEntryLeft(-260, 874.2f, -230), armEntryRight(260, 874.2f, -230), armRestLeft(-132, -80, 0),
+      armRestRight(132, -80, 0), armSpreadLeft(-200, -80, -30), armSpreadRight(240, -80, -30),
+      armPullLeft(-140, -70, -100), armPullRight(140, -70, -100), armChargeLeft(-180, -80, -60),
+      armChargeRight(180, -80, -60), bodyWobbleScale(120, 10, 40), formOneHome(0, -660, 260),
+      chargePosition(0, -660, 350), divePosition(0, -660, 280), skyColourDark(0.125f, 0.125f, 0.125f, 1),
+      skyColourGreen(Bytes(11, 56, 38, 255)), skyColourRed(Bytes(203, 44, 44, 255)), formTwoWobbleScale(260, 100, 100),
+      phase(0), timer(0), subTimer(0), lampCursor(0), lampGroup(0), prevLampCursor(0), prevLampGroup(0), musicDelay(0),
+      powerUpCount(0), lastVolleyCount(0), lampCount(0), riseLength(0), voicePending(false), eyeTimer(0),
+      formTwoStart(0, -3000, 200), formTwoHome(0, -1000, 130), savedAmplitude(0), savedFinAngle(0), sinkTimer(0),
+      moveFrom(0, 0, 0), moveTo(0, 0, 0), sinkOffset(0, -1000, 0), sinkFrom(0, 0, 0), debrisCount(0),
+      endTimeScale(1.0f), endTarget(0, 0, 0), tiltAngle(0), tiltVelocity(0), pitchAngle(0), pitchVelocity(0),
+      phaseLength(0), endVelocity(0, -1000, 50), endOffsetStart(0, 0, 0), riseLinePending(false)
 {
     stepStack = TarnicNew<ActionQueue>(15);
     bodyWobble = TarnicNew<NoiseWobble>();
@@ -798,6 +798,7 @@ TARNIC_DEFINE_CLASS(BossE, "Game.InGame", "BossE", [](TarnicClassBuilder& b) {
     TARNIC_FIELD(b, C, formTwoEffects);
     TARNIC_FIELD(b, C, markerSprites);
     TARNIC_FIELD(b, C, markerParent);
+    TARNIC_FIELD(b, C, fightPoint);
     b.Field("skyValue", &C::skyValue, kTarnicFieldPrivate);
     b.Field("cycleCount", &C::cycleCount, kTarnicFieldPrivate);
     b.Field("stepStack", &C::stepStack, kTarnicFieldPrivate);

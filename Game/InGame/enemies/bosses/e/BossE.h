@@ -188,6 +188,10 @@ public:
     SpriteArray markerSprites;
     Ref<VorlaEngine::Transform> markerParent;
 
+    // The stage camera's point past which the entrance starts the fight (the stage's data:
+    // 76 on the full stage-5 path).
+    int32_t fightPoint;
+
     // Fields in declaration order.
     int32_t skyColourPropertyId;
     int32_t skyValuePropertyId;

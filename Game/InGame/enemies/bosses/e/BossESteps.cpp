@@ -256,7 +256,7 @@ bool BossE::StepEntrance(float dt)
         if (DialogueRunning())
             break;
         Ref<StageEnvironment> stage = InGameSystem::GetStatics().stageEnvironment;
-        if (!stage || stage->get_PointIndex() <= 76)
+        if (!stage || stage->get_PointIndex() <= fightPoint)
             break;
         turnSmoothTime = 0.3f;
         GameControl().SetClockRunning(true);
