@@ -512,6 +512,7 @@ void BossE::Setup()
 void BossE::Reset()
 {
     BossBase::Reset();
+    SetFlag(kQuietEnd);
     bodyWobble->m_Speed = 0.15f;
     if (PartCount > 0)
         CorePart = Parts[0];

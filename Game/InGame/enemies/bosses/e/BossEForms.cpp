@@ -128,8 +128,14 @@ void BossE::OnFormDestroyed()
     // music and stops the craft's firing, and clears the voice block either way.
     Finish();
     const bool dialogue = DialogueOn();
-    if (StageIndex >= kFormCount)
+    if (StageIndex >= kFormCount) {
+        // The boss's end is quiet for the base (kQuietEnd): the music and the craft's firing
+        // end here, and pausing only without the dialogue (below).
+        if (Ref<SoundService> sound = Music())
+            sound->FadeOutBgm(2.0f);
+        FormFireMode(false);
         SetStageLight(false);
+    }
     if (StageIndex == 1) {
         Ref<DialoguePlayer> d = Dialogue();
         if (linePending0) {

@@ -552,15 +552,29 @@ TEST_F(BossEFight, FormsOfOneHitPointWithTheSwitchOffEndInTheStageClear)
     Frames(2);
     EXPECT_EQ(BossE::kLastStand, Top(*boss));
     std::vector<int32_t> phases;
+    int frames = 0, lastPhaseFrom = -1, clearedAt = -1;
     m_Watch = [&] {
-        if (Top(*boss) == BossE::kDestruction && (phases.empty() || phases.back() != boss->phase))
+        ++frames;
+        if (Top(*boss) == BossE::kDestruction && (phases.empty() || phases.back() != boss->phase)) {
             phases.push_back(boss->phase);
+            if (boss->phase == 7)
+                lastPhaseFrom = frames;
+        }
+        if (clearedAt < 0 && m_Control->state == InGameControl::kCleared)
+            clearedAt = frames;
     };
     DestroyForm(*boss);
     EXPECT_EQ(BossE::kDestruction, Top(*boss));
     EXPECT_EQ(1, boss->stepStack->m_Count);
     ASSERT_TRUE(RunUntil(60 * 30, [&] { return m_Control->state == InGameControl::kCleared; }));
     EXPECT_EQ((std::vector<int32_t>{1, 5, 6, 7}), phases) << "phases 2-4 are the dialogue's";
+    // The stage clears 5.5 s after the white screen has settled.
+    EXPECT_NEAR(5.5f, (clearedAt - lastPhaseFrom) * kFrame, 2 * kFrame);
+    EXPECT_FALSE(m_Hud->get_gameObject()->get_activeSelf()) << "the HUD is gone";
+    EXPECT_EQ(2, m_Control->backgroundCamera->get_clearFlags());
+    EXPECT_FALSE(m_Control->get_PauseAllowed()) << "no pausing in the ending without the dialogue";
+    const Color grey = SkyColour();
+    EXPECT_NEAR(0.125f, grey.r, 1e-6) << "the boss's stop leaves the dark sky";
     EXPECT_FALSE(boss->IsActive());
     EXPECT_EQ(0, boss->stepStack->m_Count);
 }
