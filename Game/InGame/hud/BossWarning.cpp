@@ -59,7 +59,7 @@ void BossWarning::StaticConstructor()
     // Stage 5's end boss comes in below where its stage camera waits for it (path point 8).
     const Vector3 positions[DirectionTable::kStageCount] = {Vector3(0, 0, 0), Vector3(8192, -257, 31232),
                                                             Vector3(20480, -5102, 31500), Vector3(0, 803.048f, -480),
-                                                            Vector3(-100, -165, 4000)};
+                                                            Vector3(-100, 100, 4000)};
     for (int32_t i = 0; i < DirectionTable::kStageCount; ++i) {
         s.stageEntries[i] = i;
         s.entryPositions[i] = positions[i];
