@@ -15,8 +15,8 @@
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/math/Mathf.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
-#include "Scripting/VorlaEngine/rendering/Renderer.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
+#include "Scripting/VorlaEngine/rendering/Renderer.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
 namespace Game::InGame {
@@ -56,9 +56,10 @@ void BossWarning::StaticConstructor()
     s.blinkColor = Color(1, 1, 1, 1);
     s.stageEntries = Array<int32_t>::New(DirectionTable::kStageCount);
     s.entryPositions = Array<Vector3>::New(DirectionTable::kStageCount);
+    // Stage 5's end boss comes in below where its stage camera waits for it (path point 8).
     const Vector3 positions[DirectionTable::kStageCount] = {Vector3(0, 0, 0), Vector3(8192, -257, 31232),
                                                             Vector3(20480, -5102, 31500), Vector3(0, 803.048f, -480),
-                                                            Vector3(-40000, 43008, 40000)};
+                                                            Vector3(-100, 100, 4000)};
     for (int32_t i = 0; i < DirectionTable::kStageCount; ++i) {
         s.stageEntries[i] = i;
         s.entryPositions[i] = positions[i];

@@ -39,7 +39,7 @@ using Machine_ = BossStepMachine;
 
 namespace {
 
-template <class T> T* At(const Ref<Array<Ref<T>>>& guns, int32_t i)
+template <class T> T* GunAt(const Ref<Array<Ref<T>>>& guns, int32_t i)
 {
     return guns && i < guns->GetLength() ? guns[i].Get() : nullptr;
 }
@@ -49,7 +49,7 @@ template <class T> int32_t CountOf(const Ref<Array<Ref<T>>>& guns)
     return guns ? guns->GetLength() : 0;
 }
 
-template <class T> bool Busy(T* gun)
+template <class T> bool GunBusy(T* gun)
 {
     return gun != nullptr && gun->get_IsBusy();
 }
@@ -314,7 +314,8 @@ bool BossG::StepAttack(float dt)
         m.State = 1;
         break;
     case 1: {
-        if ((Busy(At(volleyGuns, 0)) && !PartDestroyed(9)) || (Busy(At(volleyGuns, 1)) && !PartDestroyed(10)))
+        if ((GunBusy(GunAt(volleyGuns, 0)) && !PartDestroyed(9)) ||
+            (GunBusy(GunAt(volleyGuns, 1)) && !PartDestroyed(10)))
             break;
         m.Timer += dt;
         if (m.Timer < kPause)
@@ -331,7 +332,7 @@ bool BossG::StepAttack(float dt)
         break;
     }
     case 2: {
-        if (!PartDestroyed(6) && Busy(spreadGun.Get()))
+        if (!PartDestroyed(6) && GunBusy(spreadGun.Get()))
             break;
         m.Timer += dt;
         if (m.Timer < kPause)
@@ -349,15 +350,15 @@ bool BossG::StepAttack(float dt)
         m.State = 4;
         break;
     case 4: {
-        if ((Busy(At(twinGuns, 0)) && !PartDestroyed(1)) || (Busy(At(twinGuns, 1)) && !PartDestroyed(2)))
+        if ((GunBusy(GunAt(twinGuns, 0)) && !PartDestroyed(1)) || (GunBusy(GunAt(twinGuns, 1)) && !PartDestroyed(2)))
             break;
         m.Timer += dt;
         if (m.Timer < kFanInterval)
             break;
         const float rest = m.Timer - kFanInterval;
-        if (EnemyBehaviour100* g = At(twinGuns, 0))
+        if (EnemyBehaviour100* g = GunAt(twinGuns, 0))
             g->Begin(rest, 0);
-        if (EnemyBehaviour100* g = At(twinGuns, 1))
+        if (EnemyBehaviour100* g = GunAt(twinGuns, 1))
             g->Begin(rest, kSecondFanDelay);
         m.Timer = 0;
         break;
