@@ -7,6 +7,7 @@
 #include "Game/InGame/collision/CollisionSystem.h"
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/effects/EffectPool.h"
+#include "Game/InGame/effects/GlowEffects.h"
 #include "Game/InGame/items/ItemPool.h"
 #include "Game/InGame/player/Player.h"
 #include "Game/InGame/player/PlayerManager.h"
@@ -231,7 +232,11 @@ void EffectActor::SetupBomb(Ref<Actor> owner, int32_t bombLevel, Vector3& headin
         visualTransform->set_localRotation(Quaternion::AngleAxis(a, Vector3(0, 1, 0)));
     sparkRotation = Quaternion::AngleAxis(a, Vector3(0, 0, -1));
     screenPosition = Vector3(position.x * 10, position.z * 10, 0);
+    // The charge plays its look; the launch waits for the screen pulse's rise (or, with no
+    // pulse to be had, for the charge).
     chargeEffect = SpawnEffect(kChargeEffect);
+    if (Ref<Actor> pulse = SpawnEffect(kScreenPulseEffect); TarnicIsInst<ScreenPulseEffect>(pulse.Get()))
+        chargeEffect = pulse;
     chargeId = chargeEffect ? chargeEffect->m_Id : ObjectId();
     // The property-block effect's colour (SetColorVector(1, false, 1)) belongs to its class.
     SpawnEffect(kPropertyBlockEffect);
@@ -284,8 +289,12 @@ void EffectActor::SetupHostile(Ref<Actor> owner, Vector2& heading, Ref<Actor> ch
 
 bool EffectActor::ChargeRunning()
 {
-    // The charge effect plays once: it runs while its pooled actor is in this same life.
-    return chargeEffect && chargeEffect->IsActive() && chargeEffect->m_Id == chargeId;
+    // The charge effect plays once: it runs while its pooled actor is in this same life; a
+    // screen pulse counts only while it rises.
+    if (!chargeEffect || !chargeEffect->IsActive() || chargeEffect->m_Id != chargeId)
+        return false;
+    Ref<ScreenPulseEffect> pulse = TarnicIsInst<ScreenPulseEffect>(chargeEffect.Get());
+    return !pulse || pulse->IsRising();
 }
 
 bool EffectActor::OnUpdate(int32_t, float dt)

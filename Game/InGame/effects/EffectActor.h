@@ -1,10 +1,11 @@
 // Game.InGame.EffectActor: the player's bomb, pooled in the bullet pool (row 3; row 2 holds
-// the hostile variant one boss starts). A player bomb waits for its charge effect, then flies
-// as a fan of box colliders that erase enemy bullets (refunding them as energy items to the
-// owning craft), slow down on enemy parts and end on bomb-immune parts; it bursts when it
-// has flown its level's range. The lowest level (and every guard bomb) bursts in place and
-// lingers. The hostile variant flies as one circle, erases the player's shots and ends on
-// the craft or on a player bomb. A bullet clear never touches a bomb.
+// the hostile variant one boss starts). A player bomb waits while its screen pulse rises (or
+// for its charge effect when no pulse is free), then flies as a fan of box colliders that
+// erase enemy bullets (refunding them as energy items to the owning craft), slow down on
+// enemy parts and end on bomb-immune parts; it bursts when it has flown its level's range.
+// The lowest level (and every guard bomb) bursts in place and lingers. The hostile variant
+// flies as one circle, erases the player's shots and ends on the craft or on a player bomb.
+// A bullet clear never touches a bomb.
 //
 // Positions: `position` in field units (x and z of the play plane), `screenPosition` in
 // virtual-screen pixels (x * 10, z * 10), which its colliders use. Colliders, effects and
@@ -60,6 +61,7 @@ class EffectActor final : public Actor, public virtual ICollisionOwner, public v
     static constexpr int32_t kShotGroup = 6;
     static constexpr int32_t kBulletGroup = 7;
     // Effect-pool rows and cues of sheet 0.
+    static constexpr int32_t kScreenPulseEffect = 13;
     static constexpr int32_t kChargeEffect = 21;
     static constexpr int32_t kSparkEffect = 22;
     static constexpr int32_t kPropertyBlockEffect = 23;

@@ -4,6 +4,7 @@
 #include "Game/framework/save/SaveData.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Scripting/VorlaEngine/input/Input.h"
 
 namespace Game::InGame {
 
@@ -20,6 +21,9 @@ TarnicCoroutine StageStart::Start()
     save->Reset();
     save->stage = m_Stage;
     GameManager::SetSaveData(save);
+    // The boot leaves one touch; the menu allows more when it hands over to the game (a
+    // second finger bombs), and so does this stand-in for it.
+    VorlaEngine::Input::set_multiTouchEnabled(true);
     GameManager::LoadScene(kInGameScene);
     co_return;
 }

@@ -7,12 +7,17 @@
 #include "Game/InGame/collision/CollisionSystem.h"
 #include "Game/InGame/effects/EffectActor.h"
 #include "Game/InGame/effects/EffectPool.h"
+#include "Game/InGame/effects/GlowEffects.h"
 #include "Game/InGame/items/ItemPool.h"
 #include "Game/InGame/player/Player.h"
 #include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/player/tests/CombatFixture.h"
 #include "Game/InGame/projectiles/BulletPool.h"
 #include "Game/InGame/system/InGameSystem.h"
+#include "Game/framework/data/DataAsset.h"
+#include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/objects/ManagedAsset.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
 namespace {
 
@@ -22,6 +27,7 @@ using CombatTests::TimedActor;
 using Game::InGame::EffectActor;
 using Game::InGame::InGameSystem;
 using Game::InGame::Player;
+using Game::InGame::ScreenPulseEffect;
 
 class Bombs : public CombatTest
 {
@@ -44,6 +50,32 @@ protected:
         EXPECT_TRUE(bomb);
         TakeSounds();
         return bomb;
+    }
+    // The effect pool again, its screen-pulse row holding two real pulses (a quad each) and
+    // every other row the timed stand-ins.
+    void UseScreenPulses()
+    {
+        using VorlaEngine::GameObject;
+        Ref<GameObject> timed = TarnicNew<GameObject>(tarnic_string_new("Timed"));
+        timed->AddComponent<TimedActor>();
+        Ref<GameObject> pulse = TarnicNew<GameObject>(tarnic_string_new("Pulse"));
+        pulse->AddComponent<VorlaEngine::SpriteRenderer>();
+        pulse->AddComponent<ScreenPulseEffect>();
+        Ref<Game::DataAsset> list = VorlaEngine::ManagedAsset::CreateInstance<Game::DataAsset>();
+        list->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(28);
+        for (const Ref<GameObject>& prefab : {timed, pulse}) {
+            prefab->SetActive(false);
+            m_Roots.push_back(prefab->GetInstanceID());
+        }
+        for (int32_t i = 0; i < 28; ++i) {
+            const bool isPulse = i == EffectActor::kScreenPulseEffect;
+            list->m_Entries[i] =
+                TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("row"), isPulse ? pulse : timed, isPulse ? 2 : 4);
+        }
+        m_Effects->Destroy();
+        m_Effects = TarnicNew<Game::InGame::EffectPool>();
+        m_Effects->Create(InGameSystem::kEffectKind, list);
+        InGameSystem::GetStatics().effectPool = m_Effects;
     }
     // Frames until the bomb leaves state 0 (at most one second).
     void WaitForLaunch(Ref<EffectActor> bomb)
@@ -86,6 +118,57 @@ TEST_F(Bombs, AGuardBombBurstsInPlaceWithTheBlastAndLingers)
     EXPECT_NEAR(50, lingering, 1);
     Frames(1);
     EXPECT_EQ(0, craft->bombState) << "the craft's follow-up once the bomb is gone";
+}
+
+TEST_F(Bombs, ABombFliesOnceItsScreenPulseHasRisenAndWithNoPulseFreeAfterItsCharge)
+{
+    // The charge plays half a second, far longer than the pulse's rise.
+    TimedActor::s_Lifetimes[EffectActor::kChargeEffect] = 0.5f;
+    UseScreenPulses();
+    Ref<Player> craft;
+    Ref<EffectActor> bomb = Launch(craft, 1000, false);
+    ASSERT_TRUE(bomb);
+    Ref<ScreenPulseEffect> pulse = TarnicIsInst<ScreenPulseEffect>(bomb->chargeEffect.Get());
+    ASSERT_TRUE(pulse) << "the bomb waits on the pulse it spawned";
+    EXPECT_EQ(1, Active(m_Effects, EffectActor::kScreenPulseEffect));
+    EXPECT_EQ(1, Active(m_Effects, EffectActor::kChargeEffect)) << "the charge plays beside it";
+    EXPECT_FLOAT_EQ(bomb->screenPosition.x, pulse->m_CachedTransform->get_localPosition().x);
+    EXPECT_FLOAT_EQ(bomb->screenPosition.y, pulse->m_CachedTransform->get_localPosition().y);
+    EXPECT_FLOAT_EQ(ScreenPulseEffect::kQuadScale, pulse->m_CachedTransform->get_localScale().x);
+    int frames = 0;
+    while (bomb->IsLaunching() && frames < 60) {
+        // The bomb is ticked before the effects: it sees the pulse of the frame before.
+        const bool rising = pulse->IsRising();
+        Frames(1);
+        ++frames;
+        EXPECT_EQ(rising, bomb->IsLaunching()) << "frame " << frames;
+    }
+    EXPECT_EQ(1, bomb->state);
+    EXPECT_LE(frames, 8) << "0.1 s of rise";
+    EXPECT_GT(pulse->GetStrength(), 0.5f) << "launched at the pulse's peak";
+    EXPECT_EQ(1, Active(m_Effects, EffectActor::kChargeEffect)) << "launched while the charge still plays";
+    EXPECT_EQ((std::vector<Sound>{Sound{259, 3, false}}), TakeSounds());
+    Frames(90);
+    EXPECT_FALSE(bomb->IsActive());
+    EXPECT_EQ(0, Active(m_Effects, EffectActor::kScreenPulseEffect)) << "the pulse falls and ends";
+    m_Manager->UnloadCrafts();
+    m_Effects->DeactivateAll();
+
+    // Both pulses busy: the bomb waits for its charge.
+    Ref<Game::Actor> busy[2];
+    for (Ref<Game::Actor>& taken : busy)
+        ASSERT_TRUE(m_Effects->Spawn(EffectActor::kScreenPulseEffect, taken, 0, 0, 0));
+    bomb = Launch(craft, 1000, false);
+    ASSERT_TRUE(bomb);
+    ASSERT_TRUE(bomb->chargeEffect);
+    EXPECT_FALSE(TarnicIsInst<ScreenPulseEffect>(bomb->chargeEffect.Get()));
+    frames = 0;
+    while (bomb->IsLaunching() && frames < 60) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(1, bomb->state);
+    EXPECT_NEAR(30, frames, 1);
 }
 
 TEST_F(Bombs, ALevelFiveBombFliesNineSegmentsTheMiddleTallest)

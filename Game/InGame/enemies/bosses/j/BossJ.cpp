@@ -21,6 +21,7 @@
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/core/FrameworkServices.h"
+#include "Game/framework/core/HxUtility.h"
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/math/NoiseWobble.h"
 #include "Game/framework/save/SaveData.h"
@@ -30,6 +31,8 @@
 #include "Scripting/VorlaEngine/debug/Debug.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
+#include "Scripting/VorlaEngine/particles/ParticleSystem.h"
+#include "Scripting/VorlaEngine/rendering/Renderer.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
@@ -110,6 +113,27 @@ void BossJ::SetBodyScale(Vector3 scale)
     SetLocalScale(scale.x, scale.y, scale.z);
 }
 
+void BossJ::PlayParticles(const Ref<VorlaEngine::ParticleSystem>& system, bool play)
+{
+    const HxLib::HxUtility::Statics& hooks = HxLib::HxUtility::GetStatics();
+    const Ref<GameCallback>& hook = play ? hooks.PlayParticle : hooks.StopParticle;
+    if (hook && VorlaEngine::Object::op_Implicit(system))
+        hook->Invoke(system);
+}
+
+void BossJ::PlayAllParticles(bool play)
+{
+    for (int32_t i = 0; particleSystems && i < particleSystems->GetLength(); ++i)
+        PlayParticles(particleSystems[i], play);
+}
+
+void BossJ::ShowGlow(bool on)
+{
+    if (VorlaEngine::Object::op_Implicit(particleRendererB))
+        particleRendererB->set_enabled(on);
+    PlayParticles(particleB, on);
+}
+
 bool BossJ::DialogueOn()
 {
     Ref<SaveData> save = FrameworkServices::GetSaveData();
@@ -123,6 +147,10 @@ void BossJ::Setup()
         arrivalAnimator->Reset();
     if (battleAnimator)
         battleAnimator->Reset();
+    particleSystems = particleRoot ? particleRoot->GetComponentsInChildren<VorlaEngine::ParticleSystem>(true)
+                                   : Array<Ref<VorlaEngine::ParticleSystem>>::New(0);
+    if (particleB)
+        particleRendererB = particleB->GetComponent<VorlaEngine::Renderer>();
     wobble->m_Speed = 0.2f;
     wobble->m_Scale = Vector3(25, 0, 10);
     const int32_t count = satellites ? satellites->GetLength() : 0;
@@ -216,6 +244,9 @@ void BossJ::Stop()
     ClearPieces();
     if (EnemyBehaviour* b = Child(kSpiral))
         b->Stop();
+    PlayAllParticles(false);
+    PlayParticles(particleB, false);
+    PlayParticles(particleA, false);
 }
 
 bool BossJ::OnTimeLimit(float, float)
@@ -250,6 +281,7 @@ bool BossJ::StepEntry(float dt)
     InGameControl& control = GameControl();
     if (m.State == 0) {
         m.Timer = 0;
+        PlayAllParticles(true);
         moveStart = basePosition;
         if (particleRoot) {
             particleRoot->set_localPosition(Vector3(0, 0, -19));
@@ -394,6 +426,7 @@ bool BossJ::StepCycle(float)
 void BossJ::Finish()
 {
     InGameControl& control = GameControl();
+    PlayAllParticles(false);
     driftVelocity = Vector3(3, 0, -5);
     wobble->m_Amplitude = 0;
     const Vector3 at = GetPosition();
@@ -413,6 +446,7 @@ void BossJ::Finish()
         }
         mainRenderer->set_color(DirectionTable::GetStatics().brown);
     }
+    PlayParticles(particleA, true);
     if (Ref<EffectPool> effects = InGameSystem::GetStatics().effectPool)
         effects->DeactivateRow(AfterimageTrail::kRow);
     ClearPieces();
@@ -446,11 +480,15 @@ TARNIC_DEFINE_CLASS(Game::InGame::BossJ, "Game.InGame", "BossJ", [](TarnicClassB
     TARNIC_FIELD(b, C, battleAnimator);
     TARNIC_FIELD(b, C, wreckRenderer);
     TARNIC_FIELD(b, C, particleRoot);
+    TARNIC_FIELD(b, C, particleA);
+    TARNIC_FIELD(b, C, particleB);
     TARNIC_FIELD(b, C, satellites);
     TARNIC_FIELD(b, C, moveStart);
     TARNIC_FIELD(b, C, moveEnd);
+    b.Field("particleSystems", &C::particleSystems, kTarnicFieldPrivate);
     b.Field("mainRenderer", &C::mainRenderer, kTarnicFieldPrivate);
     b.Field("satelliteRenderers", &C::satelliteRenderers, kTarnicFieldPrivate);
+    b.Field("particleRendererB", &C::particleRendererB, kTarnicFieldPrivate);
     TARNIC_FIELD(b, C, basePosition);
     b.Field("wobble", &C::wobble, kTarnicFieldPrivate);
     b.Field("satelliteWobbles", &C::satelliteWobbles, kTarnicFieldPrivate);

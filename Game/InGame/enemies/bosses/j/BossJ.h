@@ -24,6 +24,8 @@
 #include "Scripting/VorlaEngine/math/Vector3.h"
 
 namespace VorlaEngine {
+class ParticleSystem;
+class Renderer;
 class Sprite;
 class SpriteRenderer;
 class Transform;
@@ -137,12 +139,19 @@ public:
     Ref<SpriteAnimator> battleAnimator;
     Ref<VorlaEngine::SpriteRenderer> wreckRenderer;
     Ref<VorlaEngine::Transform> particleRoot;
+    // The wreck's smoke (from the defeat through the drift) and the glow of the defeat
+    // sequence (from its charge until the launched enemy is gone).
+    Ref<VorlaEngine::ParticleSystem> particleA;
+    Ref<VorlaEngine::ParticleSystem> particleB;
     Ref<Array<Ref<VorlaEngine::Transform>>> satellites;
     // Fields in declaration order.
     Vector3 moveStart;
     Vector3 moveEnd;
+    // Every system under particleRoot (played from the entry until the defeat).
+    Ref<Array<Ref<VorlaEngine::ParticleSystem>>> particleSystems;
     Ref<VorlaEngine::SpriteRenderer> mainRenderer;
     Ref<Array<Ref<VorlaEngine::SpriteRenderer>>> satelliteRenderers;
+    Ref<VorlaEngine::Renderer> particleRendererB;
     Vector3 basePosition;
     Ref<NoiseWobble> wobble;
     Ref<Array<Ref<NoiseWobble>>> satelliteWobbles;
@@ -179,6 +188,11 @@ private:
     bool SpawnEffect(int32_t row, Vector3 at, Ref<Actor>& effect);
     Vector3 ScreenOf(Vector3 world);
     static bool DialogueOn();
+    // Through the particle hooks the boot binds (nothing while one is unbound or the system
+    // is missing).
+    static void PlayParticles(const Ref<VorlaEngine::ParticleSystem>& system, bool play);
+    void PlayAllParticles(bool play);
+    void ShowGlow(bool on);
 };
 
 } // namespace Game::InGame

@@ -368,6 +368,7 @@ bool BossJ::StepDefeat(float dt)
         Ref<Actor> charge;
         SpawnEffect(kChargeEffect, ScreenOf(basePosition), charge);
         FrameworkServices::PlaySound(0, 102);
+        PlayParticles(particleA, false);
         m.Timer = 0;
         m.State = 2;
         break;
@@ -389,6 +390,7 @@ bool BossJ::StepDefeat(float dt)
                 satelliteRenderers[i]->set_enabled(true);
                 satelliteRenderers[i]->set_color(HighlightColor());
             }
+        ShowGlow(true);
         dampVelocity = Vector3(0, 0, 0);
         m.Timer = 0;
         m.State = 3;
@@ -442,6 +444,7 @@ bool BossJ::StepDefeat(float dt)
             else if (choice == 1)
                 FrameworkServices::PlayVoice(kVoiceSheet, 125, kVoiceChannel);
         }
+        ShowGlow(false);
         for (int32_t i = 0; satelliteRenderers && i < satelliteRenderers->GetLength(); ++i)
             if (satelliteRenderers[i])
                 satelliteRenderers[i]->set_enabled(false);

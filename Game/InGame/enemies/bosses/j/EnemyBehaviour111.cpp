@@ -8,7 +8,6 @@
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/math/MathUtil.h"
 #include "Platform/tarnic/TarnicRegistration.h"
-#include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Platform/tarnic/TarnicRuntime.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"

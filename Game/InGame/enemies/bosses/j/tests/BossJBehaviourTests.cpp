@@ -23,7 +23,8 @@ TARNIC_DEFINE_CLASS(PatternTests::PatternPart, "GameTests", "PatternPart", [](Ta
     TARNIC_IMPLEMENTS(b, PatternTests::PatternPart, Game::InGame::IEnemyBehaviourOwner);
 })
 
-namespace {
+// Named: a using-directive in an unnamed namespace would reach the files batched after this one.
+namespace BossJBehaviourTests {
 
 using namespace Game::InGame;
 using FireIntervalTests::Seen;
@@ -348,4 +349,4 @@ TEST_F(BossJAttacks, SideWallsSpawnWithinTheirCycleFireTwentyFiveVolleysAndSound
     EXPECT_FALSE(wall->HasPieces()) << "released once below -60";
 }
 
-} // namespace
+} // namespace BossJBehaviourTests

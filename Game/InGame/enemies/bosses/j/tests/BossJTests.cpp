@@ -1,6 +1,7 @@
 // Boss J from the enemy pool, ticked in the player loop at the fixed step: the entry's hold
 // before the battle, the afterimage trail, the cycle driver, the dive's carried rest, the
-// closing attack after time-up and the defeat with and without the dialogue option.
+// closing attack after time-up, the defeat with and without the dialogue option and the
+// particle systems the entry and the defeat play and stop (through the boot's hooks).
 #include <cmath>
 
 #include "Game/InGame/effects/AfterimageTrail.h"
@@ -19,11 +20,15 @@
 #include "Game/InGame/enemies/bosses/j/EnemyBehaviour113.h"
 #include "Game/InGame/enemies/bosses/j/EnemyBehaviour113B.h"
 #include "Game/InGame/enemies/bosses/j/EnemyBehaviour114B.h"
+#include "Game/framework/core/HxUtility.h"
 #include "Game/framework/save/SaveData.h"
 #include "Game/framework/sprites/SpriteAnimator.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Scripting/VorlaEngine/math/Random.h"
+#include "Scripting/VorlaEngine/particles/ParticleSystem.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 #include "Scripting/VorlaEngine/rendering/Texture2D.h"
 
@@ -98,9 +103,12 @@ protected:
             m_Sprites.push_back(VorlaEngine::Sprite::Create(m_Texture, VorlaEngine::Rect(0, 0, 64, 64),
                                                             VorlaEngine::Vector2(0.5f, 0.5f)));
         MakeEffects();
+        HxLib::HxUtility::BindParticleHooks();
     }
     void TearDown() override
     {
+        HxLib::HxUtility::Statics& hooks = HxLib::HxUtility::GetStatics();
+        hooks.PlayParticle = hooks.StopParticle = hooks.IsParticleAlive = hooks.ClearParticle = nullptr;
         BossTests::WorldDriver::g_Hook = nullptr;
         DestroyPool(m_Effects);
         m_Effects = nullptr;
@@ -159,6 +167,18 @@ protected:
         b->m_GunPortOffsets[0] = Vector3(0, 0, -5);
         b->m_GunPortCount = 1;
     }
+    // A looping particle system with its renderer, not playing; it emits nothing, so a stop
+    // ends its play at once.
+    Ref<VorlaEngine::ParticleSystem> System(Ref<GameObject> parent, const char* name)
+    {
+        Ref<GameObject> object = Object(name, parent);
+        Ref<VorlaEngine::ParticleSystem> system = object->AddComponent<VorlaEngine::ParticleSystem>();
+        AddComponent(*static_cast<::GameObject*>(object->GetNativeObjectPtr()), ::ParticleSystemRenderer::kClassID);
+        system->set_playOnAwake(false);
+        system->set_loop(true);
+        system->set_emissionRate(0);
+        return system;
+    }
     // Boss J with both animators, a wreck renderer, two satellites and (unless `bare`) its
     // nine behaviours on the core part.
     Ref<BossJ> MakeBoss(bool bare = false, float timeLimit = 150, bool withLaunched = false)
@@ -181,7 +201,12 @@ protected:
         boss->battleAnimator = Animator("Battle", prefab);
         Ref<GameObject> wreck = Object("Wreck", prefab);
         boss->wreckRenderer = wreck->AddComponent<VorlaEngine::SpriteRenderer>();
-        boss->particleRoot = Object("Particles", prefab)->get_transform();
+        Ref<GameObject> particles = Object("Particles", prefab);
+        boss->particleRoot = particles->get_transform();
+        System(particles, "Exhaust");
+        boss->particleA = System(prefab, "Wreck Smoke");
+        boss->particleB = System(prefab, "Glow");
+        boss->particleB->GetComponent<VorlaEngine::Renderer>()->set_enabled(false);
         boss->satellites = Array<Ref<VorlaEngine::Transform>>::New(2);
         for (int32_t i = 0; i < 2; ++i) {
             Ref<GameObject> s = Object("Satellite", prefab);
@@ -407,6 +432,43 @@ TEST_F(BossJFight, TheDefeatLaunchesTheEnemyOfRow64OnPattern3AndWaitsUntilItIsGo
     launched->Kill();
     ASSERT_TRUE(RunUntil(900, [&] { return !boss->IsActive(); })) << "then it goes on and leaves";
     EXPECT_EQ(1, launched->m_Launches);
+}
+
+TEST_F(BossJFight, TheEntryPlaysItsParticlesTheWreckSmokesUntilTheChargeAndTheGlowLastsUntilTheLaunchedEnemyIsGone)
+{
+    Save()->gameOption = true;
+    Ref<BossJ> boss = MakeBoss(false, 150, true);
+    ASSERT_TRUE(boss);
+    ASSERT_EQ(1, boss->particleSystems->GetLength()) << "the systems under the particle root";
+    Ref<VorlaEngine::ParticleSystem> exhaust = boss->particleSystems[0];
+    ASSERT_TRUE(boss->particleRendererB);
+    struct Expect
+    {
+        bool exhaust, smoke, glow;
+    };
+    auto check = [&](const char* when, Expect e) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(e.exhaust, exhaust->get_isPlaying());
+        EXPECT_EQ(e.smoke, boss->particleA->get_isPlaying());
+        EXPECT_EQ(e.glow, boss->particleB->get_isPlaying());
+        EXPECT_EQ(e.glow, boss->particleRendererB->get_enabled());
+    };
+    Frames(1);
+    check("entry", {true, false, false});
+    ASSERT_TRUE(RunUntil(1200, [&] { return m_Control->get_ClockRunning(); }));
+    check("battle", {true, false, false});
+    boss->ApplyDamage(-1, 100000, false, 1.0f);
+    check("defeated", {false, true, false});
+    ASSERT_TRUE(RunUntil(600, [&] { return boss->machine->State == 2; }));
+    check("charged after the drift", {false, false, false});
+    ASSERT_TRUE(RunUntil(30, [&] { return boss->machine->State == 3; }));
+    check("retreating", {false, false, true});
+    ASSERT_TRUE(RunUntil(1500, [&] { return boss->machine->State == 5; }));
+    check("waiting for the launched enemy", {false, false, true});
+    ASSERT_NE(nullptr, ActiveLaunched());
+    ActiveLaunched()->Kill();
+    ASSERT_TRUE(RunUntil(30, [&] { return boss->machine->State == 6; }));
+    check("leaving", {false, false, false});
 }
 
 } // namespace

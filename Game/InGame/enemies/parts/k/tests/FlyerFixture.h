@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Game/InGame/effects/SpriteActors.h"
+#include "Game/InGame/effects/SpriteShadow.h"
 #include "Game/InGame/enemies/base/tests/StageEnemyFixture.h"
 #include "Game/InGame/enemies/parts/k/PartsEnemyTypeK.h"
 #include "Game/InGame/enemies/parts/l/PartsEnemyTypeL.h"
@@ -14,6 +15,7 @@
 #include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/ScoreCounter.h"
 #include "Game/app/GameManager.h"
+#include "Game/framework/core/FrameworkServices.h"
 #include "Game/framework/save/SaveData.h"
 #include "Game/framework/sprites/SpriteAnimator.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
@@ -39,6 +41,8 @@ protected:
         StageEnemyTest::SetUp();
         m_Save = TarnicNew<Game::SaveData>();
         Game::GameManager::SetSaveData(m_Save);
+        // The shadows read the stage's light through the framework's services.
+        Game::FrameworkServices::GetStatics().saveData = m_Save;
         Statics().score = TarnicNew<Game::InGame::ScoreCounter>();
         Statics().settings = VorlaEngine::ManagedAsset::CreateInstance<Game::InGame::InGameSettings>();
         m_Roots.push_back(Statics().settings->GetInstanceID());
@@ -47,6 +51,7 @@ protected:
     void TearDown() override
     {
         Game::GameManager::SetSaveData(nullptr);
+        Game::FrameworkServices::GetStatics().saveData = nullptr;
         StageEnemyTest::TearDown();
     }
     // A straight path of `count` points `spacing` apart along x from `start`.
@@ -101,6 +106,13 @@ protected:
         m_Roots.push_back(m_Look->GetInstanceID());
         return m_Look;
     }
+    // A shadow child, as the stage prefabs carry one.
+    void AddShadow(Ref<GameObject> enemy)
+    {
+        Ref<GameObject> shadow = Object("Shadow", enemy);
+        shadow->AddComponent<VorlaEngine::SpriteRenderer>();
+        shadow->AddComponent<Game::SpriteShadow>();
+    }
     Ref<GameObject> MakeK()
     {
         Ref<GameObject> prefab = Object("K", nullptr);
@@ -116,6 +128,7 @@ protected:
         k->glowRenderer->set_enabled(false);
         k->body = body->get_transform();
         k->path = m_PathK = MakePath(Vector3(40, 0, 200), 3, 100);
+        AddShadow(prefab);
         prefab->SetActive(false);
         return prefab;
     }
@@ -130,6 +143,7 @@ protected:
         l->spriteRenderer->set_sprite(Look());
         l->particleRoot = particles->get_transform();
         l->path = m_PathL = MakePath(Vector3(-100, 0, 300), 3, 150);
+        AddShadow(prefab);
         prefab->SetActive(false);
         return prefab;
     }

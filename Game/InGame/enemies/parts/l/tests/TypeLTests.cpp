@@ -1,8 +1,10 @@
 // The path flyer L from the hub's enemy pool (row 53), ticked by the pool every frame of the
 // player loop at the fixed step: its flight, the one K it releases, and its trail of sprite
-// parts from the effect pool (row 19), one per 9 units of ground travel.
+// parts from the effect pool (row 19), one per 9 units of ground travel, and the shadows of
+// L and its K.
 #include <cmath>
 
+#include "Game/InGame/effects/SpriteShadow.h"
 #include "Game/InGame/enemies/parts/k/tests/FlyerFixture.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
@@ -120,6 +122,37 @@ TEST_F(TypeL, WithFlagEightNoTrailIsPlacedAndNineIsTakenOncePerFrame)
     l->OnUpdate(0, 0);
     for (const Ref<SpritePart>& part : Trail())
         EXPECT_FALSE(std::isnan(part->m_LocalPosition.x));
+}
+
+TEST_F(TypeL, LAndItsKCastShadowsThatCopyTheirSpritesAndFadeIn)
+{
+    Statics().control->spriteShadowsOn = true;
+    Ref<PartsEnemyTypeL> l = Spawn();
+    Run(1);
+    std::vector<Ref<PartsEnemyTypeK>> ks = ActiveIn<PartsEnemyTypeK>(m_Enemies.Get(), kRowK);
+    ASSERT_EQ(1u, ks.size());
+    Ref<PartsEnemyTypeK> k = ks[0];
+    ASSERT_TRUE(l->shadow);
+    ASSERT_TRUE(k->hasShadow);
+    Run(1);
+    const float early[2] = {l->shadow->m_Alpha, k->shadow->m_Alpha};
+    Run(24); // past the 0.4 s fade
+    struct Case
+    {
+        const char* who;
+        Game::SpriteShadow* shadow;
+        VorlaEngine::SpriteRenderer* craft;
+        float early;
+    };
+    for (const Case& c : {Case{"L", l->shadow.Get(), l->spriteRenderer.Get(), early[0]},
+                          Case{"K", k->shadow.Get(), k->spriteRenderer.Get(), early[1]}}) {
+        SCOPED_TRACE(c.who);
+        ASSERT_NE(nullptr, c.craft);
+        EXPECT_TRUE(c.shadow->GetRenderer()->get_enabled());
+        EXPECT_EQ(c.craft->get_sprite().Get(), c.shadow->GetRenderer()->get_sprite().Get()) << "the craft's sprite";
+        EXPECT_GT(c.shadow->m_Alpha, c.early) << "fades in";
+        EXPECT_FLOAT_EQ(c.shadow->m_Alpha, c.shadow->GetRenderer()->get_color().a);
+    }
 }
 
 } // namespace
