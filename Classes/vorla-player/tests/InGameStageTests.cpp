@@ -4,12 +4,11 @@
 // objects with their script in another object of the file): each is read whole with its
 // script bound, and nothing is reported as an error.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,21 +18,6 @@
 using namespace PlayerProgram;
 
 namespace {
-
-// The data builder program's exit status on the arguments; -1 when it did not run.
-int RunDataBuilder(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), VORLA_DATA_BUILDER_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST_F(PlayerProgramTest, AStageOfAFreshSaveStartsWithEveryInGameResourceReadWhole)
 {
@@ -162,23 +146,68 @@ TEST_F(PlayerProgramTest, StageOneShowsTheSeaAndTheCraftFollowsADragWhileItShoot
 // craft firing through the turrets, boss F and boss A; boss A's defeat brings the stage-clear
 // results, a tap goes on, and stage 2 places the craft again. Every 60 frames the game state's
 // hash matches the list checked in beside the input (the counted run is frame-exact), and
-// nothing is reported as an error on the way. The run takes about a minute: it is a test of
-// its own (tests.cmake, label "long"), which sets VORLA_LONG_PLAYER_RUNS, and the program's
-// other run passes it over.
+// nothing is reported as an error on the way. The results saved the run's best: a second run
+// of the player, on the default Data folder and the same save, shows it on the menu's records
+// page in the first stage's row. The run takes a few minutes: it is a test of its own
+// (tests.cmake, label "long"), which sets VORLA_LONG_PLAYER_RUNS, and the program's other run
+// passes it over.
 TEST_F(PlayerProgramTest, TheStageOnePlaythroughReplaysFrameForFrameIntoStageTwo)
 {
     if (std::getenv("VORLA_LONG_PLAYER_RUNS") == nullptr)
         GTEST_SKIP() << "a long run: test_vorla_player_stage_one runs it";
     ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "1", "-playthrough"}));
     const std::filesystem::path playthrough = m_Bundle / "Data" / "Playthroughs" / "stage1";
+    // A fresh save of the runs' own, which the results write.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string oldDataHome = dataHome != nullptr ? dataHome : "";
+    setenv("XDG_DATA_HOME", (m_Bundle / "user").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const PlayerRun run = Start({"-headless", "-frames", "3300", "-input", (playthrough / "input.txt").string(),
                                  "-expect-hashes", (playthrough / "hashes.txt").string()});
-    unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(0, run.exitStatus) << run.output;
     EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
     for (const char* fault : {"Invalid layer id", "names no gun", "pattern is off", "Stage data", "hit marker went"})
         EXPECT_EQ(std::string::npos, run.output.find(fault)) << fault << "\n" << run.output;
+
+    // The records page: the title's tap, then a drag in from the right edge opens it.
+    const std::filesystem::path menu = m_Bundle / "menu";
+    ASSERT_EQ(0, RunDataBuilder({(menu / "Data").string()}));
+    const std::string input = (m_Bundle / "records.txt").string();
+    {
+        std::ofstream file(input);
+        file << "330 touch 1 began 187 333\n332 touch 1 ended 187 333\n600 touch 1 began 360 333\n";
+        for (int i = 1; i <= 30; ++i)
+            file << 600 + i << " touch 1 moved " << 360 - 9 * i << " 333\n";
+        file << "631 touch 1 ended 90 333\n";
+    }
+    const std::string capture = (m_Bundle / "records.png").string();
+    const PlayerRun records =
+        RunPlayer({"-bundle", menu.string(), "-headless", "-frames", "720", "-input", input, "-capture", capture});
+    unsetenv("SDL_AUDIODRIVER");
+    if (dataHome != nullptr)
+        setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(0, records.exitStatus) << records.output;
+    EXPECT_FALSE(ReportsAnError(records.output)) << records.output;
+    const Picture page = ReadPicture(capture);
+    ASSERT_EQ(719, page.width);
+    ASSERT_EQ(1280, page.height);
+    // The rows' best values (canvas units: centre x 60, rows 120 apart from y 284 down, on the
+    // 640 x 1136 canvas that fills the 1280 pixels' height): on a fresh save every row reads
+    // the same "0000000"; the first stage's row now holds the run's best.
+    const float scale = 1280.0f / 1136.0f;
+    const auto differing = [&](int row, int other) {
+        int count = 0;
+        const int top = static_cast<int>(640 - (284 - 120.0f * row + 20) * scale);
+        const int otherTop = static_cast<int>(640 - (284 - 120.0f * other + 20) * scale);
+        for (int y = 0; y < static_cast<int>(40 * scale); ++y)
+            for (int x = static_cast<int>(359.5f - 20 * scale); x < static_cast<int>(359.5f + 140 * scale); ++x)
+                count += std::memcmp(page.At(x, top + y), page.At(x, otherTop + y), 3) != 0;
+        return count;
+    };
+    EXPECT_EQ(0, differing(1, 2)) << "stages 2 and 3 have no best and read alike";
+    EXPECT_GT(differing(0, 1), 200) << "the first stage's row shows no best";
 }
 
 } // namespace
