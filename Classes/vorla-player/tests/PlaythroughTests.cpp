@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/vorla-player/tests/PlayerProgramSupport.h"
@@ -134,6 +135,69 @@ TEST_P(PlaythroughReplay, ReplaysWithEveryStateHashEqual)
             known = known || message.find(fault) != std::string::npos;
         EXPECT_TRUE(known) << "the run reported: " << message;
     }
+}
+
+// The playthrough from the title, replayed to boss F's arrival three times side by side: twice
+// headless and once in a window (SDL's offscreen one); all three keep every state hash equal
+// and draw byte-identical last frames, with the craft on the field.
+TEST_F(PlayerProgramTest, TheReplayFromTheTitleDrawsTheSameFrameHeadlessAndInAWindow)
+{
+    if (std::getenv("VORLA_PLAYTHROUGH_EXTENT") == nullptr)
+        GTEST_SKIP() << "a long run: test_vorla_player_title_frames runs it";
+    ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-playthrough"}));
+    const std::filesystem::path folder = m_Bundle / "Data" / "Playthroughs" / "title";
+    const std::string frames = RunValue(folder / "run", "midboss");
+    ASSERT_FALSE(frames.empty());
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string oldDataHome = dataHome != nullptr ? dataHome : "";
+    // The runs stop before the results, the only writer of the save: they share a fresh one.
+    setenv("XDG_DATA_HOME", (m_Bundle / "user").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const char* modes[3] = {"-headless", "-headless", "-window"};
+    PlayerRun runs[3];
+    std::vector<std::thread> players;
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<std::string> arguments = {"-bundle",
+                                                    m_Bundle.string(),
+                                                    modes[k],
+                                                    "-frames",
+                                                    frames,
+                                                    "-input",
+                                                    (folder / "input.txt").string(),
+                                                    "-expect-hashes",
+                                                    (folder / "hashes.txt").string(),
+                                                    "-capture",
+                                                    (m_Bundle / ("frame" + std::to_string(k) + ".png")).string()};
+        players.emplace_back([&runs, k, arguments] { runs[k] = RunPlayer(arguments); });
+    }
+    for (std::thread& player : players)
+        player.join();
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    if (dataHome != nullptr)
+        setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    Picture pictures[3];
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(0, runs[k].exitStatus) << modes[k] << "\n" << runs[k].output;
+        EXPECT_FALSE(ReportsAnError(runs[k].output)) << runs[k].output;
+        pictures[k] = ReadPicture((m_Bundle / ("frame" + std::to_string(k) + ".png")).string());
+        ASSERT_GT(pictures[k].width, 0) << modes[k];
+    }
+    EXPECT_NE(runs[2].output.find("-window: no display; the window is SDL's \"offscreen\" one"), std::string::npos)
+        << runs[2].output;
+    EXPECT_EQ(pictures[0].pixels, pictures[1].pixels) << "two headless replays drew different frames";
+    EXPECT_EQ(pictures[0].pixels, pictures[2].pixels) << "the window's replay drew another frame";
+    // The craft's placeholder sprite (art/craft-sprite.json) on the field.
+    int craft = 0;
+    for (int y = 0; y < pictures[0].height; ++y)
+        for (int x = 0; x < pictures[0].width; ++x) {
+            const uint8_t* p = pictures[0].At(x, y);
+            craft += p[0] == 120 && p[1] == 200 && p[2] == 255;
+        }
+    EXPECT_GT(craft, 100) << "no craft on the field";
 }
 
 INSTANTIATE_TEST_SUITE_P(Playthroughs, PlaythroughReplay, ::testing::ValuesIn(kPlaythroughs),

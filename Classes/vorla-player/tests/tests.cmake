@@ -20,6 +20,13 @@ foreach(playthrough title stage2 stage3 stage4)
     set_tests_properties(${VORLA_TEST_TARGET}_${playthrough} PROPERTIES TIMEOUT 600 LABELS long
                          ENVIRONMENT VORLA_PLAYTHROUGH_EXTENT=midboss)
 endforeach()
+# The playthrough from the title to boss F, twice headless and once in a window, side by side.
+add_test(NAME ${VORLA_TEST_TARGET}_title_frames
+         COMMAND ${VORLA_TEST_TARGET} --gtest_brief=1
+                 --gtest_filter=PlayerProgramTest.TheReplayFromTheTitleDrawsTheSameFrameHeadlessAndInAWindow
+         WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
+set_tests_properties(${VORLA_TEST_TARGET}_title_frames PROPERTIES TIMEOUT 600 LABELS long
+                     ENVIRONMENT VORLA_PLAYTHROUGH_EXTENT=midboss)
 # The release build replays every playthrough whole (their end bosses' defeats, the results and
 # the next stages): `ctest --test-dir build/release -L playthrough`. The default (CI) build leaves them out.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
