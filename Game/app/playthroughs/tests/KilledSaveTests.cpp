@@ -1,8 +1,9 @@
-// vorla-player killed (SIGKILL) at twenty moments of a run that writes its save file: the
-// menu's question window over a finished game, answered by a tap on its decide button, which
-// writes the save at once. The moments are frames of the run (its -input-trace lines) before,
-// around and after the tap, each with its own delay into the frame; whatever the moment, the
-// save file the player leaves reads whole through the game's file store, as the previous
+// The player's save file after its runs, read through the game's file store: the best a
+// stage's results store, and a save written while the player is killed (SIGKILL) at twenty
+// moments of a run that writes it: the menu's question window over a finished game, answered
+// by a tap on its decide button, which writes the save at once. The moments are frames of the
+// run (its -input-trace lines) before, around and after the tap, each with its own delay into
+// the frame; whatever the moment, the save file the player leaves reads whole, as the previous
 // record or as the answered one, and the kills fall on both sides of the write.
 #include <signal.h>
 #include <spawn.h>
@@ -224,6 +225,49 @@ TEST_F(KilledSaves, TheSaveReadsWholeWhereverTheRunIsKilled)
     // The kills fell on both sides of the write.
     EXPECT_GT(asked, 0);
     EXPECT_GT(answered, 0);
+}
+
+// Stage 1's recorded playthrough on a fresh save to its results and on into stage 2: the save
+// file then holds the run's score (the summary of its state hashes at the results) as the best
+// of stage 1 in the save's play mode, and no other best.
+TEST_F(KilledSaves, TheResultsSaveTheRunsBestForItsStageAndMode)
+{
+    if (std::getenv("VORLA_LONG_PLAYER_RUNS") == nullptr)
+        GTEST_SKIP() << "a long run: test_app_playthroughs_results_best runs it";
+    ASSERT_EQ(0, PlayerProgram::RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "1", "-playthrough"}));
+    const fs::path folder = m_Bundle / "Data" / "Playthroughs" / "stage1";
+    const fs::path home = m_Bundle / "user";
+    const fs::path hashes = m_Bundle / "hashes.txt";
+    // Boss A falls near frame 2400, the results lead on by 2880.
+    const std::vector<std::string> arguments = {
+        "-bundle",       m_Bundle.string(), "-headless", "-frames", "2880", "-input", (folder / "input.txt").string(),
+        "-state-hashes", hashes.string()};
+    ASSERT_TRUE(RunAndKill(arguments, PlayerEnvironment(home), "no such mark", std::chrono::microseconds(0)));
+    // The score the results showed: the last listed before stage 2's "no play".
+    long long score = -1;
+    {
+        std::ifstream in(hashes);
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find(" score ");
+            if (at != std::string::npos && line.find("no play") == std::string::npos &&
+                std::atoll(line.c_str()) <= 2820)
+                score = std::atoll(line.c_str() + at + 7);
+        }
+    }
+    ASSERT_GT(score, 0);
+    Ref<SaveProbe> read = ReadSave(home / "vorla" / "Documents" / "save.dat");
+    ASSERT_EQ(Game::FileStore::kRead, read->m_Code);
+    ASSERT_TRUE(read->m_Item);
+    Game::SaveData& save = *read->m_Item;
+    ASSERT_EQ(0, save.playMode[0]);
+    EXPECT_EQ(static_cast<double>(score), save.bestMode0[0]);
+    EXPECT_NE(0, save.bestMode0Time[0]);
+    for (int stage = 1; stage < Game::SaveData::kStageCount; ++stage)
+        EXPECT_EQ(0.0, save.bestMode0[stage]) << "stage " << stage + 1;
+    for (int stage = 0; stage < Game::SaveData::kStageCount; ++stage)
+        EXPECT_EQ(0.0, save.bestMode1[stage]) << "mode 1, stage " << stage + 1;
+    // The run went on: the save's current stage is the next one.
+    EXPECT_EQ(2, save.stage);
 }
 
 } // namespace
