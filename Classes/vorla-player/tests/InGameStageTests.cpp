@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/vorla-player/tests/PlayerProgramSupport.h"
@@ -193,21 +193,26 @@ TEST_F(PlayerProgramTest, TheStageOnePlaythroughReplaysFrameForFrameIntoStageTwo
     const Picture page = ReadPicture(capture);
     ASSERT_EQ(719, page.width);
     ASSERT_EQ(1280, page.height);
-    // The rows' best values (canvas units: centre x 60, rows 120 apart from y 284 down, on the
-    // 640 x 1136 canvas that fills the 1280 pixels' height): on a fresh save every row reads
-    // the same "0000000"; the first stage's row now holds the run's best.
+    // Each row's date line (canvas units: 42 below the row's best at y 284 - 120 k, centred on
+    // x 60, on the 640 x 1136 canvas that fills the 1280 pixels' height): a stage without a
+    // record reads "NO RECORD", narrower than a record's date and time, whose white text
+    // reaches the line's ends (x -20 to 0 and 116 to 140).
     const float scale = 1280.0f / 1136.0f;
-    const auto differing = [&](int row, int other) {
+    const auto dateEnds = [&](int row) {
+        const float centre = 284 - 120.0f * row - 42;
         int count = 0;
-        const int top = static_cast<int>(640 - (284 - 120.0f * row + 20) * scale);
-        const int otherTop = static_cast<int>(640 - (284 - 120.0f * other + 20) * scale);
-        for (int y = 0; y < static_cast<int>(40 * scale); ++y)
-            for (int x = static_cast<int>(359.5f - 20 * scale); x < static_cast<int>(359.5f + 140 * scale); ++x)
-                count += std::memcmp(page.At(x, top + y), page.At(x, otherTop + y), 3) != 0;
+        for (int y = static_cast<int>(640 - (centre + 10) * scale); y < static_cast<int>(640 - (centre - 10) * scale);
+             ++y)
+            for (const auto& [from, to] : {std::pair{-20, 0}, std::pair{116, 140}})
+                for (int x = static_cast<int>(359.5f + from * scale); x < static_cast<int>(359.5f + to * scale); ++x) {
+                    const uint8_t* p = page.At(x, y);
+                    count += p[0] > 200 && p[1] > 200 && p[2] > 200;
+                }
         return count;
     };
-    EXPECT_EQ(0, differing(1, 2)) << "stages 2 and 3 have no best and read alike";
-    EXPECT_GT(differing(0, 1), 200) << "the first stage's row shows no best";
+    EXPECT_GT(dateEnds(0), 20) << "the first stage's row shows no record";
+    for (int row = 1; row < 5; ++row)
+        EXPECT_EQ(0, dateEnds(row)) << "stage " << row + 1 << " has no record";
 }
 
 } // namespace

@@ -266,8 +266,8 @@ TEST_F(KilledSaves, TheResultsSaveTheRunsBestForItsStageAndMode)
         EXPECT_EQ(0.0, save.bestMode0[stage]) << "stage " << stage + 1;
     for (int stage = 0; stage < Game::SaveData::kStageCount; ++stage)
         EXPECT_EQ(0.0, save.bestMode1[stage]) << "mode 1, stage " << stage + 1;
-    // The run went on: the save's current stage is the next one.
-    EXPECT_EQ(2, save.stage);
+    // Written at the results, before the stage moves on.
+    EXPECT_EQ(1, save.stage);
 }
 
 } // namespace
