@@ -4,14 +4,13 @@
 // objects with their script in another object of the file): each is read whole with its
 // script bound, and nothing is reported as an error.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/vorla-player/tests/PlayerProgramSupport.h"
@@ -19,21 +18,6 @@
 using namespace PlayerProgram;
 
 namespace {
-
-// The data builder program's exit status on the arguments; -1 when it did not run.
-int RunDataBuilder(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), VORLA_DATA_BUILDER_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST_F(PlayerProgramTest, AStageOfAFreshSaveStartsWithEveryInGameResourceReadWhole)
 {
@@ -162,23 +146,73 @@ TEST_F(PlayerProgramTest, StageOneShowsTheSeaAndTheCraftFollowsADragWhileItShoot
 // craft firing through the turrets, boss F and boss A; boss A's defeat brings the stage-clear
 // results, a tap goes on, and stage 2 places the craft again. Every 60 frames the game state's
 // hash matches the list checked in beside the input (the counted run is frame-exact), and
-// nothing is reported as an error on the way. The run takes about a minute: it is a test of
-// its own (tests.cmake, label "long"), which sets VORLA_LONG_PLAYER_RUNS, and the program's
-// other run passes it over.
+// nothing is reported as an error on the way. The results saved the run's best: a second run
+// of the player, on the default Data folder and the same save, shows it on the menu's records
+// page in the first stage's row. The run takes a few minutes: it is a test of its own
+// (tests.cmake, label "long"), which sets VORLA_LONG_PLAYER_RUNS, and the program's other run
+// passes it over.
 TEST_F(PlayerProgramTest, TheStageOnePlaythroughReplaysFrameForFrameIntoStageTwo)
 {
     if (std::getenv("VORLA_LONG_PLAYER_RUNS") == nullptr)
         GTEST_SKIP() << "a long run: test_vorla_player_stage_one runs it";
     ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "1", "-playthrough"}));
     const std::filesystem::path playthrough = m_Bundle / "Data" / "Playthroughs" / "stage1";
+    // A fresh save of the runs' own, which the results write.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string oldDataHome = dataHome != nullptr ? dataHome : "";
+    setenv("XDG_DATA_HOME", (m_Bundle / "user").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const PlayerRun run = Start({"-headless", "-frames", "3300", "-input", (playthrough / "input.txt").string(),
                                  "-expect-hashes", (playthrough / "hashes.txt").string()});
-    unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(0, run.exitStatus) << run.output;
     EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
     for (const char* fault : {"Invalid layer id", "names no gun", "pattern is off", "Stage data", "hit marker went"})
         EXPECT_EQ(std::string::npos, run.output.find(fault)) << fault << "\n" << run.output;
+
+    // The records page: the title's tap, then a drag in from the right edge opens it.
+    const std::filesystem::path menu = m_Bundle / "menu";
+    ASSERT_EQ(0, RunDataBuilder({(menu / "Data").string()}));
+    const std::string input = (m_Bundle / "records.txt").string();
+    {
+        std::ofstream file(input);
+        file << "330 touch 1 began 187 333\n332 touch 1 ended 187 333\n600 touch 1 began 360 333\n";
+        for (int i = 1; i <= 30; ++i)
+            file << 600 + i << " touch 1 moved " << 360 - 9 * i << " 333\n";
+        file << "631 touch 1 ended 90 333\n";
+    }
+    const std::string capture = (m_Bundle / "records.png").string();
+    const PlayerRun records =
+        RunPlayer({"-bundle", menu.string(), "-headless", "-frames", "720", "-input", input, "-capture", capture});
+    unsetenv("SDL_AUDIODRIVER");
+    if (dataHome != nullptr)
+        setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(0, records.exitStatus) << records.output;
+    EXPECT_FALSE(ReportsAnError(records.output)) << records.output;
+    const Picture page = ReadPicture(capture);
+    ASSERT_EQ(719, page.width);
+    ASSERT_EQ(1280, page.height);
+    // Each row's date line (canvas units: 42 below the row's best at y 284 - 120 k, centred on
+    // x 60, on the 640 x 1136 canvas that fills the 1280 pixels' height): a stage without a
+    // record reads "NO RECORD", narrower than a record's date and time, whose white text
+    // reaches the line's ends (x -20 to 0 and 116 to 140).
+    const float scale = 1280.0f / 1136.0f;
+    const auto dateEnds = [&](int row) {
+        const float centre = 284 - 120.0f * row - 42;
+        int count = 0;
+        for (int y = static_cast<int>(640 - (centre + 10) * scale); y < static_cast<int>(640 - (centre - 10) * scale);
+             ++y)
+            for (const auto& [from, to] : {std::pair{-20, 0}, std::pair{116, 140}})
+                for (int x = static_cast<int>(359.5f + from * scale); x < static_cast<int>(359.5f + to * scale); ++x) {
+                    const uint8_t* p = page.At(x, y);
+                    count += p[0] > 200 && p[1] > 200 && p[2] > 200;
+                }
+        return count;
+    };
+    EXPECT_GT(dateEnds(0), 20) << "the first stage's row shows no record";
+    for (int row = 1; row < 5; ++row)
+        EXPECT_EQ(0, dateEnds(row)) << "stage " << row + 1 << " has no record";
 }
 
 // Stage 3's set piece rises in area 2, shown at point 1; point 2's timed wait is its first fight:

@@ -48,12 +48,10 @@ inline int SpawnPlayer(const std::vector<std::string>& arguments, posix_spawn_fi
 // file instead when one is named); before waiting, whileRunning gets the process id.
 // whileRunning is called once the output holds runningMark (at once for an empty mark).
 // The player starts in workingFolder when one is named.
-inline PlayerRun RunPlayer(const std::vector<std::string>& arguments,
-                           const std::function<void(pid_t)>& whileRunning = nullptr,
-                           const std::string& stdoutFile = std::string(),
-                           const std::string& runningMark = std::string(),
-                           const std::string& stderrFile = std::string(),
-                           const std::string& workingFolder = std::string())
+inline PlayerRun
+RunPlayer(const std::vector<std::string>& arguments, const std::function<void(pid_t)>& whileRunning = nullptr,
+          const std::string& stdoutFile = std::string(), const std::string& runningMark = std::string(),
+          const std::string& stderrFile = std::string(), const std::string& workingFolder = std::string())
 {
     PlayerRun run;
     int pipeEnds[2];
@@ -141,6 +139,23 @@ inline std::string ReadText(const std::string& path)
     }
     return text;
 }
+
+#ifdef VORLA_DATA_BUILDER_PROGRAM
+// The data builder program's exit status on the arguments; -1 when it did not run.
+inline int RunDataBuilder(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), VORLA_DATA_BUILDER_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
 
 class PlayerProgramTest : public ::testing::Test
 {

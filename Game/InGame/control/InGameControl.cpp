@@ -343,10 +343,13 @@ void InGameControl::SetPauseLock(bool allowed)
 // ---------------------------------------------------------------------------------------
 // Stage states
 
-void InGameControl::SaveResult(bool)
+void InGameControl::SaveResult(bool withBest)
 {
-    // The score counter stores the stage's best first when asked; the record is written.
-    GameManager::Save();
+    // The score counter stores the stage's best first when asked, then writes the record.
+    if (Ref<ScoreCounter> score = InGameSystem::GetStatics().score)
+        score->SaveResult(withBest);
+    else
+        GameManager::Save();
 }
 
 void InGameControl::SpawnDisplay(int32_t prefab)
