@@ -10,7 +10,7 @@ target_compile_definitions(${VORLA_TEST_TARGET} PRIVATE VORLA_DATA_BUILDER_PROGR
 add_test(NAME ${VORLA_TEST_TARGET}_stage_one
          COMMAND ${VORLA_TEST_TARGET} --gtest_brief=1 --gtest_filter=PlayerProgramTest.TheStageOnePlaythroughReplaysFrameForFrameIntoStageTwo
          WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
-set_tests_properties(${VORLA_TEST_TARGET}_stage_one PROPERTIES TIMEOUT 900 LABELS long ENVIRONMENT VORLA_LONG_PLAYER_RUNS=1)
+set_tests_properties(${VORLA_TEST_TARGET}_stage_one PROPERTIES TIMEOUT 900 PROCESSORS 2 LABELS long ENVIRONMENT VORLA_LONG_PLAYER_RUNS=1)
 # The recorded playthroughs from the title and of stages 2 to 4 (PlaythroughTests.cpp): each
 # replays to its mid-stage boss's arrival as a test of its own, so that they run side by side.
 foreach(playthrough title stage2 stage3 stage4)
@@ -18,7 +18,7 @@ foreach(playthrough title stage2 stage3 stage4)
              COMMAND ${VORLA_TEST_TARGET} --gtest_brief=1
                      --gtest_filter=Playthroughs/PlaythroughReplay.ReplaysWithEveryStateHashEqual/${playthrough}
              WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
-    set_tests_properties(${VORLA_TEST_TARGET}_${playthrough} PROPERTIES TIMEOUT 600 LABELS long
+    set_tests_properties(${VORLA_TEST_TARGET}_${playthrough} PROPERTIES TIMEOUT 600 PROCESSORS 2 LABELS long
                          ENVIRONMENT VORLA_PLAYTHROUGH_EXTENT=midboss)
 endforeach()
 # The playthrough from the title to boss F, twice headless and once in a window, side by side.
@@ -26,7 +26,7 @@ add_test(NAME ${VORLA_TEST_TARGET}_title_frames
          COMMAND ${VORLA_TEST_TARGET} --gtest_brief=1
                  --gtest_filter=PlayerProgramTest.TheReplayFromTheTitleDrawsTheSameFrameHeadlessAndInAWindow
          WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
-set_tests_properties(${VORLA_TEST_TARGET}_title_frames PROPERTIES TIMEOUT 600 LABELS long
+set_tests_properties(${VORLA_TEST_TARGET}_title_frames PROPERTIES TIMEOUT 600 PROCESSORS 2 LABELS long
                      ENVIRONMENT VORLA_PLAYTHROUGH_EXTENT=midboss)
 # The release build replays every playthrough whole (their end bosses' defeats, the results and
 # the next stages): `ctest --test-dir build/release -L playthrough`. The default (CI) build leaves them out.
@@ -40,3 +40,6 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release")
                              ENVIRONMENT VORLA_PLAYTHROUGH_EXTENT=whole)
     endforeach()
 endif()
+# Its runs of the player program (two threads each) are long on a loaded machine: ctest counts
+# two processors for the program's test and allows it fifteen minutes.
+set(VORLA_TEST_PROPERTIES TIMEOUT 900 PROCESSORS 2)
