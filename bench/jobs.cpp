@@ -13,8 +13,6 @@
 // of 100,000 jobs each). Each ratio line gives the share of the jobs that each side's
 // calling thread ran. engine_workers and tbb_workers count the workers that took part.
 // WorkJobsAgainstTbb/N: the same with jobs of 1-5 us of real work, 1,000 and 10,000 a batch.
-// EmptyJobsOnTheCallerAgainstTbb: 1,000 empty jobs that the calling thread schedules and
-// runs alone on both sides (the cost of the scheduling path itself).
 // ParallelFor1M*: one function over 1M floats in blocks against oneTBB's parallel_for, a
 // standard-library pool with the same split, and the same loop on one thread.
 // QueueHandOff: 2 producers and 2 consumers passing 200,000 items through the lock-free
@@ -474,47 +472,6 @@ BENCHMARK(EmptyJobsAgainstTbb)
     ->Iterations(60)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-
-// The cost per job of the scheduling path alone: the calling thread schedules and runs
-// every one of 1,000 empty jobs, nobody else taking any (the engine's one worker held by
-// a job for the whole run, oneTBB in an arena without workers), interleaved.
-void EmptyJobsOnTheCallerAgainstTbb(benchmark::State& state)
-{
-    const int kJobs = 1000;
-    CreateJobQueue("Vorla Job System", "Worker Thread", 1);
-    GetJobQueue()->SetCallerRunsBound(0);
-    WorkerGate gate;
-    JobGroupHandle held;
-    ScheduleJob(held, HoldJob, &gate, kJobScheduleImmediate);
-    gate.WaitForArrivals(1);
-    {
-        tbb::task_arena arena(1, 1);
-        std::vector<JobGroupHandle> handles(kJobs);
-        uint64_t before = t_JobsRunHere;
-        BenchInterleaved::Run(
-            state, "1000 empty jobs on the calling thread vs oneTBB",
-            [&] {
-                for (int i = 0; i < kJobs; ++i)
-                    ScheduleJob(handles[i], CountedEmptyJob, nullptr, kJobScheduleImmediate);
-                for (int i = 0; i < kJobs; ++i)
-                    WaitForJobGroup(handles[i]);
-            },
-            [&] {
-                arena.execute([] {
-                    tbb::task_group group;
-                    for (int i = 0; i < kJobs; ++i)
-                        group.run([] { ++t_JobsRunHere; });
-                    group.wait();
-                });
-            });
-        if (t_JobsRunHere - before != 2 * static_cast<uint64_t>(kJobs) * state.iterations())
-            state.SkipWithError("a job ran elsewhere");
-    }
-    gate.open.store(true);
-    WaitForJobGroup(held);
-    DestroyJobQueue();
-}
-BENCHMARK(EmptyJobsOnTheCallerAgainstTbb)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // A job of real work: a chain of multiplies and shifts the compiler cannot shorten (each
 // step needs the last), whose result the job stores, so that nothing of it can be dropped.

@@ -41,8 +41,6 @@ Semaphore* GetThreadWaitSemaphore()
 // A thread that lost a race on a ready stack holds up a job that could run: it steps back
 // only briefly.
 constexpr int kReadyBackoff = AtomicStack::kShortBackoffPauses;
-// How many pops ahead a waiting owner asks for the line of a job in its deque.
-constexpr int64_t kOwnerPrefetchDistance = 4;
 
 // The queue whose worker the calling thread is, and its stack's index there.
 thread_local const JobQueue* t_WorkerOf = nullptr;
@@ -92,9 +90,6 @@ constexpr std::chrono::microseconds kIdleYieldTime(500);
 class IdleWait
 {
 public:
-    // crowded: the queue has more threads than the process has processors, so that a
-    // thread that only pauses keeps one from a thread with work: it yields from the start.
-    explicit IdleWait(bool crowded) : m_Crowded(crowded) {}
     // Called between looks for work; false once the thread should sleep. The clock starts
     // at the first call: most waits end before it, and reading it costs a little.
     bool Next()
@@ -105,7 +100,7 @@ public:
             m_Started = true;
         }
         const std::chrono::steady_clock::duration elapsed = now - m_Start;
-        if (elapsed < kIdlePauseTime && !m_Crowded)
+        if (elapsed < kIdlePauseTime)
             return true;
         if (elapsed >= kIdleYieldTime)
             return false;
@@ -116,7 +111,6 @@ public:
 private:
     std::chrono::steady_clock::time_point m_Start;
     bool m_Started = false;
-    bool m_Crowded;
 };
 
 bool OwnerStealsPaused()
@@ -154,7 +148,7 @@ struct JobQueue::ReadyStacks
     Slot slots[1];
 };
 
-inline bool JobQueue::OwnsDeque()
+bool JobQueue::OwnsDeque()
 {
     const void* owner = __atomic_load_n(&m_DequeOwner, __ATOMIC_RELAXED);
     if (owner == &t_DequeToken)
@@ -310,11 +304,6 @@ AtomicNode* JobQueue::PopReady(bool patient)
 // core writes too; the queue's count is the sum.
 void JobQueue::AddPending(int32_t amount)
 {
-    AddPendingHere(amount);
-}
-
-inline void JobQueue::AddPendingHere(int32_t amount)
-{
     if (t_WorkerOf == this) {
         // Only this worker writes its slot's count.
         int32_t* pending = &m_Ready->slots[t_WorkerSlot].pending;
@@ -397,9 +386,8 @@ void JobQueue::WakeSemaphore::Wait()
 
 JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount, uint32_t workerTempMemorySize)
     : m_Ready(nullptr), m_DequeOwner(nullptr), m_CallerRunsBound(kOwnerBacklog), m_StartedWorkers(0),
-      m_DeferredQueue(nullptr), m_MainThreadQueue(nullptr), m_NoDependency(), m_WorkerCount(0), m_Crowded(false),
-      m_Workers(nullptr), m_QuitMode(kQuitRun), m_Name(name), m_ThreadName(threadName), m_Wake(), m_AwakeWorkers(0),
-      m_EndOfCounters()
+      m_DeferredQueue(nullptr), m_MainThreadQueue(nullptr), m_NoDependency(), m_WorkerCount(0), m_Workers(nullptr),
+      m_QuitMode(kQuitRun), m_Name(name), m_ThreadName(threadName), m_Wake(), m_AwakeWorkers(0), m_EndOfCounters()
 {
     AcquireJobPools();
     if (workerCount == -1) {
@@ -435,9 +423,6 @@ JobQueue::JobQueue(const char* name, const char* threadName, int32_t workerCount
     none->m_Head.Store(nullptr, tag + 2);
     m_NoDependency.m_Group = none;
     m_NoDependency.m_Fence = static_cast<int32_t>(tag + 2);
-
-    // The workers and one thread that schedules.
-    m_Crowded = workerCount + 1 > GetProcessorCount();
 
     m_Wake.m_Count = 0;
     m_Wake.m_Maximum = workerCount;
@@ -538,7 +523,7 @@ bool JobQueue::SpinForWork() const
     // every turn; the rest only now and then, since every look takes a line that a
     // scheduling thread is about to write.
     const AtomicStack& own = m_Ready->slots[t_WorkerSlot].stack;
-    for (IdleWait wait(m_Crowded);;) {
+    for (IdleWait wait;;) {
         for (int spin = 0; spin < kIdleSpinsPerLook; ++spin) {
             if (!own.IsEmpty())
                 return true;
@@ -652,15 +637,15 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
         handle.m_Group = group;
         handle.m_Fence = static_cast<int32_t>(tag + 2);
         if (JobGroup* dependency = group->GetDependencyGroup()) {
-            AddPendingHere(jobCount);
+            AddPending(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
             ChainAfterDependency(first, group->GetLastNode(), dependency, group->m_DependencyFence);
         } else if (jobCount > 1) {
-            AddPendingHere(jobCount);
+            AddPending(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
             SpreadReady(first, jobCount);
         } else if (t_WorkerOf != this && OwnsDeque()) {
-            AddPendingHere(jobCount);
+            AddPending(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
             m_Ready->owned.Push(first);
             if (m_Ready->owned.HoldsMoreThan(m_CallerRunsBound) && !t_RunningBacklog) {
@@ -682,7 +667,7 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
             // it now, so that it comes while the group is marked running.
             AtomicStack& stack = NextPushStack();
             PrefetchForWrite(&stack);
-            AddPendingHere(jobCount);
+            AddPending(jobCount);
             group->m_Head.StoreTagOfEmpty(tag + 1);
             stack.PushAll(first, first, kReadyBackoff);
         }
@@ -694,7 +679,7 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
         m_MainThreadQueue->Enqueue(group->m_Record);
         return handle;
     }
-    AddPendingHere(jobCount);
+    AddPending(jobCount);
     m_DeferredQueue->Enqueue(group->m_Record);
     Wake(jobCount);
     return handle;
@@ -703,13 +688,6 @@ JobGroupHandle JobQueue::KickGroup(JobGroup* group, JobNode* first, int32_t jobC
 void JobQueue::Wake(int32_t jobCount)
 {
     m_Wake.Signal(jobCount < m_WorkerCount ? jobCount : m_WorkerCount);
-}
-
-inline void JobQueue::WakeOne()
-{
-    // Signal's own first look, without the call while every worker is awake or woken.
-    if (AtomicLoad(&m_Wake.m_Count) < m_Wake.m_Maximum)
-        m_Wake.Signal(1);
 }
 
 void JobQueue::ChainAfterDependency(AtomicNode* first, AtomicNode* last, JobGroup* dependency, int32_t fence)
@@ -813,7 +791,7 @@ void JobQueue::RunJobNode(JobNode* node, int32_t countChange)
     }
 
     if ((type & JobGroup::kScheduleTypeMask) != kJobScheduleMainThread)
-        AddPendingHere(-1);
+        AddPending(-1);
     if ((type & JobGroup::kHasDependency) != 0) {
         JobGroupHandle dependency;
         dependency.m_Group = group->m_DependencyGroup;
@@ -841,50 +819,20 @@ void JobQueue::RunJobNode(JobNode* node, int32_t countChange)
         count = AtomicAdd(&group->m_Count, -1);
     }
     if ((count & JobGroup::kCountMask) == 0) {
-        if (count == 0) {
-            CompleteOwnGroup(group);
+        CompleteGroup(group);
+        if (count == 0)
             PushFreeGroup(group);
-        } else
-            CompleteGroup(group);
     }
     if (pooledNode)
         PushFreeJobNode(node);
 }
 
-inline void JobQueue::CompleteGroup(JobGroup* group)
+void JobQueue::CompleteGroup(JobGroup* group)
 {
-    // Running groups are at T + 1, main-thread groups keep T: both complete at T + 2. The
-    // tag stays while the group runs (what waits for it is pushed with the same tag), so
-    // the fence follows from the first look, and the swap takes the list in one step.
-    AtomicTaggedWord::Bits old = group->m_Head.LoadBits();
-    const uint64_t fence = (AtomicTaggedWord::TagOf(old) + 2) & ~static_cast<uint64_t>(1);
-    while (!group->m_Head.CompareExchange(old, AtomicTaggedWord::Pack(nullptr, fence))) {
-    }
+    // Running groups are at T + 1, main-thread groups keep T: both complete at T + 2.
+    uint64_t fence = (group->m_Head.LoadTag() + 2) & ~static_cast<uint64_t>(1);
+    AtomicNode* waiting = group->m_Head.ExchangeList(fence);
     // From here on the group may be recycled by a queue that still referenced it.
-    if (AtomicNode* waiting = AtomicTaggedWord::PointerOf(old))
-        ReleaseWaiting(waiting);
-}
-
-// CompleteGroup for a group that no queue references any more, which only this thread
-// recycles, after this: the fence goes into the tag half alone (one locked exchange
-// instead of a swap of the whole word). What waits for the group was pushed with a swap
-// of the whole word that expected the running tag, so it is in the list by the time the
-// tag changes, and nothing can be pushed afterwards; the list, no longer changed by
-// anyone else, is read and cleared after the exchange.
-inline void JobQueue::CompleteOwnGroup(JobGroup* group)
-{
-    AtomicTaggedWord::AliasedHalf* halves = reinterpret_cast<AtomicTaggedWord::AliasedHalf*>(&group->m_Head.m_Bits);
-    const uint64_t fence = (__atomic_load_n(&halves[1], __ATOMIC_RELAXED) + 2) & ~static_cast<uint64_t>(1);
-    __atomic_exchange_n(&halves[1], fence, __ATOMIC_SEQ_CST);
-    AtomicNode* waiting = reinterpret_cast<AtomicNode*>(__atomic_load_n(&halves[0], __ATOMIC_ACQUIRE));
-    if (waiting == nullptr)
-        return;
-    __atomic_store_n(&halves[0], static_cast<uint64_t>(0), __ATOMIC_RELAXED);
-    ReleaseWaiting(waiting);
-}
-
-void JobQueue::ReleaseWaiting(AtomicNode* waiting)
-{
     int32_t released = 0;
     while (waiting != nullptr) {
         JobNode* node = static_cast<JobNode*>(waiting);
@@ -915,53 +863,10 @@ void JobQueue::ScheduleJob(JobGroupHandle& handle, JobFunction function, void* u
         WaitForJobFence(handle);
         handle.Clear();
     }
-    if ((flags & ~kJobScheduleNoDependency) == kJobScheduleImmediate && !IsRealDependency(dependency, flags) &&
-        t_WorkerOf != this && OwnsDeque() && ScheduleOwnedJob(handle, function, userData))
-        return;
     JobNode* first;
     JobGroup* group = CreateGroup(1, false, dependency, flags, first);
     first->Set(reinterpret_cast<void*>(function), userData, group, 0);
     handle = KickGroup(group, first, 1);
-}
-
-// What CreateGroup and KickGroup do for the deque's owner's one job without dependency
-// that is ready at once (the main thread's most common scheduling), in one pass and
-// without their general cases.
-bool JobQueue::ScheduleOwnedJob(JobGroupHandle& handle, JobFunction function, void* userData)
-{
-    JobGroup* group = PopFreeGroup();
-    if (group == nullptr)
-        return false;
-    AtomicNode* leftover;
-    uint64_t tag;
-    group->m_Head.Load(leftover, tag);
-    group->m_Count = 1;
-    if (group->GetType() != kJobScheduleImmediate)
-        __atomic_store_n(&group->m_Type, static_cast<int32_t>(kJobScheduleImmediate), __ATOMIC_RELAXED);
-    if (group->GetQueue() != this)
-        group->SetQueue(this);
-    JobNode* node = GetFirstJobNode(group);
-    node->SetNext(nullptr);
-    node->Set(reinterpret_cast<void*>(function), userData, group, 0);
-    if (leftover != nullptr)
-        group->m_Head.Store(nullptr, tag);
-    int32_t* pending = &m_Ready->slots[0].mainPending;
-    __atomic_store_n(pending, __atomic_load_n(pending, __ATOMIC_RELAXED) + 1, __ATOMIC_RELAXED);
-    group->m_Head.StoreTagOfEmpty(tag + 1);
-    StealingDeque& deque = m_Ready->owned;
-    deque.Push(node);
-    WakeOne();
-    if (deque.HoldsMoreThan(m_CallerRunsBound) && !t_RunningBacklog) {
-        // As in KickGroup: past the bound the newest job runs here and now.
-        if (AtomicNode* newest = deque.Pop()) {
-            t_RunningBacklog = true;
-            RunJobNode(static_cast<JobNode*>(newest), 1);
-            t_RunningBacklog = false;
-        }
-    }
-    handle.m_Group = group;
-    handle.m_Fence = static_cast<int32_t>(tag + 2);
-    return true;
 }
 
 void JobQueue::ScheduleJobForEach(JobGroupHandle& handle, JobForEachFunction function, void* userData, int32_t count,
@@ -1026,9 +931,7 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
     JobGroup* group = handle.m_Group;
     const int32_t fence = handle.m_Fence;
     const bool onMainThread = CurrentThreadIsMainThread();
-    // The deque's owner runs its own newest job first, without the general look.
-    StealingDeque* owned = t_WorkerOf != this && OwnsDeque() ? &m_Ready->owned : nullptr;
-    IdleWait idle(group->GetQueue()->m_Crowded);
+    IdleWait idle;
     int spins = 0;
     for (;;) {
         AtomicNode* pointer;
@@ -1048,17 +951,6 @@ void JobQueue::WaitForJobFence(const JobGroupHandle& handle)
         if (notStarted) {
             group->GetQueue()->StartGroup(group);
             continue;
-        }
-        if (owned != nullptr) {
-            if (AtomicNode* newest = owned->Pop()) {
-                // Its next pops most likely take the jobs below: their lines (written
-                // while scheduling, and out of the cache after a long burst) are asked
-                // for now, a few pops ahead.
-                if (AtomicNode* later = owned->PeekNewest(kOwnerPrefetchDistance))
-                    PrefetchForWrite(later);
-                RunJobNode(static_cast<JobNode*>(newest), 1);
-                continue;
-            }
         }
         AtomicNode* ready = PopReady();
         if (ready != nullptr) {

@@ -112,7 +112,6 @@ private:
     bool HasReadyJobs() const;
     // Jobs scheduled and not yet started (main-thread groups excluded), kept per slot.
     void AddPending(int32_t amount);
-    void AddPendingHere(int32_t amount); // the same, inlined within the queue's own code
     int32_t CountPending() const;
 
     static void* WorkerLoop(void* queue);
@@ -138,12 +137,7 @@ private:
     void StartDeferredGroup(AtomicNode* record);
     void RunJobNode(JobNode* node, int32_t countChange);
     void CompleteGroup(JobGroup* group);
-    void CompleteOwnGroup(JobGroup* group);
-    // What waited for a group that just completed: waiters are woken, jobs made ready.
-    void ReleaseWaiting(AtomicNode* waiting);
     void Wake(int32_t jobCount);
-    void WakeOne();
-    bool ScheduleOwnedJob(JobGroupHandle& handle, JobFunction function, void* userData);
 
     // Read on every push and pop, and seldom written.
     ReadyStacks* m_Ready;
@@ -154,8 +148,6 @@ private:
     AtomicQueue* m_MainThreadQueue;
     JobGroupHandle m_NoDependency;
     int32_t m_WorkerCount;
-    // More threads (the workers and one scheduling thread) than processors to run them.
-    bool m_Crowded;
     Thread* m_Workers;
     int32_t m_QuitMode;
     const char* m_Name;

@@ -166,12 +166,3 @@ bool StealingDeque::HoldsMoreThan(int64_t count)
     m_OldTop = __atomic_load_n(&m_Top, __ATOMIC_RELAXED) & ~kTopLocked;
     return bottom - m_OldTop > count;
 }
-
-AtomicNode* StealingDeque::PeekNewest(int64_t ahead) const
-{
-    // The owner's last look at the top, which only grows: no read of the thieves' line.
-    const int64_t index = __atomic_load_n(&m_Bottom, __ATOMIC_RELAXED) - 1 - ahead;
-    if (index < m_OldTop)
-        return nullptr;
-    return __atomic_load_n(&m_Ring, __ATOMIC_RELAXED)->Load(index);
-}

@@ -43,10 +43,6 @@ public:
         kMaxStealBatch = 16,
     };
     bool IsEmpty() const;
-    // Owner only: the entry `ahead` places below the newest (0: the newest), or null when
-    // there are not that many; only a hint for asking for a node's line ahead of its pop,
-    // since a thief may have taken it already.
-    AtomicNode* PeekNewest(int64_t ahead) const;
     // Owner only: whether more than count entries are held. The thieves' top is read
     // only when the owner's last look at it says so.
     bool HoldsMoreThan(int64_t count);

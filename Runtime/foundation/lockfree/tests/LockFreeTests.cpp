@@ -206,8 +206,7 @@ TEST(AtomicStack, ConcurrentPopPushLosesAndDuplicatesNothing)
 
 // The owner takes the newest entry, a thief the oldest; the ring grows past its first
 // size (1024) without losing or reordering entries, and an emptied deque refills. The
-// owner's count of what is held stays right while thieves take entries, and its look
-// below the newest finds the entries it will pop next.
+// owner's count of what is held stays right while thieves take entries.
 TEST(StealingDeque, OwnerTakesTheNewestThiefTheOldestAcrossGrowth)
 {
     const int kCount = 5000;
@@ -225,8 +224,6 @@ TEST(StealingDeque, OwnerTakesTheNewestThiefTheOldestAcrossGrowth)
             const int held = newest - oldest + 1;
             ASSERT_TRUE(deque.HoldsMoreThan(held - 1)) << held << " held";
             ASSERT_FALSE(deque.HoldsMoreThan(held)) << held << " held";
-            for (int ahead = 0; ahead < 3 && ahead < held; ++ahead)
-                ASSERT_EQ(ValueOf(deque.PeekNewest(ahead)), newest - ahead) << held << " held";
             ASSERT_EQ(ValueOf(deque.Steal()), oldest++);
             if (oldest <= newest) {
                 ASSERT_EQ(ValueOf(deque.Pop()), newest--);
