@@ -123,8 +123,10 @@ void DirectionTable::StaticConstructor()
     s.positions5 = Array<Vector3>::New(5);
     for (int32_t i = 0; i < 5; ++i)
         s.positions5[i] = Vector3(-12, 0, -17);
-    s.tables4A = Array<int32_t>::New(4);
-    s.tables4B = Array<int32_t>::New(4);
+    // Sheet-0 defeat cues of a heavy (4A) and a light (4B) defeat per size class; a class-3
+    // wreck's blasts alternate entries 0 and 1. A cue the sheet lacks is logged as an error.
+    s.tables4A = DirectionInts({92, 111, 92, 111});
+    s.tables4B = DirectionInts({95, 92, 95, 92});
     s.tables4C = Array<int32_t>::New(4);
     s.tables4D = Array<int32_t>::New(4);
     s.tables4E = Array<int32_t>::New(4);

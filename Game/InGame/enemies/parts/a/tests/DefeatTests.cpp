@@ -9,6 +9,7 @@
 #include "Game/InGame/items/ItemPool.h"
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/InGame/system/ItemStart.h"
+#include "Game/framework/sound/SoundCueTable.h"
 #include "Scripting/VorlaEngine/math/Random.h"
 
 namespace DefeatTests {
@@ -304,6 +305,20 @@ TEST_F(TypeADefeat, ASmallFieldEnemyDropsOneItemAndThreeScatteredItemsLieOnACirc
         for (DefeatTests::RecordingItem* item : items)
             item->Kill();
         m_Items->TickAll(PartsEnemyTypeA::kFrame);
+    }
+}
+
+// A defeat plays its size class's cue of sheet 0 (and a wreck's blasts entries 0 and 1): a
+// cue the sheet lacks is logged as an error at every defeat of the stage's enemies.
+TEST(TypeADefeatCues, EveryDefeatCueIsACueOfSheetZero)
+{
+    Ref<Game::SoundCueSheetRecord> sheet = Game::SoundCueTable::get_Instance()->cueSheets->get_Item(0);
+    const DirectionTable::Statics& d = DirectionTable::GetStatics();
+    for (const Ref<Array<int32_t>>& table : {d.tables4A, d.tables4B}) {
+        ASSERT_TRUE(table);
+        ASSERT_EQ(4, table->GetLength());
+        for (int32_t c = 0; c < table->GetLength(); ++c)
+            EXPECT_TRUE(sheet->cues->ContainsKey(table[c])) << "size class " << c << ": cue " << table[c];
     }
 }
 
