@@ -240,4 +240,31 @@ TEST_F(PlayerProgramTest, StageThreesSetPieceEngagesItsGunshipWhosRingsFillTheFi
     EXPECT_GT(upper, 4 * lower);
 }
 
+// Stage 3's set piece begins its 8 s rise when point 1 shows area 2 (frame 377); 4 s later
+// (frame 617) its hull stands halfway up, half turned, above the ground that hid it at the
+// start: its two lit faces cover a large part of the view, and nothing is reported as an error.
+TEST_F(PlayerProgramTest, StageThreesSetPieceIsHalfwayUpItsRiseFourSecondsAfterItsAreaShows)
+{
+    ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "3"}));
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string capture = (m_Bundle / "rise.png").string();
+    const PlayerRun run = Start({"-headless", "-frames", "617", "-capture", capture});
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+    const Picture picture = ReadPicture(capture);
+    ASSERT_GT(picture.width, 0);
+    // The hull's placeholder grey (0.45, 0.42, 0.4) as its top and side faces are lit.
+    const uint8_t top[3] = {111, 104, 99};
+    const uint8_t side[3] = {100, 93, 89};
+    int tops = 0, sides = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            tops += Is(picture.At(x, y), top) ? 1 : 0;
+            sides += Is(picture.At(x, y), side) ? 1 : 0;
+        }
+    EXPECT_GT(tops, 4000) << "the hull's top face";
+    EXPECT_GT(sides, 4000) << "the hull's side, turned towards the view halfway through the rise";
+}
+
 } // namespace

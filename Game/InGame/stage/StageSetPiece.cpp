@@ -100,6 +100,19 @@ bool StageSetPiece::IsEffectPlaying()
     return effectPlaying;
 }
 
+bool StageSetPiece::AnyEscortActive()
+{
+    Ref<EnemyPool> pool = InGameSystem::GetStatics().enemyPool;
+    if (!pool || !escortRows)
+        return false;
+    for (int32_t i = 0; i < escortRows->GetLength(); ++i) {
+        // A negative row would ask the pool for any active enemy at all.
+        if (escortRows[i] >= 0 && pool->AnyActive(escortRows[i]))
+            return true;
+    }
+    return false;
+}
+
 bool StageSetPiece::StepRise(float dt)
 {
     if (risePhase == 0) {
@@ -169,7 +182,7 @@ void StageSetPiece::UpdateEnemies()
         return;
     }
     if (cued) {
-        if (currentEnemy == 4 && !(hub.enemyPool && hub.enemyPool->AnyActive(kEscortSubKind)))
+        if (currentEnemy == 4 && !AnyEscortActive())
             enemies[4]->Destroy(0, 1.0f);
         return;
     }
@@ -206,6 +219,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::StageSetPiece, "Game.InGame", "StageSetPiece",
     b.Field("lastPoint", &StageSetPiece::lastPoint, kRunTime);
     b.Field("steps", &StageSetPiece::steps, kRunTime);
     b.Field("effectPlaying", &StageSetPiece::effectPlaying, kRunTime);
+    b.Field("escortRows", &StageSetPiece::escortRows);
     TARNIC_METHOD(b, StageSetPiece, Begin);
     TARNIC_METHOD(b, StageSetPiece, Stop);
     TARNIC_METHOD(b, StageSetPiece, UpdatePiece);

@@ -2,9 +2,10 @@
 // object rises through the view over 8 s while a line-up of up to five child parts enemies
 // below it is fought one after another, in step with the stage's waits: the first three are
 // engaged (through their cue interface) as a wait starts, the fourth is defeated by the set
-// piece when its wait starts (the scroll resumes), the fifth once no enemy of sub-kind 60 is
-// active in the enemy pool. Path points 20 and 28 switch enemies 2 and 3 to their second
-// form (point 28 with a sound).
+// piece when its wait starts (the scroll resumes), the fifth once none of its escorts is
+// active in the enemy pool (an escort counts from its spawn until the pool takes it back; the
+// escorts' pool rows are the scene's `escortRows`). Path points 20 and 28 switch enemies 2
+// and 3 to their second form (point 28 with a sound).
 //
 // The area drives it: Init (as the area's set-up) collects the enemies and readies them,
 // OnShow begins it, OnHide stops it and UpdateObject is its per-frame update. The enemy steps
@@ -35,7 +36,6 @@ class StageSetPiece final : public VorlaEngine::ScriptBehaviour, public virtual 
 
 public:
     static constexpr int32_t kMaxEnemies = 5;
-    static constexpr int32_t kEscortSubKind = 60;
     static constexpr int32_t kActiveBits = 0x80400;
     static constexpr int32_t kFormCue = 246;
     static constexpr float kRiseRate = 0.125f; // 1 / 8 s
@@ -74,11 +74,15 @@ public:
     int32_t lastPoint;
     Ref<Array<Ref<ActionQueue::Step>>> steps;
     bool effectPlaying; // the rise's play of the effect, until it is stopped
+    // The enemy-pool rows of the escorts the last enemy waits out (set in the scene; none:
+    // it falls as soon as its wait is cued).
+    Ref<Array<int32_t>> escortRows;
 
 private:
     void UpdateEnemies();
     static bool IsLowQuality();
     bool IsEffectPlaying();
+    bool AnyEscortActive();
 };
 
 } // namespace Game::InGame

@@ -118,6 +118,11 @@ TEST(StageSceneryContent, EveryStageSceneHoldsItsScenery)
         EXPECT_EQ(stage == 3, setPiece != nullptr);
         if (setPiece != nullptr) {
             EXPECT_TRUE(setPiece->effect);
+            // Its last enemy waits out the escorts of enemy-pool rows 69 and 70.
+            ASSERT_TRUE(setPiece->escortRows);
+            ASSERT_EQ(2, setPiece->escortRows->GetLength());
+            EXPECT_EQ(69, setPiece->escortRows[0]);
+            EXPECT_EQ(70, setPiece->escortRows[1]);
             ASSERT_NE(nullptr, setPieceHolder);
             const Transform* up = setPieceHolder->GetTransform();
             while (up != nullptr && up->GetParent() != nullptr &&

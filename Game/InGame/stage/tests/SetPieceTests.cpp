@@ -1,18 +1,23 @@
 // The stage set piece below its load area, driven by the area's update in the player loop at
 // the fixed step: the rise and its effect, the line-up fought through the stage's waits and
-// path points, the escorts of sub-kind 60 in the hub's enemy pool, and the low-quality path.
+// path points, the escorts in their rows of the hub's enemy pool, and the low-quality path; and
+// a course of the stage environment's own camera path whose points hold the scroll.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/enemies/base/EnemyPool.h"
 #include "Game/InGame/enemies/base/StageEnemy.h"
 #include "Game/InGame/enemies/base/tests/ShooterFixture.h"
+#include "Game/InGame/stage/MovePath.h"
+#include "Game/InGame/stage/PathPointEvent.h"
 #include "Game/InGame/stage/StageArea.h"
 #include "Game/InGame/stage/StageEnvironment.h"
 #include "Game/InGame/stage/StageScenery.h"
 #include "Game/InGame/stage/StageSetPiece.h"
+#include "Game/InGame/stage/tests/PathFixture.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/core/HxUtility.h"
 #include "Game/testing/PoolDefinitionFile.h"
@@ -25,7 +30,8 @@
 
 namespace StageTests {
 
-// A line-up enemy that counts what the set piece asks of it.
+// A line-up enemy that counts what the set piece asks of it; like the game's kinds, its defeat
+// may resume the stage scroll.
 class CueEnemy final : public Game::InGame::StageEnemy
 {
     TARNIC_CLASS_WITH_CTORS(CueEnemy, Game::InGame::StageEnemy)
@@ -40,7 +46,14 @@ public:
     }
     void Engage() override { ++engages; }
     void SwitchForm() override { ++switches; }
-    void OnDefeated(int32_t) override { ++defeats; }
+    void OnDefeated(int32_t) override
+    {
+        ++defeats;
+        if (resumesScroll)
+            if (Ref<Game::InGame::StageEnvironment> env = Game::InGame::InGameSystem::GetStatics().stageEnvironment)
+                env->Apply();
+    }
+    bool resumesScroll;
     int32_t activations;
     int32_t ticks;
     int32_t engages;
@@ -100,15 +113,21 @@ protected:
         gEffectPlays = gEffectStops = 0;
 
         InGameSystem::Statics& s = InGameSystem::GetStatics();
-        // Enemy pool rows 0-60, one escort in row 60.
-        std::vector<GameTests::RowSpec> rows(61, GameTests::RowSpec{0});
-        rows[60].count = 1;
+        // Enemy pool rows 0-70: the escorts in rows 69 and 70, another enemy in row 60.
+        std::vector<GameTests::RowSpec> rows(kRows, GameTests::RowSpec{0});
+        rows[60].count = rows[kEscortA].count = rows[kEscortB].count = 1;
         const std::string path = m_Folder / "setpiece-enemies.assets";
         ASSERT_TRUE(GameTests::WritePoolDefinitionFile(path, rows, CueEnemy::StaticClass()));
         m_Paths.push_back(path);
         s.enemyPool = TarnicNew<Game::InGame::EnemyPool>();
         s.enemyPool->Create(Game::InGame::EnemyPool::kKind, GameTests::ReadPoolDefinitionFile(path));
 
+        // The scroll's jumps move the effect pool's ground effects.
+        const std::string effects = m_Folder / "setpiece-effects.assets";
+        ASSERT_TRUE(GameTests::WritePoolDefinitionFile(effects, {{0}}, CueEnemy::StaticClass()));
+        m_Paths.push_back(effects);
+        s.effectPool = TarnicNew<Game::InGame::EffectPool>();
+        s.effectPool->Create(InGameSystem::kEffectKind, GameTests::ReadPoolDefinitionFile(effects));
         m_Env = TarnicNew<StageEnvironment>();
         s.stageEnvironment = m_Env;
         Ref<GameObject> sceneryObject = MakeObject("Scenery", nullptr);
@@ -116,6 +135,7 @@ protected:
         scenery->areas = Array<Ref<StageArea>>::New(3);
         for (int32_t i = 0; i < 3; ++i)
             scenery->areas[i] = MakeObject("Area", sceneryObject)->AddComponent<StageArea>();
+        scenery->areaCount = 3;
         m_Env->scenery = scenery;
         m_Area = scenery->areas[2];
     }
@@ -149,6 +169,9 @@ protected:
         Ref<GameObject> piece = MakeObject("Set Piece", m_Area->get_gameObject());
         m_Piece = piece->AddComponent<StageSetPiece>();
         m_Piece->effect = MakeObject("Effect", piece)->AddComponent<VorlaEngine::ParticleSystem>();
+        m_Piece->escortRows = Array<int32_t>::New(2);
+        m_Piece->escortRows[0] = kEscortA;
+        m_Piece->escortRows[1] = kEscortB;
         gEffect = m_Piece->effect.Get();
         // The effect is the rise's own: the area does not start it when shown.
         m_Area->autoParticles = false;
@@ -180,6 +203,16 @@ protected:
     }
     Vector3 Position() { return m_Piece->get_transform()->get_localPosition(); }
 
+    Ref<Game::Actor> Escort(int32_t row)
+    {
+        Ref<Game::Actor> escort;
+        EXPECT_TRUE(InGameSystem::GetStatics().enemyPool->Spawn(row, escort, 0, 0, 0));
+        return escort;
+    }
+
+    static constexpr int32_t kRows = 71;
+    static constexpr int32_t kEscortA = 69;
+    static constexpr int32_t kEscortB = 70;
     Ref<StageEnvironment> m_Env;
     Ref<StageArea> m_Area;
     Ref<StageSetPiece> m_Piece;
@@ -279,16 +312,22 @@ TEST_F(SetPiece, TheLineUpIsFoughtWaitByWaitAndByItsPathPoints)
     Run(1);
     EXPECT_EQ(4, m_Piece->get_CurrentEnemy());
 
-    // Enemy 4 falls during a wait only once no escort of sub-kind 60 is active.
-    Ref<Game::Actor> escort;
-    ASSERT_TRUE(InGameSystem::GetStatics().enemyPool->Spawn(StageSetPiece::kEscortSubKind, escort, 0, 0, 0));
+    // Enemy 4 falls during a wait only once no escort is active in either escort row; an
+    // enemy of another row (60) does not hold it.
+    Ref<Game::Actor> other = Escort(60);
+    Ref<Game::Actor> left = Escort(kEscortA);
+    Ref<Game::Actor> right = Escort(kEscortB);
     StartWait();
     Run(10);
     EXPECT_EQ(0, m_Enemies[4]->defeats);
     EXPECT_EQ(0, m_Enemies[4]->engages);
-    escort->Kill();
+    left->Kill();
+    Run(10);
+    EXPECT_EQ(0, m_Enemies[4]->defeats) << "the second escort still flies";
+    right->Kill();
     Run(2);
     EXPECT_EQ(1, m_Enemies[4]->defeats);
+    EXPECT_TRUE(other->IsActive());
     for (const Ref<CueEnemy>& e : m_Enemies)
         EXPECT_EQ(1, e->defeats);
 }
@@ -325,6 +364,156 @@ TEST_F(SetPiece, AtLowQualityTheRiseEffectNeverPlaysAndArea1IsHidden)
     EXPECT_EQ(0, gEffectPlays);
     EXPECT_EQ(0, gEffectStops) << "nothing played, so the rise stops nothing";
     EXPECT_NEAR(1400, Position().y, 1e-3f);
+}
+
+// The set piece on a course of the stage environment: a straight camera path of 34 points 100
+// apart whose points 2, 20, 28, 30 and 32 hold the scroll (the waits the line-up's kinds end
+// at their defeat), the environment's Update scrolling it and updating the areas at the fixed
+// step.
+class SetPieceCourse : public SetPiece
+{
+protected:
+    static constexpr int32_t kPoints = 34;
+    static constexpr float kSpeed = 600; // 10 a frame: a point every ten frames
+
+    void SetUp() override
+    {
+        SetPiece::SetUp();
+        m_Control->stageRoot = MakeObject("Stage Root", nullptr)->get_transform();
+        m_Path = MakeObject("Camera Path", nullptr)->AddComponent<Game::InGame::MovePath>();
+        StageTests::FillStraightPath(*m_Path, kPoints, 100);
+        m_Path->pointTags = Array<Ref<System::Object>>::New(kPoints);
+        for (int32_t point : {2, 20, 28, 30, 32}) {
+            Ref<Game::InGame::PathPointEvent> hold = TarnicNew<Game::InGame::PathPointEvent>();
+            hold->enabled = true;
+            hold->waitSwitch = true;
+            hold->waitMode = 2;
+            m_Path->pointTags[point] = hold;
+        }
+        m_Path->pointReached =
+            TarnicNewDelegate<Game::InGame::MovePath::PointReached, &StageEnvironment::ApplySettings>(m_Env);
+        m_Path->callbacksEnabled = true;
+        m_Env->scenery->speed = kSpeed;
+        m_Env->scenery->cameraPath = m_Path;
+        m_Env->cameraPath = m_Path;
+        m_Env->speedTween = Game::InGame::TimedTween(0, 0, 1.0f, 0, 0);
+        m_Env->speedMultiplier = 1.0f;
+        m_Env->playerBurst = Array<Ref<System::Object>>::New(1);
+        // The jumps' movers of ground objects, which the environment's set-up makes.
+        m_Env->enemyShiftAction =
+            TarnicNewDelegate<Game::ItemAction<Ref<Game::Actor>>, &StageEnvironment::ShiftEnemy>(m_Env);
+        m_Env->effectShiftAction =
+            TarnicNewDelegate<Game::ItemAction<Ref<Game::Actor>>, &StageEnvironment::ShiftEffect>(m_Env);
+    }
+    void TearDown() override
+    {
+        m_Path = nullptr;
+        SetPiece::TearDown();
+    }
+    // The line-up below area 2, shown at the start; the environment drives the frames.
+    void Begin()
+    {
+        Build(5);
+        for (const Ref<CueEnemy>& e : m_Enemies)
+            e->resumesScroll = true;
+        ShooterTests::g_FrameHook = [this](float dt) {
+            InGameSystem::GetStatics().enemyPool->TickAll(dt);
+            m_Env->Update(dt);
+        };
+        Show();
+        m_Env->active = true;
+        m_Env->scrolling = true;
+    }
+    // Frames until the scroll holds at the point (at most limit); false when it does not.
+    bool RunToWait(int32_t point, int limit = 400)
+    {
+        for (int n = 0; n < limit; ++n) {
+            Run(1);
+            if (m_Env->waiting)
+                return m_Env->get_PointIndex() == point;
+        }
+        return false;
+    }
+    // The scroll holds: the camera stays on its point frame after frame.
+    void ExpectHeld(int32_t point, int frames)
+    {
+        Run(1); // the wait's first frame puts the camera back onto the point
+        const float at = m_Env->progress;
+        Run(frames);
+        EXPECT_TRUE(m_Env->waiting);
+        EXPECT_EQ(point, m_Env->get_PointIndex());
+        EXPECT_EQ(at, m_Env->progress);
+    }
+
+    Ref<Game::InGame::MovePath> m_Path;
+};
+
+TEST_F(SetPieceCourse, TheCoursesWaitsHoldTheScrollUntilTheirEnemyFallsAndItsPointsSwitchForms)
+{
+    Begin();
+    LogCapture log;
+    // Point 2: the gunship at the head of the line-up is engaged; the scroll holds until it falls.
+    ASSERT_TRUE(RunToWait(2));
+    ExpectHeld(2, 30);
+    EXPECT_EQ(1, m_Enemies[0]->engages);
+    m_Enemies[0]->Destroy(0, 1.0f);
+    Run(1);
+    EXPECT_FALSE(m_Env->waiting);
+    EXPECT_EQ(1, m_Piece->get_CurrentEnemy());
+
+    // Point 20: enemy 1 is fought there; its fall resumes the scroll and, in that first
+    // frame, switches enemy 2 (current now, at point 20) to its second form.
+    ASSERT_TRUE(RunToWait(20));
+    ExpectHeld(20, 30);
+    EXPECT_EQ(1, m_Enemies[1]->engages);
+    EXPECT_EQ(0, m_Enemies[2]->switches);
+    m_Enemies[1]->Destroy(0, 1.0f);
+    Run(1);
+    EXPECT_EQ(2, m_Piece->get_CurrentEnemy());
+    EXPECT_EQ(1, m_Enemies[2]->switches);
+    EXPECT_EQ(0, m_Enemies[3]->switches);
+
+    // Point 28: enemy 2 is fought; its fall switches enemy 3.
+    ASSERT_TRUE(RunToWait(28));
+    EXPECT_EQ(1, m_Enemies[2]->switches) << "points 21-27 switch nothing";
+    ExpectHeld(28, 30);
+    EXPECT_EQ(1, m_Enemies[2]->engages);
+    m_Enemies[2]->Destroy(0, 1.0f);
+    Run(1);
+    EXPECT_EQ(3, m_Piece->get_CurrentEnemy());
+    EXPECT_EQ(1, m_Enemies[3]->switches);
+
+    // Point 30 with enemy 3 current: the set piece defeats it and resumes the scroll in the
+    // frame the wait begins (enemy 3's own defeat leaves the scroll alone here).
+    m_Enemies[3]->resumesScroll = false;
+    for (int n = 0; n < 400 && m_Env->get_PointIndex() < 30; ++n)
+        Run(1);
+    ASSERT_EQ(30, m_Env->get_PointIndex());
+    EXPECT_FALSE(m_Env->waiting);
+    EXPECT_EQ(1, m_Enemies[3]->defeats);
+    EXPECT_EQ(0, m_Enemies[3]->engages);
+    const float at = m_Env->progress;
+    Run(1);
+    EXPECT_GT(m_Env->progress, at);
+    EXPECT_EQ(4, m_Piece->get_CurrentEnemy());
+
+    // Point 32: enemy 4 falls once both escorts have left; its fall resumes the scroll.
+    Ref<Game::Actor> left = Escort(kEscortA);
+    Ref<Game::Actor> right = Escort(kEscortB);
+    ASSERT_TRUE(RunToWait(32));
+    ExpectHeld(32, 20);
+    left->Kill();
+    ExpectHeld(32, 20);
+    EXPECT_EQ(0, m_Enemies[4]->defeats);
+    right->Kill();
+    Run(2);
+    EXPECT_EQ(1, m_Enemies[4]->defeats);
+    EXPECT_FALSE(m_Env->waiting);
+    Run(30);
+    EXPECT_EQ(1.0f, m_Env->progress) << "the scroll runs on to the course's end";
+    for (const Ref<CueEnemy>& e : m_Enemies)
+        EXPECT_EQ(1, e->defeats);
+    EXPECT_TRUE(log.Problems().empty()) << log.Problems()[0];
 }
 
 } // namespace
