@@ -140,6 +140,17 @@ bool ShellInitCommandLine(int argc, const char* const* argv)
             return Refuse("-capture needs -frames N: it writes frame N");
     }
     s_InputTrace = HasCommandLineArgument("input-trace");
+    // The main screen's pixels per point (2 by default): 1 draws a quarter of the pixels,
+    // for runs that check the game's state rather than its pictures.
+    if (HasCommandLineArgument("screen-scale")) {
+        const long scale = ParseFrameCount(GetFirstCommandLineArgumentValue("screen-scale"));
+        if (scale < 1 || scale > 3)
+            return Refuse("-screen-scale needs 1, 2 or 3 pixels per point");
+        UIScreen& screen = UIScreen::Main();
+        screen.scale = static_cast<double>(scale);
+        screen.preferredMode =
+            screen.currentMode = {screen.bounds.width * screen.scale, screen.bounds.height * screen.scale};
+    }
     if (HasCommandLineArgument("bundle") && GetFirstCommandLineArgumentValue("bundle").empty())
         return Refuse("-bundle needs the folder that holds \"Data\"");
     const bool headless = HasCommandLineArgument("headless");

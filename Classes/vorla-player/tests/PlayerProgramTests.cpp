@@ -263,7 +263,10 @@ TEST(PlayerProgram, BadArgumentsAreRefusedWithOneLine)
                  {{"-frames", "5", "-seed"}, "   -seed needs a whole number below 1000000000\n"},
                  {{"-frames", "5", "-record"}, "   -record needs the file to write the input to\n"},
                  {{"-frames", "5", "-state-hashes"}, "   -state-hashes needs the file to write the hashes to\n"},
-                 {{"-frames", "5", "-expect-hashes"}, "   -expect-hashes needs the list of hashes to compare with\n"}};
+                 {{"-frames", "5", "-expect-hashes"}, "   -expect-hashes needs the list of hashes to compare with\n"},
+                 {{"-frames", "5", "-screen-scale", "0"}, "   -screen-scale needs 1, 2 or 3 pixels per point\n"},
+                 {{"-frames", "5", "-screen-scale", "4"}, "   -screen-scale needs 1, 2 or 3 pixels per point\n"},
+                 {{"-frames", "5", "-screen-scale"}, "   -screen-scale needs 1, 2 or 3 pixels per point\n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
         const PlayerRun run = RunPlayer(c.arguments);

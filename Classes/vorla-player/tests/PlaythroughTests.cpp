@@ -121,7 +121,9 @@ TEST_P(PlaythroughReplay, ReplaysWithEveryStateHashEqual)
     const std::string oldDataHome = dataHome != nullptr ? dataHome : "";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("XDG_DATA_HOME", (m_Bundle / "user").c_str(), 1);
-    const PlayerRun run = Start({"-headless", "-frames", std::to_string(frames), "-input",
+    // One pixel per point, as scripts/playthrough-hashes records them: a quarter of the pixels
+    // to draw (the display pool's actors stand in screen pixels, so the lists hold for it alone).
+    const PlayerRun run = Start({"-headless", "-screen-scale", "1", "-frames", std::to_string(frames), "-input",
                                  (folder / "input.txt").string(), "-expect-hashes", (folder / "hashes.txt").string()});
     if (dataHome != nullptr)
         setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
@@ -161,6 +163,8 @@ TEST_F(PlayerProgramTest, TheReplayFromTheTitleDrawsTheSameFrameHeadlessAndInAWi
         const std::vector<std::string> arguments = {"-bundle",
                                                     m_Bundle.string(),
                                                     modes[k],
+                                                    "-screen-scale",
+                                                    "1",
                                                     "-frames",
                                                     frames,
                                                     "-input",

@@ -199,7 +199,7 @@ TEST_F(KilledSaves, TheSaveReadsWholeWhereverTheRunIsKilled)
             for (int k; (k = next++) < kMoments;) {
                 const Moment& moment = moments[static_cast<size_t>(k)];
                 const std::vector<std::string> arguments = {
-                    "-bundle", m_Bundle.string(), "-headless",    "-frames",
+                    "-bundle", m_Bundle.string(), "-headless",    "-screen-scale", "1", "-frames",
                     "900",     "-input",          input.string(), "-input-trace"};
                 if (!RunAndKill(arguments, PlayerEnvironment(moment.save.parent_path().parent_path().parent_path()),
                                 "input " + std::to_string(moment.frame) + ":", moment.delay))
@@ -239,9 +239,17 @@ TEST_F(KilledSaves, TheResultsSaveTheRunsBestForItsStageAndMode)
     const fs::path home = m_Bundle / "user";
     const fs::path hashes = m_Bundle / "hashes.txt";
     // Boss A falls near frame 2400, the results lead on by 2880.
-    const std::vector<std::string> arguments = {
-        "-bundle",       m_Bundle.string(), "-headless", "-frames", "2880", "-input", (folder / "input.txt").string(),
-        "-state-hashes", hashes.string()};
+    const std::vector<std::string> arguments = {"-bundle",
+                                                m_Bundle.string(),
+                                                "-headless",
+                                                "-screen-scale",
+                                                "1",
+                                                "-frames",
+                                                "2880",
+                                                "-input",
+                                                (folder / "input.txt").string(),
+                                                "-state-hashes",
+                                                hashes.string()};
     ASSERT_TRUE(RunAndKill(arguments, PlayerEnvironment(home), "no such mark", std::chrono::microseconds(0)));
     // The score the results showed: the last listed before stage 2's "no play".
     long long score = -1;
