@@ -184,7 +184,8 @@ TEST_F(PlayerProgramTest, TapsAndADragOnTheUISampleWidgetsReachTheirListeners)
                 "36 touch 3 ended 217.5 583.5\n";
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const PlayerRun run = Start({"-headless", "-input", input, "-frames", "60"});
+    const std::string file = (m_Bundle / "widgets.png").string();
+    const PlayerRun run = Start({"-headless", "-input", input, "-frames", "60", "-capture", file});
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(0, run.exitStatus) << run.output;
     EXPECT_EQ(1u, CountOf(run.output, "UISample: button")) << run.output;
@@ -197,6 +198,20 @@ TEST_F(PlayerProgramTest, TapsAndADragOnTheUISampleWidgetsReachTheirListeners)
     ASSERT_NE(std::string::npos, last) << run.output;
     EXPECT_EQ(0u, run.output.compare(last, 18, "UISample: slider 7")) << run.output;
     EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+    // The blue handle, 20 pixels wide, stands at 70 % of its area (pixel 435 of 225-525) on
+    // the white bar, which it no longer covers at either end.
+    const Picture picture = ReadPicture(file);
+    ASSERT_EQ(750, picture.width);
+    auto blue = [&](int x) {
+        const uint8_t* rgb = picture.At(x, 1167);
+        return rgb[2] > 200 && rgb[0] < 100;
+    };
+    EXPECT_TRUE(blue(430));
+    EXPECT_TRUE(blue(440));
+    EXPECT_FALSE(blue(415));
+    EXPECT_FALSE(blue(455));
+    EXPECT_FALSE(blue(230));
+    EXPECT_GT(picture.At(300, 1167)[0], 200) << "the bar left of the handle";
 }
 
 // The layout sample on its own canvas, scaled by its canvas scaler from a 360 x 640 reference
