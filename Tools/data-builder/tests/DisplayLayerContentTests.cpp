@@ -1,7 +1,9 @@
-// The game's own content: the display pool's screen displays (the boss warning, the pause menu
-// and its resume countdown), built from Content/ and loaded back through the persistent
-// manager, draw every renderer on the screen layer, the only layer the screen camera sees
-// (a renderer left on layer 0 is culled by it and drawn by none of the play's cameras).
+// The game's own content: the pooled displays and items, built from Content/ and loaded back
+// through the persistent manager, draw every renderer on the layer of the camera that shows
+// them: the screen displays (the boss warning, the pause menu, its resume countdown, the stage
+// clear results, the game over) on the screen layer, the field item and the score pop-up, which
+// stand at field positions, on the field layer. A renderer left on layer 0 is culled by both
+// and drawn by none of the play's cameras.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,7 +41,7 @@ void RenderersOffLayer(const Transform& transform, uint32_t layer, std::vector<s
 
 } // namespace
 
-TEST(DisplayLayerContent, TheScreenDisplaysDrawEveryRendererOnTheScreenLayer)
+TEST(DisplayLayerContent, ThePooledDisplaysAndItemsDrawOnTheLayerOfTheirCamera)
 {
     if (GetPersistentManagerPtr() == nullptr)
         CreatePersistentManager();
@@ -58,19 +60,29 @@ TEST(DisplayLayerContent, TheScreenDisplaysDrawEveryRendererOnTheScreenLayer)
     ASSERT_EQ(0, GetPersistentManager().LoadWholeFileAndIntegrate(resources.c_str()));
     dynamic_array<int32_t> ids(kMemLabelTempAlloc);
     GetPersistentManager().GetInstanceIDsLoadedFromPath(resources.c_str(), ids);
-    const std::string displays[] = {"Game.InGame.BossWarning", "Game.InGame.PauseMenu", "Game.InGame.ResumeCountdown"};
-    for (const std::string& display : displays) {
-        SCOPED_TRACE(display);
+    const struct
+    {
+        const char* name;
+        int32_t layer;
+    } displays[] = {{"Game.InGame.BossWarning", EffectLayers::kScreenLayer},
+                    {"Game.InGame.PauseMenu", EffectLayers::kScreenLayer},
+                    {"Game.InGame.ResumeCountdown", EffectLayers::kScreenLayer},
+                    {"Game.InGame.StageClearDisplay", EffectLayers::kScreenLayer},
+                    {"Game.InGame.GameOverDisplay", EffectLayers::kScreenLayer},
+                    {"Game.InGame.FieldItem", EffectLayers::kFieldLayer},
+                    {"Game.InGame.ScorePopup", EffectLayers::kFieldLayer}};
+    for (const auto& display : displays) {
+        SCOPED_TRACE(display.name);
         int found = 0;
         for (int32_t id : ids) {
             auto* behaviour = dynamic_cast<::ScriptBehaviour*>(Object::IDToPointer(id));
             if (behaviour == nullptr || behaviour->GetGameObjectPtr() == nullptr ||
-                std::string(behaviour->GetFullScriptClassName().c_str()) != display)
+                std::string(behaviour->GetFullScriptClassName().c_str()) != display.name)
                 continue;
             ++found;
             std::vector<std::string> off;
-            RenderersOffLayer(*behaviour->GetGameObjectPtr()->GetTransform(), EffectLayers::kScreenLayer, off);
-            EXPECT_TRUE(off.empty()) << off.size() << " renderers off the screen layer, the first " << off.front();
+            RenderersOffLayer(*behaviour->GetGameObjectPtr()->GetTransform(), display.layer, off);
+            EXPECT_TRUE(off.empty()) << off.size() << " renderers off the layer, the first " << off.front();
         }
         EXPECT_EQ(1, found);
     }
