@@ -63,8 +63,10 @@ TEST_F(PlayerProgramTest, TheUISampleImagesDrawTheirArt)
 // lie on every side of the glyphs and none farther from a glyph pixel than the outline's
 // distance (plus one pixel of the glyphs' smoothing); no glyph pixel leaves the text's rect.
 // Above it, the same text at size 40 under a rect mask half its width (150 x 60, pixels
-// 300-450 across) is drawn only inside the mask.
-TEST_F(PlayerProgramTest, TheUISampleTextIsOutlinedInsideItsRectAndTheMaskedCopyClipped)
+// 300-450 across) is drawn only inside the mask. Right of the centre, a white bar 200 x 20
+// under a grey 50 x 50 stencil mask at (245, -140) (pixels 595-645 across, 782-832 down)
+// lights only the mask's square.
+TEST_F(PlayerProgramTest, TheUISampleTextIsOutlinedInsideItsRectAndMaskedGraphicsAreClipped)
 {
     DataBuilderOptions options = DefaultDataBuilderOptions();
     options.uiSample = true;
@@ -122,6 +124,13 @@ TEST_F(PlayerProgramTest, TheUISampleTextIsOutlinedInsideItsRectAndTheMaskedCopy
                 ++(x >= 300 && x < 450 && y >= 1040 && y < 1100 ? inMask : outsideMask);
     EXPECT_GT(inMask, 500);
     EXPECT_EQ(0, outsideMask);
+    int inStencil = 0, outsideStencil = 0;
+    for (int y = 760; y < 860; ++y)
+        for (int x = 480; x < 750; ++x)
+            if (*std::min_element(picture.At(x, y), picture.At(x, y) + 3) >= 200)
+                ++(x >= 595 && x < 645 && y >= 782 && y < 832 ? inStencil : outsideStencil);
+    EXPECT_GT(inStencil, 800);
+    EXPECT_EQ(0, outsideStencil);
 }
 
 // Taps and a drag on the 200 x 80 point tap graphic at the screen's centre (187.5, 333.5 of
