@@ -58,6 +58,81 @@ TEST_F(PlayerProgramTest, TheUISampleImagesDrawTheirArt)
     }
 }
 
+// The sample text "UI SAMPLE", white in a 300 x 60 rect 580 below the centre (pixels 225-525
+// across, 1217-1277 down) over a grey backing, carries a black outline at (2, -2): dark pixels
+// lie on every side of the glyphs and none farther from a glyph pixel than the outline's
+// distance (plus one pixel of the glyphs' smoothing); no glyph pixel leaves the text's rect.
+// Above it, the same text at size 40 under a rect mask half its width (150 x 60, pixels
+// 300-450 across) is drawn only inside the mask. Right of the centre, a white bar 200 x 20
+// under a grey 50 x 50 stencil mask at (245, -140) (pixels 595-645 across, 782-832 down)
+// lights only the mask's square.
+TEST_F(PlayerProgramTest, TheUISampleTextIsOutlinedInsideItsRectAndMaskedGraphicsAreClipped)
+{
+    DataBuilderOptions options = DefaultDataBuilderOptions();
+    options.uiSample = true;
+    Write(options);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string file = (m_Bundle / "text.png").string();
+    const PlayerRun run = Start({"-headless", "-frames", "60", "-capture", file});
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+    const Picture picture = ReadPicture(file);
+    ASSERT_EQ(750, picture.width);
+    ASSERT_EQ(1334, picture.height);
+    // Brighter than the backing's grey (127) is glyph; all but black is the outline.
+    auto lit = [&](int x, int y) { return *std::min_element(picture.At(x, y), picture.At(x, y) + 3) >= 140; };
+    auto dark = [&](int x, int y) { return *std::max_element(picture.At(x, y), picture.At(x, y) + 3) < 50; };
+    int glyphs = 0, glyphsOutside = 0, outline = 0, farOutline = 0;
+    int litLeft = 750, litRight = 0, darkLeft = 750, darkRight = 0, litTop = 1334, litBottom = 0, darkTop = 1334,
+        darkBottom = 0;
+    for (int y = 1207; y < 1287; ++y) {
+        for (int x = 205; x < 545; ++x) {
+            if (lit(x, y)) {
+                ++(x >= 225 && x < 525 && y >= 1217 && y < 1277 ? glyphs : glyphsOutside);
+                litLeft = std::min(litLeft, x), litRight = std::max(litRight, x);
+                litTop = std::min(litTop, y), litBottom = std::max(litBottom, y);
+            }
+            if (!dark(x, y))
+                continue;
+            ++outline;
+            darkLeft = std::min(darkLeft, x), darkRight = std::max(darkRight, x);
+            darkTop = std::min(darkTop, y), darkBottom = std::max(darkBottom, y);
+            bool nearGlyph = false;
+            for (int j = -3; j <= 3 && !nearGlyph; ++j)
+                for (int i = -3; i <= 3 && !nearGlyph; ++i)
+                    nearGlyph = lit(x + i, y + j);
+            farOutline += !nearGlyph;
+        }
+    }
+    EXPECT_GT(glyphs, 500);
+    EXPECT_EQ(0, glyphsOutside);
+    EXPECT_GT(outline, 500);
+    EXPECT_EQ(0, farOutline);
+    // The outline's four copies reach past the glyphs on every side, by about its distance.
+    EXPECT_GE(litLeft - darkLeft, 1);
+    EXPECT_GE(darkRight - litRight, 1);
+    EXPECT_GE(litTop - darkTop, 1);
+    EXPECT_GE(darkBottom - litBottom, 1);
+    EXPECT_LE(litLeft - darkLeft, 3);
+    EXPECT_LE(darkRight - litRight, 3);
+    // The masked copy, 403 below the centre (pixels 1040-1100 down), and its 225-pixel-wide text.
+    int inMask = 0, outsideMask = 0;
+    for (int y = 1030; y < 1110; ++y)
+        for (int x = 100; x < 650; ++x)
+            if (lit(x, y))
+                ++(x >= 300 && x < 450 && y >= 1040 && y < 1100 ? inMask : outsideMask);
+    EXPECT_GT(inMask, 500);
+    EXPECT_EQ(0, outsideMask);
+    int inStencil = 0, outsideStencil = 0;
+    for (int y = 760; y < 860; ++y)
+        for (int x = 480; x < 750; ++x)
+            if (*std::min_element(picture.At(x, y), picture.At(x, y) + 3) >= 200)
+                ++(x >= 595 && x < 645 && y >= 782 && y < 832 ? inStencil : outsideStencil);
+    EXPECT_GT(inStencil, 800);
+    EXPECT_EQ(0, outsideStencil);
+}
+
 // Taps and a drag on the 200 x 80 point tap graphic at the screen's centre (187.5, 333.5 of
 // 375 x 667 points): two taps 12 frames apart click it once and twice, a tap beside it does
 // nothing, and a drag from it to beside it drags it without a click.
@@ -118,7 +193,8 @@ TEST_F(PlayerProgramTest, TapsAndADragOnTheUISampleWidgetsReachTheirListeners)
                 "36 touch 3 ended 217.5 583.5\n";
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const PlayerRun run = Start({"-headless", "-input", input, "-frames", "60"});
+    const std::string file = (m_Bundle / "widgets.png").string();
+    const PlayerRun run = Start({"-headless", "-input", input, "-frames", "60", "-capture", file});
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(0, run.exitStatus) << run.output;
     EXPECT_EQ(1u, CountOf(run.output, "UISample: button")) << run.output;
@@ -131,6 +207,20 @@ TEST_F(PlayerProgramTest, TapsAndADragOnTheUISampleWidgetsReachTheirListeners)
     ASSERT_NE(std::string::npos, last) << run.output;
     EXPECT_EQ(0u, run.output.compare(last, 18, "UISample: slider 7")) << run.output;
     EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+    // The blue handle, 20 pixels wide, stands at 70 % of its area (pixel 435 of 225-525) on
+    // the white bar, which it no longer covers at either end.
+    const Picture picture = ReadPicture(file);
+    ASSERT_EQ(750, picture.width);
+    auto blue = [&](int x) {
+        const uint8_t* rgb = picture.At(x, 1167);
+        return rgb[2] > 200 && rgb[0] < 100;
+    };
+    EXPECT_TRUE(blue(430));
+    EXPECT_TRUE(blue(440));
+    EXPECT_FALSE(blue(415));
+    EXPECT_FALSE(blue(455));
+    EXPECT_FALSE(blue(230));
+    EXPECT_GT(picture.At(300, 1167)[0], 200) << "the bar left of the handle";
 }
 
 // The layout sample on its own canvas, scaled by its canvas scaler from a 360 x 640 reference
