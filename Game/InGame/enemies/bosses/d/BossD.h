@@ -9,9 +9,10 @@
 // The boss and its satellites stand in a fight frame under the stage root: the boss's entry
 // position and the satellites' formation points are the frame's local coordinates, and the
 // frame sits where the satellites' plane lies 30 over the ground (983.8 - 30 under the
-// background camera, a world unit about one unit of the virtual screen) and the formations'
-// middle (z -750) in the middle of the view; the boss, 543 over its satellites, stands in the
-// upper half. Placed in the world, 480 behind the course's start, it was never in view.
+// background camera, a world unit about one unit of the virtual screen) with the formations'
+// middle (z -750) a little under the middle of the view; the boss, 543 over its satellites and
+// drawn about 2.4 times larger, stands in the upper half (z -480 + 600). Placed in the world,
+// 480 behind the course's start, it was never in view.
 //
 // The satellites are kept by their pool ids: an entry the pool gave nothing for, or whose
 // satellite has died, counts as idle and gets no order. Main thread only.
@@ -45,7 +46,7 @@ class BossD final : public BossBase, public virtual ISatelliteHost
     static constexpr float kFinalGunDelay = 1.5000299f;
     // The fight frame's place under the stage root.
     static constexpr float kFrameHeight = -978.246f;
-    static constexpr float kFrameAhead = 750.0f;
+    static constexpr float kFrameAhead = 600.0f;
 
     struct Statics
     {
