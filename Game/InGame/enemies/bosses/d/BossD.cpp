@@ -474,7 +474,10 @@ bool BossD::Opening(float dt)
             EaseSpin(20, 0.7f, kInf, dt);
             if (VorlaEngine::Object::op_Implicit(Flare))
                 Flare->set_color(Color::Lerp(FlareFlashColour, FlareColour, std::fmin(1.0f, StepTime / 1.8f)));
-            if (!Finished(IntroEffect))
+            // The intro effect holds the opening for its run, at most kIntroWait: the kept effect
+            // it is (the stage's sprite pair fader) stands active and idle until a stage event
+            // commands it, and held the opening, the gauge's fight and every hit for ever.
+            if (!Finished(IntroEffect) && StepTime < kIntroWait)
                 return true;
             InGameHud* hud = BossHud();
             if (hud != nullptr && !hud->IsBossGaugeShown())

@@ -44,6 +44,8 @@ class BossD final : public BossBase, public virtual ISatelliteHost
     static constexpr int32_t kSatelliteRow = 59;
     static constexpr int32_t kSatelliteCount = 6;
     static constexpr float kFinalGunDelay = 1.5000299f;
+    // The longest the opening waits on its intro effect (its flare fades back over 1.8 s).
+    static constexpr float kIntroWait = 3.0f;
     // The fight frame's place under the stage root.
     static constexpr float kFrameHeight = -978.246f;
     static constexpr float kFrameAhead = 600.0f;

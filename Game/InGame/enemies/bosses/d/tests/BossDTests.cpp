@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/enemies/base/EnemyPart.h"
 #include "Game/InGame/enemies/base/EnemyPool.h"
 #include "Game/InGame/enemies/behaviours/tests/FireIntervalFixture.h"
@@ -181,6 +183,35 @@ TEST_F(BossDFight, OpeningPassesTheTimeLeftOverToItsNextPhase)
     Frame(0.25);
     EXPECT_EQ(2, m_Boss->Phase);
     EXPECT_NEAR(0.05f, m_Boss->StepTime, 1e-4f);
+}
+
+// The kept effect the opening waits on may stand active for ever (the stage's sprite pair
+// fader, idle until commanded): the opening gives it up to 3 s, then orders the satellites in
+// and, once they are idle, starts the fight (parts hittable, the clock running).
+TEST_F(BossDFight, AnIntroEffectThatNeverEndsHoldsTheOpeningAtMostThreeSeconds)
+{
+    MakePool(50, 10);
+    MakeBoss(6);
+    Statics().effectPool = TarnicNew<EffectPool>();
+    Statics().control->keptEffects = Array<Ref<Game::Actor>>::New(5);
+    Statics().control->keptEffects[4] = m_Boss; // an actor that stays active
+    Run(1);
+    StandIn* first = Satellites().at(0);
+    Frame(0.2);
+    Frame(0.3);
+    Frame(1.5); // phase 3: the intro effect taken
+    ASSERT_EQ(3, m_Boss->Phase);
+    for (int i = 0; i < 170; ++i)
+        Run(1);
+    EXPECT_EQ(3, m_Boss->Phase) << "still within its 3 s";
+    EXPECT_TRUE(first->m_Steps.empty());
+    for (int i = 0; i < 20; ++i)
+        Run(1);
+    ASSERT_FALSE(first->m_Steps.empty()) << "the satellites ordered in after 3 s";
+    EXPECT_EQ(0, first->m_Steps.values[0]);
+    for (int i = 0; i < 10; ++i)
+        Run(1);
+    EXPECT_TRUE(Statics().control->get_ClockRunning()) << "the fight on once they are idle";
 }
 
 TEST_F(BossDFight, EachStageHasItsPatternsAndTheLastFiresTheFinalGun)
