@@ -272,7 +272,10 @@ bool BossI::UpdateBoss(int32_t index, float dt)
                                 std::numeric_limits<float>::infinity());
     UpdateRoll(dt);
     InGameControl& control = GameControl();
-    control.stageRotationOffset = Quaternion::AngleAxis(ViewRoll(), Vector3(0, 0, 1));
+    // The roll turns about the stage root's vertical, the background camera's view axis: the
+    // view turns in its plane over the ground. About z, the course (the view's up), it tipped
+    // the camera on its side, looking across the ground instead of down on it.
+    control.stageRotationOffset = Quaternion::AngleAxis(ViewRoll(), Vector3(0, 1, 0));
     Model->set_localPosition(BasePosition + WobbleA->Sample(dt));
     FloatTransformB->set_localPosition(WobbleB->Sample(dt));
     FloatTransformC->set_localPosition(WobbleC->Sample(dt));

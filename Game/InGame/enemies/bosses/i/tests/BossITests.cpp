@@ -131,7 +131,8 @@ protected:
         }
         return frames;
     }
-    static float RollOf(Quaternion q) { return static_cast<float>(2.0 * std::atan2(q.z, q.w) * 180.0 / M_PI); }
+    // The turn about the stage root's vertical, the background camera's view axis.
+    static float RollOf(Quaternion q) { return static_cast<float>(2.0 * std::atan2(q.y, q.w) * 180.0 / M_PI); }
 };
 
 TEST_F(BossIFight, TheEntryFliesTwoSecondsWhileTheViewRollsOverFromPointOne)
@@ -152,6 +153,8 @@ TEST_F(BossIFight, TheEntryFliesTwoSecondsWhileTheViewRollsOverFromPointOne)
     EXPECT_GT(boss->RollAngle, 115.0f * 0.7f) << "eased out: most of the roll at half time";
     EXPECT_LT(boss->RollAngle, 115.0f);
     EXPECT_NEAR(RollOf(m_Control->stageRotationOffset), boss->ViewRoll(), 0.05f);
+    const VorlaEngine::Vector3 up = m_Control->stageRotationOffset * VorlaEngine::Vector3(0, 1, 0);
+    EXPECT_NEAR(1, up.y, 1e-5f) << "the view rolls in its plane and still looks down on the stage";
     m_Control->viewOffset.x = 69;
     EXPECT_NEAR(boss->RollAngle * 1.01f, boss->ViewRoll(), 1e-3f) << "roll x (1 + 69 / 6900)";
     Frames(61);
