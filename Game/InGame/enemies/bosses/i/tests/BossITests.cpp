@@ -8,6 +8,7 @@
 #include "Game/InGame/enemies/bosses/i/BossI.h"
 #include "Game/InGame/enemies/bosses/i/BossIBehaviours.h"
 #include "Game/InGame/stage/MovePathPoint.h"
+#include "Game/InGame/stage/StageEnvironment.h"
 #include "Game/InGame/stage/tests/PathFixture.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
@@ -166,6 +167,24 @@ TEST_F(BossIFight, TheEntryFliesTwoSecondsWhileTheViewRollsOverFromPointOne)
     EXPECT_TRUE(m_Hud->IsBossGaugeReady());
     for (int32_t i = 0; i < boss->PartCount; ++i)
         EXPECT_TRUE(boss->Parts[i]->IsCollisionEnabled());
+}
+
+// A camera-path loop jumps the stage back and shifts the enemies placed in the world by the
+// jump; the boss hangs under the stage root and stays at its origin, in view.
+TEST_F(BossIFight, TheStagesJumpBackOnALoopLeavesTheBossAtTheStageRootsOrigin)
+{
+    Ref<BossI> boss = MakeBoss(true);
+    ASSERT_TRUE(boss);
+    Frames(30);
+    Ref<StageEnvironment> stage = TarnicNew<StageEnvironment>();
+    stage->jumpShift = VorlaEngine::Vector3(89, 0, -1000);
+    stage->ShiftEnemy(boss);
+    ASSERT_NEAR(-1000, boss->get_transform()->get_localPosition().z, 1e-3f) << "shifted with the world";
+    Frames(1);
+    const VorlaEngine::Vector3 local = boss->get_transform()->get_localPosition();
+    EXPECT_NEAR(0, local.x, 1e-4f);
+    EXPECT_NEAR(0, local.z, 1e-4f) << "back at the root's origin";
+    EXPECT_EQ(BossI::kEntry, Running(*boss)) << "the entry goes on";
 }
 
 TEST_F(BossIFight, TheCycleRunsItsFiveStepsInOrderAndItsDriverStaysAlone)
