@@ -65,7 +65,12 @@ constexpr float kContainerFall = -1500.0f;
 constexpr int32_t kDebrisBursts = 29;
 constexpr int32_t kTurnEase = 3;
 constexpr int32_t kSinkEasing = 1;
-const VorlaEngine::Vector3 kStartPlace(0, -1005.246f, 290);
+// Where the boss stands under the stage root. Every stage's ground lies 748.246 under its root
+// (983.8 under the background camera, whose far clip is 1000): 257 deeper, the landed body was
+// under the ground and past the far clip, never drawn. Here the body lands 30 over the ground
+// and settles (its entry path ends at -30) at the ground's depth, where a world unit spans one
+// unit of the virtual screen.
+const VorlaEngine::Vector3 kStartPlace(0, -718.246f, 290);
 
 // How many of each kind (009 to 027) the steps use.
 constexpr int32_t kNeeded[BossB::kKindCount] = {4, 2, 2, 2, 3, 2, 2, 2, 2, 2, 2, 2, 1, 4, 2, 1, 2, 2, 2};

@@ -146,9 +146,25 @@ void BossD::OnInit()
     FinalGun = GetComponentInChildren<EnemyBehaviour046>(true);
 }
 
+void BossD::EnterFightFrame()
+{
+    Ref<InGameControl> control = InGameSystem::GetStatics().control;
+    if (!control || !VorlaEngine::Object::op_Implicit(control->stageRoot))
+        return;
+    if (!VorlaEngine::Object::op_Implicit(FightFrame))
+        FightFrame = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Boss D Fight Frame"))->get_transform();
+    FightFrame->SetParent(control->stageRoot, false);
+    FightFrame->set_localPosition(Vector3(0, kFrameHeight, kFrameAhead));
+    FightFrame->set_localRotation(Quaternion::get_identity());
+    // The entry position stays the local position; the cached world position follows.
+    SetParent(FightFrame, false);
+    SetPosition(m_LocalPosition.x, m_LocalPosition.y, m_LocalPosition.z);
+}
+
 void BossD::OnActivate(int32_t)
 {
     Reset();
+    EnterFightFrame();
     Queue->Clear();
     Queue->Enqueue(StepTable[kAttackLoop]);
     Queue->Enqueue(StepTable[kOpening]);
@@ -305,6 +321,11 @@ void BossD::LaunchSatellites(bool enter)
             continue;
         }
         Satellites[i] = actor->m_Id;
+        if (VorlaEngine::Object::op_Implicit(FightFrame) && FightFrame->get_parent())
+            if (auto* drone = TarnicIsInst<PartsEnemy>(actor.Get())) {
+                drone->SetParent(FightFrame, false);
+                drone->SetPosition(drone->m_LocalPosition.x, drone->m_LocalPosition.y, drone->m_LocalPosition.z);
+            }
         satellite->SetHost(this, i);
         if (enter)
             satellite->StartStep(0, AttackCount);
@@ -453,7 +474,10 @@ bool BossD::Opening(float dt)
             EaseSpin(20, 0.7f, kInf, dt);
             if (VorlaEngine::Object::op_Implicit(Flare))
                 Flare->set_color(Color::Lerp(FlareFlashColour, FlareColour, std::fmin(1.0f, StepTime / 1.8f)));
-            if (!Finished(IntroEffect))
+            // The intro effect holds the opening for its run, at most kIntroWait: the kept effect
+            // it is (the stage's sprite pair fader) stands active and idle until a stage event
+            // commands it, and held the opening, the gauge's fight and every hit for ever.
+            if (!Finished(IntroEffect) && StepTime < kIntroWait)
                 return true;
             InGameHud* hud = BossHud();
             if (hud != nullptr && !hud->IsBossGaugeShown())
@@ -675,6 +699,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::BossD, "Game.InGame", "BossD", [](TarnicClassB
     b.Field("StepTable", &BossD::StepTable, kTarnicFieldPrivate);
     b.Field("PatternsStage0", &BossD::PatternsStage0, kTarnicFieldPrivate);
     b.Field("PatternsStage1", &BossD::PatternsStage1, kTarnicFieldPrivate);
+    b.Field("FightFrame", &BossD::FightFrame, kTarnicFieldPrivate);
     TARNIC_METHOD(b, BossD, AllSatellitesIdle);
     TARNIC_METHOD(b, BossD, SetPattern);
     TARNIC_METHOD(b, BossD, AttackLoop);

@@ -6,6 +6,14 @@
 // final gun), the attack applying one, the regroup after a lost stage and the long defeat.
 // While active it turns the stage light and has the world camera clear to its colour.
 //
+// The boss and its satellites stand in a fight frame under the stage root: the boss's entry
+// position and the satellites' formation points are the frame's local coordinates, and the
+// frame sits where the satellites' plane lies 30 over the ground (983.8 - 30 under the
+// background camera, a world unit about one unit of the virtual screen) with the formations'
+// middle (z -750) a little under the middle of the view; the boss, 543 over its satellites and
+// drawn about 2.4 times larger, stands in the upper half (z -480 + 600). Placed in the world,
+// 480 behind the course's start, it was never in view.
+//
 // The satellites are kept by their pool ids: an entry the pool gave nothing for, or whose
 // satellite has died, counts as idle and gets no order. Main thread only.
 #pragma once
@@ -36,6 +44,11 @@ class BossD final : public BossBase, public virtual ISatelliteHost
     static constexpr int32_t kSatelliteRow = 59;
     static constexpr int32_t kSatelliteCount = 6;
     static constexpr float kFinalGunDelay = 1.5000299f;
+    // The longest the opening waits on its intro effect (its flare fades back over 1.8 s).
+    static constexpr float kIntroWait = 3.0f;
+    // The fight frame's place under the stage root.
+    static constexpr float kFrameHeight = -978.246f;
+    static constexpr float kFrameAhead = 600.0f;
 
     struct Statics
     {
@@ -111,8 +124,12 @@ class BossD final : public BossBase, public virtual ISatelliteHost
     VorlaEngine::Vector3 SinkStart;
     float SinkTime;
     VorlaEngine::Vector3 DefeatSpin;
+    // Made at the first activation under a stage root; goes with the stage root.
+    Ref<VorlaEngine::Transform> FightFrame;
 
 private:
+    // Puts the fight frame under the stage root and this boss in it (nothing without a root).
+    void EnterFightFrame();
     // The live satellite of entry i, or null (never spawned, or dead since).
     ISatellite* SatelliteAt(int32_t i);
     void LaunchSatellites(bool enter);

@@ -39,7 +39,12 @@ public:
     static constexpr float kStartHeight = -760.0f;
     static constexpr float kHoldHeight = 240.0f;
     static constexpr float kEscapeHeight = -610.0f;
-    static constexpr float kDrop = -748.246f;
+    // How far under the stage root the model hangs before the lift is taken off. The stage
+    // root runs 748.246 over the ground and the background camera 235.559 over the root, with
+    // a far clip of 1000: with the lift of 150 under the ground's depth the model stood 1133.8
+    // from the camera and was never drawn. 150 higher, at the full lift it stands 983.8 from the
+    // camera, where a world unit spans one unit of the virtual screen, as the ground does unlifted.
+    static constexpr float kDrop = -598.246f;
     static constexpr float kLift = 150.0f;
     static constexpr float kRiseTime = 1.0f;
     static constexpr float kTurnTime = 0.5f;

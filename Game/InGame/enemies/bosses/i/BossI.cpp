@@ -272,7 +272,15 @@ bool BossI::UpdateBoss(int32_t index, float dt)
                                 std::numeric_limits<float>::infinity());
     UpdateRoll(dt);
     InGameControl& control = GameControl();
-    control.stageRotationOffset = Quaternion::AngleAxis(ViewRoll(), Vector3(0, 0, 1));
+    // The roll turns about the stage root's vertical, the background camera's view axis: the
+    // view turns in its plane over the ground. About z, the course (the view's up), it tipped
+    // the camera on its side, looking across the ground instead of down on it.
+    control.stageRotationOffset = Quaternion::AngleAxis(ViewRoll(), Vector3(0, 1, 0));
+    // The actor stands at the stage root's origin through the fight; the model carries its
+    // place. The stage's jump back on a camera-path loop shifts the enemies placed in the
+    // world, and this boss, under the root, with them: 1000 down the view, out of it.
+    if (m_LocalPosition.x != 0 || m_LocalPosition.y != 0 || m_LocalPosition.z != 0)
+        SetPosition(0, 0, 0);
     Model->set_localPosition(BasePosition + WobbleA->Sample(dt));
     FloatTransformB->set_localPosition(WobbleB->Sample(dt));
     FloatTransformC->set_localPosition(WobbleC->Sample(dt));

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "Game/InGame/control/InGameControl.h"
+#include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/enemies/base/EnemyPart.h"
 #include "Game/InGame/enemies/base/EnemyPool.h"
 #include "Game/InGame/enemies/behaviours/tests/FireIntervalFixture.h"
@@ -89,8 +91,9 @@ using VorlaEngine::Vector3;
 class BossDFight : public FireIntervalTests::FireIntervalTest
 {
 protected:
-    // Boss D at row 58 and `satellites` stand-ins at row 59 of the hub's enemy pool.
-    void MakeBoss(int32_t satellites)
+    // Boss D at row 58 and `satellites` stand-ins at row 59 of the hub's enemy pool; the boss
+    // spawned at `at`.
+    void MakeBoss(int32_t satellites, Vector3 at = Vector3(0, 0, 0))
     {
         Ref<GameObject> boss = Object("Boss D", nullptr);
         Ref<GameObject> body = Object("Body", boss);
@@ -135,7 +138,7 @@ protected:
             m_Pool->TickAll(dt);
         };
         Ref<Game::Actor> actor;
-        ASSERT_TRUE(m_Enemies->Spawn(58, actor, 0, 0, 0));
+        ASSERT_TRUE(m_Enemies->Spawn(58, actor, at.x, at.y, at.z));
         m_Boss = Ref<BossD>(static_cast<BossD*>(actor.Get()));
     }
     std::vector<StandIn*> Satellites()
@@ -180,6 +183,35 @@ TEST_F(BossDFight, OpeningPassesTheTimeLeftOverToItsNextPhase)
     Frame(0.25);
     EXPECT_EQ(2, m_Boss->Phase);
     EXPECT_NEAR(0.05f, m_Boss->StepTime, 1e-4f);
+}
+
+// The kept effect the opening waits on may stand active for ever (the stage's sprite pair
+// fader, idle until commanded): the opening gives it up to 3 s, then orders the satellites in
+// and, once they are idle, starts the fight (parts hittable, the clock running).
+TEST_F(BossDFight, AnIntroEffectThatNeverEndsHoldsTheOpeningAtMostThreeSeconds)
+{
+    MakePool(50, 10);
+    MakeBoss(6);
+    Statics().effectPool = TarnicNew<EffectPool>();
+    Statics().control->keptEffects = Array<Ref<Game::Actor>>::New(5);
+    Statics().control->keptEffects[4] = m_Boss; // an actor that stays active
+    Run(1);
+    StandIn* first = Satellites().at(0);
+    Frame(0.2);
+    Frame(0.3);
+    Frame(1.5); // phase 3: the intro effect taken
+    ASSERT_EQ(3, m_Boss->Phase);
+    for (int i = 0; i < 170; ++i)
+        Run(1);
+    EXPECT_EQ(3, m_Boss->Phase) << "still within its 3 s";
+    EXPECT_TRUE(first->m_Steps.empty());
+    for (int i = 0; i < 20; ++i)
+        Run(1);
+    ASSERT_FALSE(first->m_Steps.empty()) << "the satellites ordered in after 3 s";
+    EXPECT_EQ(0, first->m_Steps.values[0]);
+    for (int i = 0; i < 10; ++i)
+        Run(1);
+    EXPECT_TRUE(Statics().control->get_ClockRunning()) << "the fight on once they are idle";
 }
 
 TEST_F(BossDFight, EachStageHasItsPatternsAndTheLastFiresTheFinalGun)
@@ -263,6 +295,40 @@ TEST_F(BossDFight, DeactivationGivesBackTheLightAndTheSkyboxClear)
     EXPECT_EQ(1, Statics().control->backgroundCamera->get_clearFlags());
     EXPECT_NEAR(1, std::fabs(VorlaEngine::Quaternion::Dot(before, light->get_transform()->get_localRotation())), 1e-5f);
     EXPECT_TRUE(Satellites().empty()) << "the satellites go with it";
+}
+
+} // namespace
+
+namespace {
+
+// The boss comes in at its stage's entry position (0, 803.048, -480): it and its satellites
+// stand in one frame under the stage root, the boss in the upper half of the background
+// camera's view (60 degrees, 235.5589 over the root), and go back to the pool on deactivation.
+TEST_F(BossDFight, TheBossAndItsSatellitesStandInAFrameUnderTheStageRootInView)
+{
+    MakePool(50, 10);
+    Ref<GameObject> root = Object("Stage Root", nullptr);
+    root->get_transform()->set_position(Vector3(40, 748.246f, 4500));
+    Statics().control->stageRoot = root->get_transform();
+    MakeBoss(6, Vector3(0, 803.048f, -480));
+    Run(2);
+    Ref<VorlaEngine::Transform> frame = m_Boss->get_transform()->get_parent();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(root->get_transform().Get(), frame->get_parent().Get());
+    const Vector3 local = root->get_transform()->InverseTransformPoint(m_Boss->get_transform()->get_position());
+    EXPECT_NEAR(0, local.x, 1e-2f);
+    EXPECT_NEAR(803.048f + BossD::kFrameHeight, local.y, 1e-2f);
+    EXPECT_NEAR(-480 + BossD::kFrameAhead, local.z, 1e-2f);
+    const float depth = 235.5589f - local.y;
+    EXPECT_GT(local.z, 0) << "the upper half";
+    EXPECT_LT(local.z, depth * std::tan(30 * 3.14159265f / 180)) << "under the view's top edge";
+    ASSERT_EQ(6u, Satellites().size());
+    for (StandIn* satellite : Satellites()) {
+        EXPECT_EQ(frame.Get(), satellite->get_transform()->get_parent().Get());
+        EXPECT_EQ(m_Boss.Get(), satellite->m_Host);
+    }
+    m_Boss->Deactivate();
+    EXPECT_NE(frame.Get(), m_Boss->get_transform()->get_parent().Get()) << "back with the pool";
 }
 
 } // namespace

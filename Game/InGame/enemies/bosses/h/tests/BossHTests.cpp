@@ -158,9 +158,10 @@ TEST_F(BossHFight, ItRisesUnderTheStageLiftTurnsAroundAndOnlyItsFirstPartTakesHi
     EXPECT_TRUE(boss->Parts[0]->IsCollisionEnabled());
     EXPECT_FALSE(boss->Parts[1]->IsCollisionEnabled());
     EXPECT_FALSE(boss->Parts[2]->IsCollisionEnabled());
-    // The model follows the lift: held at -748.246 below the lifted stage.
+    // The model follows the lift: held 598.246 + 150 below the lifted stage, 983.8 under the
+    // background camera, inside its far clip.
     Frames(1);
-    EXPECT_NEAR(-748.246f - 150, boss->Model->get_localPosition().y, 1e-2f);
+    EXPECT_NEAR(-598.246f - 150, boss->Model->get_localPosition().y, 1e-2f);
 }
 
 TEST_F(BossHFight, TheModelCounterRollsAgainstTheStageRoot)

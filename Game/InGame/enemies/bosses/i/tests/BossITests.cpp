@@ -8,6 +8,7 @@
 #include "Game/InGame/enemies/bosses/i/BossI.h"
 #include "Game/InGame/enemies/bosses/i/BossIBehaviours.h"
 #include "Game/InGame/stage/MovePathPoint.h"
+#include "Game/InGame/stage/StageEnvironment.h"
 #include "Game/InGame/stage/tests/PathFixture.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
@@ -131,7 +132,8 @@ protected:
         }
         return frames;
     }
-    static float RollOf(Quaternion q) { return static_cast<float>(2.0 * std::atan2(q.z, q.w) * 180.0 / M_PI); }
+    // The turn about the stage root's vertical, the background camera's view axis.
+    static float RollOf(Quaternion q) { return static_cast<float>(2.0 * std::atan2(q.y, q.w) * 180.0 / M_PI); }
 };
 
 TEST_F(BossIFight, TheEntryFliesTwoSecondsWhileTheViewRollsOverFromPointOne)
@@ -152,6 +154,8 @@ TEST_F(BossIFight, TheEntryFliesTwoSecondsWhileTheViewRollsOverFromPointOne)
     EXPECT_GT(boss->RollAngle, 115.0f * 0.7f) << "eased out: most of the roll at half time";
     EXPECT_LT(boss->RollAngle, 115.0f);
     EXPECT_NEAR(RollOf(m_Control->stageRotationOffset), boss->ViewRoll(), 0.05f);
+    const VorlaEngine::Vector3 up = m_Control->stageRotationOffset * VorlaEngine::Vector3(0, 1, 0);
+    EXPECT_NEAR(1, up.y, 1e-5f) << "the view rolls in its plane and still looks down on the stage";
     m_Control->viewOffset.x = 69;
     EXPECT_NEAR(boss->RollAngle * 1.01f, boss->ViewRoll(), 1e-3f) << "roll x (1 + 69 / 6900)";
     Frames(61);
@@ -163,6 +167,24 @@ TEST_F(BossIFight, TheEntryFliesTwoSecondsWhileTheViewRollsOverFromPointOne)
     EXPECT_TRUE(m_Hud->IsBossGaugeReady());
     for (int32_t i = 0; i < boss->PartCount; ++i)
         EXPECT_TRUE(boss->Parts[i]->IsCollisionEnabled());
+}
+
+// A camera-path loop jumps the stage back and shifts the enemies placed in the world by the
+// jump; the boss hangs under the stage root and stays at its origin, in view.
+TEST_F(BossIFight, TheStagesJumpBackOnALoopLeavesTheBossAtTheStageRootsOrigin)
+{
+    Ref<BossI> boss = MakeBoss(true);
+    ASSERT_TRUE(boss);
+    Frames(30);
+    Ref<StageEnvironment> stage = TarnicNew<StageEnvironment>();
+    stage->jumpShift = VorlaEngine::Vector3(89, 0, -1000);
+    stage->ShiftEnemy(boss);
+    ASSERT_NEAR(-1000, boss->get_transform()->get_localPosition().z, 1e-3f) << "shifted with the world";
+    Frames(1);
+    const VorlaEngine::Vector3 local = boss->get_transform()->get_localPosition();
+    EXPECT_NEAR(0, local.x, 1e-4f);
+    EXPECT_NEAR(0, local.z, 1e-4f) << "back at the root's origin";
+    EXPECT_EQ(BossI::kEntry, Running(*boss)) << "the entry goes on";
 }
 
 TEST_F(BossIFight, TheCycleRunsItsFiveStepsInOrderAndItsDriverStaysAlone)
