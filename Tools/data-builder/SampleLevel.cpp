@@ -42,8 +42,10 @@ const int64_t kShaderID = 4;
 const int64_t kMaterialID = kSampleMaterialLocalID;
 
 // The sprite pass: the texture times the tint, blended over what is drawn, both faces. The
-// fading sprite's shader is the same pass with its alpha also scaled by "_VorlaFade", the
-// value a property fader sets through its property block.
+// fading sprite's shader is the same pass with its alpha also scaled by 1 - "_VorlaFade":
+// the value a property fader sets through its property block is how much of the screen shows
+// through its cover (0 covered, 1 uncovered), so its fade-out covers the screen and its fade-in
+// reveals it; a sprite that sets no value is drawn whole.
 #define VORLA_SPRITE_PROPERTIES "  Properties {\n    _MainTex (\"Sprite\", 2D) = \"white\" {}\n"
 #define VORLA_SPRITE_PASS                                                                                              \
     "  }\n"                                                                                                            \
@@ -61,7 +63,7 @@ const int64_t kMaterialID = kSampleMaterialLocalID;
 const char kSpriteShaderText[] = "Shader \"Vorla/Sample Sprite\" {\n" VORLA_SPRITE_PROPERTIES VORLA_SPRITE_PASS;
 const char kFadeSpriteShaderName[] = "Vorla/Fade Sprite";
 const char kFadeSpriteShaderText[] = "Shader \"Vorla/Fade Sprite\" {\n" VORLA_SPRITE_PROPERTIES
-                                     "    _VorlaFade (\"Fade\", Float) = 1\n" VORLA_SPRITE_PASS;
+                                     "    _VorlaFade (\"Fade\", Float) = 0\n" VORLA_SPRITE_PASS;
 
 // The sprite's tint arrives as its vertex colour (the renderer writes it into each vertex).
 #define VORLA_SPRITE_VERTEX_STAGE                                                                                      \
@@ -94,7 +96,7 @@ const char kFillSpriteProgram[] =
                               "#endif\n";
 const char kFadeSpriteProgram[] = VORLA_SPRITE_VERTEX_STAGE
     "uniform lowp float _VorlaFade;\n" VORLA_SPRITE_FRAGMENT_INPUTS
-    "void main() { vorla_Color = texture(_MainTex, v_UV) * v_Color * vec4(1.0, 1.0, 1.0, _VorlaFade); }\n"
+    "void main() { vorla_Color = texture(_MainTex, v_UV) * v_Color * vec4(1.0, 1.0, 1.0, 1.0 - _VorlaFade); }\n"
     "#endif\n";
 
 // The explosion ring: the quad's vertices scaled to the radius "_VorlaRingParams".y, then a

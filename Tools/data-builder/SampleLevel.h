@@ -62,7 +62,7 @@ struct SampleSharedAssets
 };
 bool MakeSampleSharedAssets(SampleSharedAssets& assets, std::string* error);
 // A sprite of a square RGBA image (rows bottom first), in the same five objects. With fade
-// its shader scales the alpha by the float property "_VorlaFade" (a property fader's).
+// its shader scales the alpha by 1 - the float property "_VorlaFade" (a property fader's).
 struct SpriteArt
 {
     std::vector<uint8_t> pixels;

@@ -95,8 +95,7 @@ void DirectionTable::StaticConstructor()
     s.magenta = Color(1, 0, 1, 1);
     s.halfCobalt = Color(0, 0, 1, 0.5f);
     s.black = Color(0, 0, 0, 1);
-    s.markerColors =
-        ByteColors({{222, 16, 123, 178}, {32, 24, 255, 178}, {24, 255, 32, 178}, {255, 237, 0, 178}});
+    s.markerColors = ByteColors({{222, 16, 123, 178}, {32, 24, 255, 178}, {24, 255, 32, 178}, {255, 237, 0, 178}});
     DirectionFan(16, 22.5f, s.angles16, s.directions16, s.rotations16);
     DirectionFan(6, 60.0f, s.angles6, s.directions6, s.rotations6);
     s.pairA = DirectionInts({101, 100});
@@ -127,9 +126,13 @@ void DirectionTable::StaticConstructor()
     // wreck's blasts alternate entries 0 and 1. A cue the sheet lacks is logged as an error.
     s.tables4A = DirectionInts({92, 111, 92, 111});
     s.tables4B = DirectionInts({95, 92, 95, 92});
-    s.tables4C = Array<int32_t>::New(4);
-    s.tables4D = Array<int32_t>::New(4);
-    s.tables4E = Array<int32_t>::New(4);
+    // Effect-pool rows of a defeat per size class: world enemies the smoke rows (6 flash
+    // smoke, 4 explosion smoke), field enemies the spark and debris particles (3, 2); a
+    // wreck's blasts alternate entries 1 and 0. Then the debris particles of the first
+    // emission, more for bigger enemies.
+    s.tables4C = DirectionInts({4, 6, 6, 6});
+    s.tables4D = DirectionInts({3, 2, 3, 3});
+    s.tables4E = DirectionInts({3, 5, 8, 12});
     s.pairB = DirectionInts({100, 100});
     s.pairC = DirectionInts({100, 100});
     s.pairD = DirectionInts({50, 50});

@@ -323,3 +323,54 @@ TEST(TypeADefeatCues, EveryDefeatCueIsACueOfSheetZero)
 }
 
 } // namespace
+
+namespace {
+
+// With the game's own tables: a small field enemy's defeat takes its size class's field effect
+// row and the field debris row from the effect pool (row 0, the explosion sprite, is not a
+// defeat effect), and a wreck's blasts alternate two different rows.
+TEST_F(TypeADefeat, TheGamesDefeatTablesNameDefeatEffectsAndDebris)
+{
+    DirectionTable::Statics& d = DirectionTable::GetStatics();
+    d.tables4C = m_SavedC;
+    d.tables4D = m_SavedD;
+    for (const Ref<Array<int32_t>>& table : {d.tables4C, d.tables4D, d.tables4E}) {
+        ASSERT_TRUE(table);
+        ASSERT_EQ(4, table->GetLength());
+    }
+    for (const Ref<Array<int32_t>>& table : {d.tables4C, d.tables4D}) {
+        EXPECT_NE(table[0], table[1]) << "a wreck's blasts alternate";
+        for (int32_t c = 0; c < 4; ++c) {
+            EXPECT_GT(table[c], 0) << c;
+            EXPECT_LE(table[c], 6) << c << ": a smoke, spark or debris row of the effect pool";
+        }
+    }
+    for (int32_t c = 0; c < 4; ++c)
+        EXPECT_GT(d.tables4E[c], 0) << "size class " << c << " throws debris";
+
+    constexpr int32_t kFieldDebrisRow = 8;
+    for (int32_t sizeClass : {0, 1}) {
+        SCOPED_TRACE(sizeClass);
+        g_Taken.clear();
+        Ref<PartsEnemyTypeA> enemy = Enemy(sizeClass);
+        enemy->Destroy(0, 1);
+        Frames(1);
+        EXPECT_EQ(1u, TakenFrom(d.tables4D[sizeClass]).size()) << "the class's field defeat effect";
+        EXPECT_EQ(1u, TakenFrom(kFieldDebrisRow).size()) << "the field debris";
+        EXPECT_EQ(1u, TakenFrom(0).size()) << "the explosion sprite";
+        EXPECT_FALSE(enemy->IsActive());
+        for (DefeatTests::RecordingItem* item : Items(0))
+            item->Kill();
+        m_Items->TickAll(PartsEnemyTypeA::kFrame);
+        m_Effects->DeactivateAll();
+    }
+
+    g_Taken.clear();
+    Ref<PartsEnemyTypeA> wreck = Enemy(3);
+    wreck->Destroy(0, 1);
+    Frames(20);
+    EXPECT_EQ(3u, TakenFrom(d.tables4D[1]).size()) << "first, third and fifth blast";
+    EXPECT_EQ(2u, TakenFrom(d.tables4D[0]).size()) << "second and fourth blast";
+}
+
+} // namespace
