@@ -81,7 +81,9 @@ TEST(PathPointEventContent, EveryStageCarriesItsScriptOnItsCameraPath)
         EXPECT_TRUE(speed->speedSwitch);
         EXPECT_EQ(3, speed->speedPoints);
         Ref<PathPointEvent> wait = list->events[2];
-        EXPECT_TRUE(wait->waitSwitch && wait->spawnSwitch);
+        // Stage 4's mid-stage boss comes by its placement record: its wait spawns nothing.
+        EXPECT_TRUE(wait->waitSwitch);
+        EXPECT_EQ(stage != 4, wait->spawnSwitch);
         EXPECT_EQ(0, wait->waitMode);
         EXPECT_FLOAT_EQ(2, wait->waitTime);
         EXPECT_TRUE(list->events[4]->fogSwitch && list->events[4]->fogOn);

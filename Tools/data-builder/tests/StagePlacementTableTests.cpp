@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,5 +141,85 @@ TEST(StagePlacementTable, TheWriterIsTheReadersInverseAndRefusesBadTables)
         std::vector<uint8_t> out;
         EXPECT_FALSE(WriteStagePlacementTable(json::parse(c.table), &out, &refused));
         EXPECT_EQ(c.path, refused.path);
+    }
+}
+
+namespace {
+
+json ReadContent(const std::string& file)
+{
+    std::ifstream in(std::string(VORLA_CONTENT_FOLDER) + "/" + file);
+    return json::parse(in);
+}
+
+int32_t IntField(const json& entry, const char* offset)
+{
+    return entry.contains("ints") && entry["ints"].contains(offset) ? entry["ints"][offset].get<int32_t>() : 0;
+}
+
+float FloatField(const json& entry, const char* offset)
+{
+    return entry.contains("floats") && entry["floats"].contains(offset) ? entry["floats"][offset].get<float>() : 0;
+}
+
+} // namespace
+
+// Every record of the five stages names an enemy-pool row that has a prefab; the general
+// enemy's records (the type A prefabs) are ones it can fight with: hit points, a body at full
+// scale, field enemies on the field plane within its sides and near enough above its top to come
+// on (the far-off test removes one beyond 116.8 at once), and turret patterns the gun-port set
+// takes (types 0-3, projectile rows 0-29, a port group the prefab has).
+TEST(StagePlacementTable, EveryRecordNamesAPooledPrefabItsTypeAEnemyCanFightWith)
+{
+    const json pool = ReadContent("tables/enemy-pool.json")["objects"][0]["entries"];
+    const std::string typeAScript = "prefabs/enemies/scripts.json#2";
+    for (int stage = 1; stage <= 5; ++stage) {
+        const json table = ReadContent("tables/stage/stage" + std::to_string(stage) + "_1.json");
+        int32_t typeARecords = 0;
+        for (size_t i = 0; i < table["records"].size(); ++i) {
+            const json& r = table["records"][i];
+            SCOPED_TRACE("stage " + std::to_string(stage) + " record " + std::to_string(i));
+            const int32_t kind = r["kind"].get<int32_t>();
+            ASSERT_TRUE(kind >= 0 && static_cast<size_t>(kind) < pool.size());
+            ASSERT_TRUE(pool[kind]["object"].is_object()) << "row " << kind << " has no prefab";
+            std::string ref = pool[kind]["object"]["ref"].get<std::string>();
+            const json prefab = ReadContent(ref.substr(0, ref.find('#')))["objects"];
+            bool typeA = false;
+            int32_t layer = 0;
+            size_t portGroups = 0;
+            for (const json& o : prefab) {
+                if (o["class"] == "GameObject" && o["id"] == 1)
+                    layer = o.value("m_Layer", 0);
+                if (o["class"] == "ScriptBehaviour" && o["id"] == 3 && o["m_Script"]["ref"] == typeAScript)
+                    typeA = true;
+                if (o.contains("portGroups"))
+                    portGroups = o["portGroups"].size();
+            }
+            if (!typeA)
+                continue;
+            ++typeARecords;
+            const json& fields = r.value("fields", json::object());
+            EXPECT_GT(IntField(fields, "124"), 0) << "hit points";
+            EXPECT_EQ(1.0f, FloatField(fields, "108")) << "start scale";
+            EXPECT_EQ(1.0f, FloatField(fields, "112")) << "end scale";
+            const float trigger = r["trigger"].get<float>();
+            EXPECT_TRUE(trigger == 0 || (trigger >= 0.05f && trigger <= 0.9f)) << trigger;
+            if (layer == 11) {
+                const json& p = r["position"];
+                EXPECT_EQ(0.0f, p[1].get<float>());
+                EXPECT_LE(std::abs(p[0].get<float>()), 32.0f);
+                EXPECT_LT(p[2].get<float>(), 116.8f);
+                EXPECT_GT(p[2].get<float>(), -56.8f);
+            }
+            for (const json& part : r.value("parts", json::array()))
+                for (const json& b : part.value("behaviours", json::array())) {
+                    EXPECT_TRUE(IntField(b, "0") >= 0 && IntField(b, "0") <= 3);
+                    EXPECT_TRUE(IntField(b, "8") >= 0 && IntField(b, "8") <= 29) << "projectile row";
+                    EXPECT_TRUE(IntField(b, "12") >= 0 && static_cast<size_t>(IntField(b, "12")) < portGroups);
+                    EXPECT_EQ(0, b.contains("floats") && (b["floats"].contains("8") || b["floats"].contains("12")))
+                        << "row and port group are integers";
+                }
+        }
+        EXPECT_GE(typeARecords, 20) << "stage " << stage << "'s regular enemies";
     }
 }

@@ -37,6 +37,14 @@ constexpr int32_t kCoreEffect = 10;
 constexpr int32_t kDefeatHeavyFlags = 0x402000;
 constexpr float kDefeatCarry = 1e-5f;
 
+// The defeat tables' cue 0 is no sound: nothing is played (the sound service would log it as
+// a missing cue).
+void PlayDefeatCue(int32_t cue)
+{
+    if (cue > 0)
+        FrameworkServices::PlaySound(kDefeatSoundSheet, cue);
+}
+
 template <class P> Ref<Actor> TakeDefeatEffect(const Ref<P>& pool, int32_t kind, Vector3 p)
 {
     Ref<Actor> taken;
@@ -107,8 +115,7 @@ void PartsEnemyTypeA::OnDefeated(int32_t cause)
         SetPhase(kDestruction, 0);
     } else if (c == 0 || c == 1) {
         Kill();
-        FrameworkServices::PlaySound(kDefeatSoundSheet,
-                                     At(HasFlag(kDefeatHeavyFlags) ? table.tables4A : table.tables4B, c));
+        PlayDefeatCue(At(HasFlag(kDefeatHeavyFlags) ? table.tables4A : table.tables4B, c));
         SpawnDefeatEffect(c);
         const Vector3 at = get_transform()->get_position();
         PlayExplosion(false, false, at.x, at.y, at.z, GetStatics().effectScales[c]);
@@ -260,8 +267,7 @@ void PartsEnemyTypeA::MoveDestruction(Ref<PartsEnemyTypeA> self, float dt)
                 const int32_t parity = e.counter % 2 == 0 ? 1 : 0;
                 TakeDefeatEffect(pool, At(world ? table.tables4C : table.tables4D, parity),
                                  e.get_transform()->get_position() + p);
-                FrameworkServices::PlaySound(
-                    kDefeatSoundSheet, At(e.HasFlag(kDefeatHeavyFlags) ? table.tables4A : table.tables4B, parity));
+                PlayDefeatCue(At(e.HasFlag(kDefeatHeavyFlags) ? table.tables4A : table.tables4B, parity));
                 e.timer = 0;
                 e.counter += 1;
                 if (e.counter >= 5) {
