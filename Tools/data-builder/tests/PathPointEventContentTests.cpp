@@ -82,7 +82,9 @@ TEST(PathPointEventContent, EveryStageCarriesItsScriptOnItsCameraPath)
         EXPECT_EQ(3, speed->speedPoints);
         Ref<PathPointEvent> wait = list->events[2];
         EXPECT_TRUE(wait->waitSwitch && wait->spawnSwitch);
-        EXPECT_EQ(0, wait->waitMode);
+        // Stage 5's camera holds there until boss J is gone: with a timed wait it reached the boss
+        // warning during boss J's fight and boss E came in beside it.
+        EXPECT_EQ(stage == 5 ? 1 : 0, wait->waitMode);
         EXPECT_FLOAT_EQ(2, wait->waitTime);
         EXPECT_TRUE(list->events[4]->fogSwitch && list->events[4]->fogOn);
         Ref<PathPointEvent> overlay = list->events[5];
