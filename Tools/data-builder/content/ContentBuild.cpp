@@ -227,6 +227,34 @@ bool ReadSkyArt(const json& description, SkyArt* art, ContentFault* fault)
     return true;
 }
 
+// An art file's objects by its generator; false with the fault. The generator's objects keep
+// their order: 1 texture, 2 sprite, 3 shader, 4 material (mesh art: 1 mesh, 2 shader,
+// 3 material; sky art: 1 shader, 2 material).
+bool MakeArt(const json& description, SampleSharedAssets& assets, ContentFault* fault)
+{
+    const std::string generator = description.is_object() ? description.value("generator", "") : "";
+    if (generator != "sample-sprite" && generator != "flat-sprite" && generator != "flat-mesh" && generator != "sky") {
+        *fault = {"/generator", "no art generator of that name"};
+        return false;
+    }
+    SpriteArt flat;
+    MeshArt mesh;
+    SkyArt sky;
+    if ((generator == "flat-sprite" && !ReadFlatSprite(description, &flat, fault)) ||
+        (generator == "flat-mesh" && !ReadMeshArt(description, &mesh, fault)) ||
+        (generator == "sky" && !ReadSkyArt(description, &sky, fault)))
+        return false;
+    std::string reason;
+    if (!(generator == "flat-sprite" ? MakeSpriteArtAssets(assets, flat, &reason)
+          : generator == "flat-mesh" ? MakeMeshArtAssets(assets, mesh, &reason)
+          : generator == "sky"       ? MakeSkyArtAssets(assets, sky, &reason)
+                                     : MakeSampleSharedAssets(assets, &reason))) {
+        *fault = {"/", reason};
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 struct ContentBuild::State
@@ -613,31 +641,10 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
                 ok = art[k].is_string() ? false : state.Fail(file, artAt, "expected an art file");
                 break;
             }
-            const std::string generator = description->is_object() ? description->value("generator", "") : "";
-            if (generator != "sample-sprite" && generator != "flat-sprite" && generator != "flat-mesh" &&
-                generator != "sky") {
-                ok = state.Fail(art[k].get<std::string>(), "/generator", "no art generator of that name");
-                break;
-            }
-            // The generator's objects keep their order: 1 texture, 2 sprite, 3 shader, 4 material
-            // (mesh art: 1 mesh, 2 shader, 3 material; sky art: 1 shader, 2 material).
             auto assets = std::make_unique<SampleSharedAssets>();
-            std::string reason;
             ContentFault fault;
-            SpriteArt flat;
-            MeshArt mesh;
-            SkyArt sky;
-            if ((generator == "flat-sprite" && !ReadFlatSprite(*description, &flat, &fault)) ||
-                (generator == "flat-mesh" && !ReadMeshArt(*description, &mesh, &fault)) ||
-                (generator == "sky" && !ReadSkyArt(*description, &sky, &fault))) {
+            if (!MakeArt(*description, *assets, &fault)) {
                 ok = state.Fail(art[k].get<std::string>(), fault.path, fault.reason);
-                break;
-            }
-            if (!(generator == "flat-sprite" ? MakeSpriteArtAssets(*assets, flat, &reason)
-                  : generator == "flat-mesh" ? MakeMeshArtAssets(*assets, mesh, &reason)
-                  : generator == "sky"       ? MakeSkyArtAssets(*assets, sky, &reason)
-                                             : MakeSampleSharedAssets(*assets, &reason))) {
-                ok = state.Fail(art[k].get<std::string>(), "/", reason);
                 break;
             }
             for (size_t n = 1; n < assets->objects.size(); ++n)
@@ -801,4 +808,23 @@ bool ConvertContentText(const std::string& file, const std::string& text, std::s
     if (!ok)
         *error = state.Message();
     return ok;
+}
+
+bool ConvertArtText(const std::string& file, const std::string& text, std::string* error)
+{
+    ContentBuild::State state;
+    state.readsFiles = false;
+    const json* description = state.Parse(file, text);
+    if (description == nullptr) {
+        *error = state.Message();
+        return false;
+    }
+    SampleSharedAssets assets;
+    ContentFault fault;
+    if (!MakeArt(*description, assets, &fault)) {
+        state.Fail(file, fault.path, fault.reason);
+        *error = state.Message();
+        return false;
+    }
+    return true;
 }
