@@ -82,10 +82,11 @@ TEST(PathPointEventContent, EveryStageCarriesItsScriptOnItsCameraPath)
         EXPECT_EQ(3, speed->speedPoints);
         Ref<PathPointEvent> wait = list->events[2];
         EXPECT_TRUE(wait->waitSwitch && wait->spawnSwitch);
-        // Stage 5's camera holds there until boss J is gone: with a timed wait it reached the boss
-        // warning during boss J's fight and boss E came in beside it.
-        EXPECT_EQ(stage == 5 ? 1 : 0, wait->waitMode);
-        EXPECT_FLOAT_EQ(2, wait->waitTime);
+        // Stage 5's camera holds there through boss J's fight: with 2 s it reached the boss
+        // warning during the fight and boss E came in beside boss J. (A wait for the enemies to
+        // be gone never ends: boss J's launched enemy stays.)
+        EXPECT_EQ(0, wait->waitMode);
+        EXPECT_FLOAT_EQ(stage == 5 ? 32 : 2, wait->waitTime);
         EXPECT_TRUE(list->events[4]->fogSwitch && list->events[4]->fogOn);
         Ref<PathPointEvent> overlay = list->events[5];
         EXPECT_TRUE(overlay->overlaySwitch);
