@@ -437,6 +437,8 @@ bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object&
                                                                             kGLSLES3ProgramType}));
     if (assets.flatMesh)
         return AddFlatMeshShader(writer, localID, *assets.shader, assets.ringMesh);
+    if (assets.sky)
+        return AddSkyShader(writer, localID, *assets.shader);
     BuiltinShaderSource source =
         assets.fade ? BuiltinShaderSource{kFadeSpriteShaderName,
                                           nullptr,

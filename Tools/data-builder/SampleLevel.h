@@ -58,6 +58,7 @@ struct SampleSharedAssets
     int gameShader = 0;    // one of the HUD's gauge shaders instead (SpriteArt::gameShader)
     bool flatMesh = false; // mesh art (SceneryArt.h): its own objects and shader
     bool ringMesh = false; // mesh art of the ring shape
+    bool sky = false;      // sky art (SceneryArt.h): a skybox shader and material
     ~SampleSharedAssets();
 };
 bool MakeSampleSharedAssets(SampleSharedAssets& assets, std::string* error);

@@ -16,6 +16,7 @@
 #include "Tools/data-builder/BuiltinAssets.h"
 
 const char kFlatMeshShaderName[] = "Vorla/Flat Scenery";
+const char kSkyShaderName[] = "Vorla/Stage Skybox";
 
 namespace {
 
@@ -105,6 +106,62 @@ void main()
 {
     bool lit = _VorlaAmount > 0.0 ? v_UV.x <= _VorlaAmount : (_VorlaAmount < 0.0 ? v_UV.x <= 1.0 + _VorlaAmount : false);
     vorla_Color = lit ? vec4(_Color.rgb, 1.0) : v_Color;
+}
+#endif
+)";
+
+const char kSkyShaderText[] = "Shader \"Vorla/Stage Skybox\" {\n"
+                              "  Properties {\n"
+                              "    _VorlaSkyTint (\"Tint\", Color) = (0.5,0.5,0.5,1)\n"
+                              "    _VorlaSkyValue (\"Turn\", Float) = 0\n"
+                              "    _Horizon (\"Horizon\", Color) = (1,1,1,1)\n"
+                              "    _Zenith (\"Zenith\", Color) = (0,0,1,1)\n"
+                              "    _Nadir (\"Nadir\", Color) = (0,0,0,1)\n"
+                              "  }\n"
+                              "  SubShader {\n"
+                              "    Tags { \"Queue\" = \"Background\" \"RenderType\" = \"Background\" }\n"
+                              "    Pass {\n"
+                              "      Cull Off ZWrite Off\n"
+                              "      Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                              "      Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n"
+                              "    }\n"
+                              "  }\n"
+                              "  Fallback Off\n"
+                              "}\n";
+
+// On the skybox sphere the vertex position is the view direction. The direction is turned about
+// the vertical by the value (degrees); streaks follow the turned azimuth and stars sit in cells of
+// the turned direction, so a turn moves them across the view.
+const char kSkyProgram[] = R"(#version 300 es
+#ifdef VERTEX
+in highp vec3 in_POSITION0;
+uniform highp mat4 glstate_matrix_mvp;
+out highp vec3 v_Direction;
+void main() { gl_Position = glstate_matrix_mvp * vec4(in_POSITION0, 1.0); v_Direction = in_POSITION0; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _VorlaSkyTint;
+uniform highp float _VorlaSkyValue;
+uniform lowp vec4 _Horizon;
+uniform lowp vec4 _Zenith;
+uniform lowp vec4 _Nadir;
+in highp vec3 v_Direction;
+out lowp vec4 vorla_Color;
+void main()
+{
+    highp vec3 d = normalize(v_Direction);
+    highp float turn = radians(_VorlaSkyValue);
+    highp float c = cos(turn), s = sin(turn);
+    d = vec3(c * d.x + s * d.z, d.y, c * d.z - s * d.x);
+    highp float h = d.y;
+    highp vec3 sky = h >= 0.0 ? mix(_Horizon.rgb, _Zenith.rgb, sqrt(h)) : mix(_Horizon.rgb, _Nadir.rgb, sqrt(-h));
+    highp float azimuth = atan(d.z, d.x);
+    highp float streak = 0.5 + 0.5 * sin(azimuth * 7.0 + h * 9.0);
+    sky *= 0.8 + 0.35 * streak * streak;
+    highp vec3 cell = floor(d * 60.0);
+    highp float star = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+    sky += step(0.985, star) * vec3(0.35);
+    vorla_Color = vec4(sky * 2.0 * _VorlaSkyTint.rgb, 1.0);
 }
 #endif
 )";
@@ -232,4 +289,48 @@ bool AddFlatMeshShader(SerializedFileWriter& writer, int64_t localID, Shader& sh
              : BuiltinShaderSource{kFlatMeshShaderName, nullptr, localID, kFlatMeshShaderText, {kFlatMeshProgram, ""},
                                    kGLSLES3ProgramType};
     return AddShaderWithBlob(writer, localID, shader, BuildBuiltinShaderBlob(source));
+}
+
+bool MakeSkyArtAssets(SampleSharedAssets& assets, const SkyArt& art, std::string* error)
+{
+    Object* shader = CreateSampleObject(Shader::kClassID);
+    // Not reset: a material's reset looks for the built-in error shader, which the builder
+    // writes but does not load.
+    Object* material = CreateObjectByClassID(Material::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister);
+    // Entry 0 is the preload data's place, which the content build does not take from art.
+    Object* preload = CreateSampleObject(PreloadData::kClassID);
+    if (preload != nullptr)
+        assets.objects.push_back({0, preload});
+    // The shader at local id 1 and the material at 2: the art's references "#1" and "#2".
+    for (const auto& entry : {std::pair<int64_t, Object*>{1, shader}, {2, material}}) {
+        if (entry.second != nullptr)
+            assets.objects.push_back(entry);
+    }
+    if (assets.objects.size() != 3) {
+        *error = "the sky art's assets can not be created";
+        return false;
+    }
+    assets.sky = true;
+    assets.shader = static_cast<Shader*>(shader);
+    assets.shader->SetName(kSkyShaderName);
+    assets.shader->TextAsset::SetScript(EngineString(kSkyShaderText), false);
+    assets.material = static_cast<Material*>(material);
+    assets.material->SetName(art.name.c_str());
+    assets.material->SetShader(assets.shader);
+    VorlaPropertySheet& saved = assets.material->GetSavedProperties();
+    const auto colour = [](const float* c) { return ColorRGBA(c[0], c[1], c[2], c[3]); };
+    saved.m_Colors[FastPropertyName("_VorlaSkyTint").GetIndex()] = colour(art.tint);
+    saved.m_Colors[FastPropertyName("_Horizon").GetIndex()] = colour(art.horizon);
+    saved.m_Colors[FastPropertyName("_Zenith").GetIndex()] = colour(art.zenith);
+    saved.m_Colors[FastPropertyName("_Nadir").GetIndex()] = colour(art.nadir);
+    saved.m_Floats[FastPropertyName("_VorlaSkyValue").GetIndex()] = art.value;
+    return true;
+}
+
+bool AddSkyShader(SerializedFileWriter& writer, int64_t localID, Shader& shader)
+{
+    return AddShaderWithBlob(
+        writer, localID, shader,
+        BuildBuiltinShaderBlob(BuiltinShaderSource{
+            kSkyShaderName, nullptr, localID, kSkyShaderText, {kSkyProgram, ""}, kGLSLES3ProgramType}));
 }

@@ -28,3 +28,26 @@ extern const char kFlatMeshShaderName[];
 bool MakeMeshArtAssets(SampleSharedAssets& assets, const MeshArt& art, std::string* error);
 // The compiled shader of mesh art into a writer.
 bool AddFlatMeshShader(SerializedFileWriter& writer, int64_t localID, class Shader& shader, bool ring = false);
+
+// A stage's skybox ("sky" art): a material of "Vorla/Stage Skybox", which the engine draws on its
+// skybox sphere: a gradient from "_Horizon" to "_Zenith" above the horizon and from "_Horizon"
+// to "_Nadir" below, crossed by faint streaks and stars fixed in the sky, turned about the
+// vertical by "_VorlaSkyValue" degrees and multiplied by twice "_VorlaSkyTint" (so the tint's
+// neutral grey (0.5, 0.5, 0.5) shows the colours as given). Objects, in order: 1 shader,
+// 2 material.
+struct SkyArt
+{
+    std::string name;
+    float horizon[4] = {0.3f, 0.35f, 0.5f, 1};
+    float zenith[4] = {0.05f, 0.1f, 0.3f, 1};
+    float nadir[4] = {0.02f, 0.02f, 0.08f, 1};
+    float tint[4] = {0.5f, 0.5f, 0.5f, 1};
+    float value = 0;
+};
+
+extern const char kSkyShaderName[];
+// The sky art's objects into assets (assets.sky set: its shader is written by
+// AddSampleSharedAsset).
+bool MakeSkyArtAssets(SampleSharedAssets& assets, const SkyArt& art, std::string* error);
+// The compiled shader of sky art into a writer.
+bool AddSkyShader(SerializedFileWriter& writer, int64_t localID, class Shader& shader);

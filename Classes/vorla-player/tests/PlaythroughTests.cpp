@@ -38,6 +38,7 @@ const Playthrough kPlaythroughs[] = {
     {"stage2", "-stage 2 -playthrough", {"GunPortSet: the pattern is off: its projectile row is outside 0-29"}},
     {"stage3", "-stage 3 -playthrough", {}},
     {"stage4", "-stage 4 -playthrough", {}},
+    {"stage5", "-stage 5 -playthrough", {}},
 };
 
 // The value of a run file's "<key> <value>" line; empty when the file has none.

@@ -11,9 +11,9 @@ add_test(NAME ${VORLA_TEST_TARGET}_stage_one
          COMMAND ${VORLA_TEST_TARGET} --gtest_brief=1 --gtest_filter=PlayerProgramTest.TheStageOnePlaythroughReplaysFrameForFrameIntoStageTwo
          WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(${VORLA_TEST_TARGET}_stage_one PROPERTIES TIMEOUT 900 PROCESSORS 2 LABELS long ENVIRONMENT VORLA_LONG_PLAYER_RUNS=1)
-# The recorded playthroughs from the title and of stages 2 to 4 (PlaythroughTests.cpp): each
+# The recorded playthroughs from the title and of stages 2 to 5 (PlaythroughTests.cpp): each
 # replays to its mid-stage boss's arrival as a test of its own, so that they run side by side.
-foreach(playthrough title stage2 stage3 stage4)
+foreach(playthrough title stage2 stage3 stage4 stage5)
     add_test(NAME ${VORLA_TEST_TARGET}_${playthrough}
              COMMAND ${VORLA_TEST_TARGET} --gtest_brief=1
                      --gtest_filter=Playthroughs/PlaythroughReplay.ReplaysWithEveryStateHashEqual/${playthrough}
@@ -31,7 +31,7 @@ set_tests_properties(${VORLA_TEST_TARGET}_title_frames PROPERTIES TIMEOUT 600 PR
 # The release build replays every playthrough whole (their end bosses' defeats, the results and
 # the next stages): `ctest --test-dir build/release -L playthrough`. The default (CI) build leaves them out.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    foreach(playthrough title stage2 stage3 stage4)
+    foreach(playthrough title stage2 stage3 stage4 stage5)
         add_test(NAME ${VORLA_TEST_TARGET}_${playthrough}_whole
                  COMMAND ${VORLA_TEST_TARGET} --gtest_brief=1
                          --gtest_filter=Playthroughs/PlaythroughReplay.ReplaysWithEveryStateHashEqual/${playthrough}

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -189,6 +190,68 @@ bool ReadMeshArt(const json& description, MeshArt* art, ContentFault* fault)
     art->plane = shape.get<std::string>() == "plane";
     art->ring = shape.get<std::string>() == "ring";
     art->name = name.get<std::string>();
+    return true;
+}
+
+// "sky": a skybox material, {"horizon", "zenith", "nadir", "tint": [r, g, b, a] (0-1), "turn":
+// degrees about the vertical (-36000 to 36000)}; its name is the art file's.
+bool ReadSkyArt(const json& description, SkyArt* art, ContentFault* fault)
+{
+    const std::pair<const char*, float*> colours[] = {
+        {"horizon", art->horizon}, {"zenith", art->zenith}, {"nadir", art->nadir}, {"tint", art->tint}};
+    for (const auto& [key, target] : colours) {
+        if (!description.contains(key))
+            continue;
+        const json& colour = description[key];
+        for (size_t i = 0; i < 4; ++i) {
+            if (!colour.is_array() || colour.size() != 4 || !colour[i].is_number() || colour[i].get<double>() < 0 ||
+                colour[i].get<double>() > 1) {
+                *fault = {std::string("/") + key, "expected [r, g, b, a], each 0-1"};
+                return false;
+            }
+            target[i] = static_cast<float>(colour[i].get<double>());
+        }
+    }
+    const json turn = description.value("turn", json(0.0));
+    if (!turn.is_number() || !(std::abs(turn.get<double>()) <= 36000.0)) {
+        *fault = {"/turn", "expected degrees from -36000 to 36000"};
+        return false;
+    }
+    const json name = description.value("name", json("Sky"));
+    if (!name.is_string()) {
+        *fault = {"/name", "expected a name"};
+        return false;
+    }
+    art->value = static_cast<float>(turn.get<double>());
+    art->name = name.get<std::string>();
+    return true;
+}
+
+// An art file's objects by its generator; false with the fault. The generator's objects keep
+// their order: 1 texture, 2 sprite, 3 shader, 4 material (mesh art: 1 mesh, 2 shader,
+// 3 material; sky art: 1 shader, 2 material).
+bool MakeArt(const json& description, SampleSharedAssets& assets, ContentFault* fault)
+{
+    const std::string generator = description.is_object() ? description.value("generator", "") : "";
+    if (generator != "sample-sprite" && generator != "flat-sprite" && generator != "flat-mesh" && generator != "sky") {
+        *fault = {"/generator", "no art generator of that name"};
+        return false;
+    }
+    SpriteArt flat;
+    MeshArt mesh;
+    SkyArt sky;
+    if ((generator == "flat-sprite" && !ReadFlatSprite(description, &flat, fault)) ||
+        (generator == "flat-mesh" && !ReadMeshArt(description, &mesh, fault)) ||
+        (generator == "sky" && !ReadSkyArt(description, &sky, fault)))
+        return false;
+    std::string reason;
+    if (!(generator == "flat-sprite" ? MakeSpriteArtAssets(assets, flat, &reason)
+          : generator == "flat-mesh" ? MakeMeshArtAssets(assets, mesh, &reason)
+          : generator == "sky"       ? MakeSkyArtAssets(assets, sky, &reason)
+                                     : MakeSampleSharedAssets(assets, &reason))) {
+        *fault = {"/", reason};
+        return false;
+    }
     return true;
 }
 
@@ -578,27 +641,10 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
                 ok = art[k].is_string() ? false : state.Fail(file, artAt, "expected an art file");
                 break;
             }
-            const std::string generator = description->is_object() ? description->value("generator", "") : "";
-            if (generator != "sample-sprite" && generator != "flat-sprite" && generator != "flat-mesh") {
-                ok = state.Fail(art[k].get<std::string>(), "/generator", "no art generator of that name");
-                break;
-            }
-            // The generator's objects keep their order: 1 texture, 2 sprite, 3 shader, 4 material
-            // (mesh art: 1 mesh, 2 shader, 3 material).
             auto assets = std::make_unique<SampleSharedAssets>();
-            std::string reason;
             ContentFault fault;
-            SpriteArt flat;
-            MeshArt mesh;
-            if ((generator == "flat-sprite" && !ReadFlatSprite(*description, &flat, &fault)) ||
-                (generator == "flat-mesh" && !ReadMeshArt(*description, &mesh, &fault))) {
+            if (!MakeArt(*description, *assets, &fault)) {
                 ok = state.Fail(art[k].get<std::string>(), fault.path, fault.reason);
-                break;
-            }
-            if (!(generator == "flat-sprite" ? MakeSpriteArtAssets(*assets, flat, &reason)
-                  : generator == "flat-mesh" ? MakeMeshArtAssets(*assets, mesh, &reason)
-                                             : MakeSampleSharedAssets(*assets, &reason))) {
-                ok = state.Fail(art[k].get<std::string>(), "/", reason);
                 break;
             }
             for (size_t n = 1; n < assets->objects.size(); ++n)
@@ -762,4 +808,23 @@ bool ConvertContentText(const std::string& file, const std::string& text, std::s
     if (!ok)
         *error = state.Message();
     return ok;
+}
+
+bool ConvertArtText(const std::string& file, const std::string& text, std::string* error)
+{
+    ContentBuild::State state;
+    state.readsFiles = false;
+    const json* description = state.Parse(file, text);
+    if (description == nullptr) {
+        *error = state.Message();
+        return false;
+    }
+    SampleSharedAssets assets;
+    ContentFault fault;
+    if (!MakeArt(*description, assets, &fault)) {
+        state.Fail(file, fault.path, fault.reason);
+        *error = state.Message();
+        return false;
+    }
+    return true;
 }

@@ -56,3 +56,6 @@ private:
 // Checks and converts one content file given as text (as the fuzz target feeds it): the
 // text as a scene of the named content file. False with the fault.
 bool ConvertContentText(const std::string& file, const std::string& text, std::string* error);
+// One art description (Content/art/...) through its generator: its objects are made and
+// destroyed again; false with "Content/<file>: <json path>: <reason>".
+bool ConvertArtText(const std::string& file, const std::string& text, std::string* error);

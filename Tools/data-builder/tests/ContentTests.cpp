@@ -540,6 +540,21 @@ TEST_F(ContentTest, BadContentStopsTheBuilderWithTheFilePathAndReasonAndLeavesNo
          {{"scenes/probe.json", R"({"objects": [], "art": ["art/panel.json"]})"},
           {"art/panel.json", R"({"generator": "flat-sprite", "texels": 8, "border": [2, 2, 9, 2]})"}},
          "Content/art/panel.json: /border/2: expected a number of texels within the sprite"},
+        {"a sky tint of three numbers",
+         json::array(),
+         {{"scenes/probe.json", R"({"objects": [], "art": ["art/sky.json"]})"},
+          {"art/sky.json", R"({"generator": "sky", "tint": [0.5, 0.5, 0.5]})"}},
+         "Content/art/sky.json: /tint: expected [r, g, b, a], each 0-1"},
+        {"a sky colour above 1",
+         json::array(),
+         {{"scenes/probe.json", R"({"objects": [], "art": ["art/sky.json"]})"},
+          {"art/sky.json", R"({"generator": "sky", "zenith": [0, 0, 2, 1]})"}},
+         "Content/art/sky.json: /zenith: expected [r, g, b, a], each 0-1"},
+        {"a sky turned past a hundred turns",
+         json::array(),
+         {{"scenes/probe.json", R"({"objects": [], "art": ["art/sky.json"]})"},
+          {"art/sky.json", R"({"generator": "sky", "turn": 1e9})"}},
+         "Content/art/sky.json: /turn: expected degrees from -36000 to 36000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -81,11 +81,15 @@ TEST(PathPointEventContent, EveryStageCarriesItsScriptOnItsCameraPath)
         EXPECT_TRUE(speed->speedSwitch);
         EXPECT_EQ(3, speed->speedPoints);
         Ref<PathPointEvent> wait = list->events[2];
-        // Stage 4's mid-stage boss comes by its placement record: its wait spawns nothing.
+        // Stages 1 and 5 bring their mid-stage boss at point 2; the others by their placement
+        // records or later points, so their point-2 waits spawn nothing. Stage 5's camera holds
+        // there through boss J's fight: with 2 s it reached the boss warning during the fight
+        // and boss E came in beside boss J. (A wait for the enemies to be gone never ends: boss
+        // J's launched enemy stays.)
         EXPECT_TRUE(wait->waitSwitch);
-        EXPECT_EQ(stage != 4, wait->spawnSwitch);
+        EXPECT_EQ(stage == 1 || stage == 5, wait->spawnSwitch);
         EXPECT_EQ(0, wait->waitMode);
-        EXPECT_FLOAT_EQ(2, wait->waitTime);
+        EXPECT_FLOAT_EQ(stage == 5 ? 32 : 2, wait->waitTime);
         EXPECT_TRUE(list->events[4]->fogSwitch && list->events[4]->fogOn);
         Ref<PathPointEvent> overlay = list->events[5];
         EXPECT_TRUE(overlay->overlaySwitch);

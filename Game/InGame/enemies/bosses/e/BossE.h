@@ -104,6 +104,8 @@ public:
     static constexpr float kTick = 0.016667f;
     static constexpr float kDebrisInterval = 0.133336f;
     static constexpr float kRest = 0.00001f;
+    // The scenery area the rise into form 1 shows.
+    static constexpr int32_t kRiseArea = 4;
     static constexpr const char* kSkyTint = "_VorlaSkyTint";
     static constexpr const char* kSkyValue = "_VorlaSkyValue";
 

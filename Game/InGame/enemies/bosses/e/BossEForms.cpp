@@ -239,8 +239,10 @@ bool BossE::StepRise(float dt)
     const bool dialogue = DialogueOn();
     switch (phase) {
     case 0:
-        if (stage && stage->scenery)
-            stage->ShowArea(4);
+        // The rise shows the stage's fifth area where its scenery has one (an index past the
+        // areas would throw on every frame of the rise and stop the fight there).
+        if (stage && stage->scenery && stage->scenery->areaCount > kRiseArea)
+            stage->ShowArea(kRiseArea);
         riseLength = 0;
         riseLinePending = true;
         lampCount = 0;
@@ -280,8 +282,8 @@ bool BossE::StepRise(float dt)
         if (!control.effectsOff)
             AttachAll(formOneEffects);
         if (stage && stage->scenery) {
-            stage->HideArea(4);
-            stage->HideArea(5);
+            for (int32_t area = kRiseArea; area <= kRiseArea + 1 && area < stage->scenery->areaCount; ++area)
+                stage->HideArea(area);
         }
         SetArms(armRestLeft, armRestRight);
         armWobbles[0]->m_Amplitude = armWobbles[1]->m_Amplitude = 0.5f;

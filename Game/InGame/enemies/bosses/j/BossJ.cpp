@@ -249,6 +249,12 @@ void BossJ::Stop()
     PlayParticles(particleA, false);
 }
 
+void BossJ::OnDamaged(int32_t attacker, int32_t damage)
+{
+    BossBase::OnDamaged(attacker, damage);
+    UpdateGauge();
+}
+
 bool BossJ::OnTimeLimit(float, float)
 {
     timeUp = true;

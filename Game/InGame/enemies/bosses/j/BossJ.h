@@ -111,6 +111,8 @@ public:
     bool OnUpdate(int32_t index, float dt) override { return UpdateBoss(index, dt); }
     void OnDestroyed(int32_t) override { Finish(); }
     bool OnTimeLimit(float clock, float limit) override;
+    // A hit also shows the hit points left on the HUD's boss gauge.
+    void OnDamaged(int32_t attacker, int32_t damage) override;
 
     void Setup();
     void Reset();

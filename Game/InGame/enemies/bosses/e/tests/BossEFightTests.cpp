@@ -33,7 +33,9 @@
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour091.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour092.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour093.h"
+#include "Game/InGame/stage/StageArea.h"
 #include "Game/InGame/stage/StageEnvironment.h"
+#include "Game/InGame/stage/StageScenery.h"
 #include "Game/framework/math/NoiseWobble.h"
 #include "Game/framework/save/SaveData.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -90,6 +92,12 @@ protected:
         // The stage's camera is past the point the fight waits for.
         m_Stage = TarnicNew<StageEnvironment>();
         m_Stage->cursor.segment = 80;
+        // The stage's scenery as stage 5's: four areas, none past them for the rise to show.
+        m_Stage->scenery = Object("Scenery", nullptr)->AddComponent<StageScenery>();
+        m_Stage->scenery->areas = Array<Ref<StageArea>>::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+            m_Stage->scenery->areas[i] = Object("Area", nullptr)->AddComponent<StageArea>();
+        m_Stage->scenery->areaCount = 4;
         InGameSystem::GetStatics().stageEnvironment = m_Stage;
         // The level's render settings (this level has none of its own until here).
         if (GetRenderSettingsPtr() == nullptr) {

@@ -375,6 +375,18 @@ TEST_F(BossJFight, TheCloneStrikeAddsTheSplitAndEndlessRingsOnlyAfterTimeUp)
     EXPECT_TRUE(boss->timeUp);
 }
 
+TEST_F(BossJFight, HitsLowerTheBossGaugeByTheHitPointsTaken)
+{
+    Ref<BossJ> boss = MakeBoss();
+    ASSERT_TRUE(RunUntil(1200, [&] { return m_Control->get_ClockRunning(); }));
+    const int32_t total = boss->HitPoints;
+    ASSERT_GT(total, 4);
+    boss->ApplyDamage(0, total / 4, false, 1.0f);
+    EXPECT_NEAR(0.75f, m_Gauge->GetValue(), 1.0f / total);
+    boss->ApplyDamage(0, total / 4, false, 1.0f);
+    EXPECT_NEAR(0.5f, m_Gauge->GetValue(), 1.0f / total);
+}
+
 TEST_F(BossJFight, DefeatWithoutTheDialogueOptionRemovesTheBossAtOnceAndTheWreckDriftsAway)
 {
     Save()->gameOption = false;
