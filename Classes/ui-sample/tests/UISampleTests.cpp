@@ -52,8 +52,9 @@ TEST_F(PlayerProgramTest, TheUISampleImagesDrawTheirArt)
     for (const auto& p : points) {
         const uint8_t* rgb = picture.At(p.x, p.y);
         for (int c = 0; c < 3; ++c) {
-            if (c != p.channel)
+            if (c != p.channel) {
                 EXPECT_GT(rgb[p.channel], rgb[c] + 80) << p.x << "," << p.y << " channel " << c;
+            }
         }
     }
 }
