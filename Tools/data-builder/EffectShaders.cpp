@@ -128,13 +128,21 @@ void main()
     highp vec2 uv = v_UV + dir * sin(d * 40.0) * _VorlaRippleStrength.xy;
     vorla_Color = texture(_MainTex, uv);
 })";
-// E: the colour laid over the image by the value.
+// E: the colour added over the image by its alpha and the value, as the blurred copy adds
+// its tint: the default black leaves the image as it is.
 const char kPostE[] = R"(uniform mediump vec4 _VorlaTint;
 uniform highp float _VorlaOverlayValue;
 void main()
 {
     mediump vec4 c = texture(_MainTex, v_UV);
-    vorla_Color = vec4(mix(c.rgb, _VorlaTint.rgb, _VorlaTint.a * _VorlaOverlayValue), c.a);
+    vorla_Color = vec4(min(c.rgb + _VorlaTint.rgb * (_VorlaTint.a * _VorlaOverlayValue), vec3(1.0)), c.a);
+})";
+// The flash: the image turned toward the colour by its alpha.
+const char kFlash[] = R"(uniform mediump vec4 _Color;
+void main()
+{
+    mediump vec4 c = texture(_MainTex, v_UV);
+    vorla_Color = vec4(mix(c.rgb, _Color.rgb, _Color.a), c.a);
 })";
 // F: a ring at the progress radius around the centre; its profile texture bends the image
 // across the ring's width.
@@ -198,6 +206,7 @@ std::vector<BuiltinShaderSource> MakeSources()
         MakeSource("Vorla/Effects/PostEffectD", 8, "", {kPostD}),
         MakeSource("Vorla/Effects/PostEffectE", 9, "    _VorlaTint (\"Tint\", Color) = (0, 0, 0, 1)\n", {kPostE}),
         MakeSource("Vorla/Effects/PostEffectF", 10, "    _VorlaProfileTex (\"Profile\", 2D) = \"gray\" {}\n", {kPostF}),
+        MakeSource("Vorla/Effects/Flash", 11, "    _Color (\"Color\", Color) = (1, 1, 1, 0)\n", {kFlash}),
     };
 }
 

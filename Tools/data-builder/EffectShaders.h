@@ -11,7 +11,7 @@
 
 extern const char kEffectShadersFile[]; // "effects.assets"
 
-// Bloom, Blur, BlurComposite, Blit, PostEffectA ... PostEffectF, under "Vorla/Effects/",
+// Bloom, Blur, BlurComposite, Blit, PostEffectA ... PostEffectF, Flash, under "Vorla/Effects/",
 // with local ids 1 upward in that order.
 const std::vector<BuiltinShaderSource>& GetEffectShaderSources();
 const BuiltinShaderSource* FindEffectShaderSource(const char* name);

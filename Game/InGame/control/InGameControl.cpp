@@ -26,6 +26,7 @@
 #include "Game/framework/effects/PostEffectC.h"
 #include "Game/framework/effects/PostEffectD.h"
 #include "Game/framework/effects/PostEffectE.h"
+#include "Game/framework/effects/PostEffectF.h"
 #include "Game/framework/math/Easing.h"
 #include "Game/framework/save/SaveData.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -716,6 +717,8 @@ void InGameControl::ReleaseCameras()
             (*effect)->Release();
         *effect = nullptr;
     }
+    if (Ref<PostEffectF> ring = TarnicCast<PostEffectF>(backgroundExtra.Get()))
+        ring->Release();
     backgroundExtra = nullptr;
     CameraRig::ClearInstance();
     GameManager::SetStatusBarLayer(kStatusBarOverLayer);
@@ -800,6 +803,12 @@ void InGameControl::BindEffects()
     pointEffect = FindEffect<PostEffectB>(fieldCamera);
     rampEffect = FindEffect<PostEffectC>(effectCamera);
     curveEffect = FindEffect<PostEffectA>(effectCamera);
+    // The background's ring is switched by bosses and stage events: it needs its material
+    // and profile before the first switch-on, and starts off. A rig that gives it no shader
+    // leaves it as it is.
+    Ref<PostEffectF> ring = TarnicCast<PostEffectF>(backgroundExtra.Get());
+    if (ring && VorlaEngine::Object::op_Implicit(ring->m_Shader))
+        ring->Init();
     // The kept effects: the first instance of each kept-effect prefab of the effect pool.
     Ref<EffectPool> effects = InGameSystem::GetStatics().effectPool;
     Ref<Array<int32_t>> kept = GetStatics().keptEffectPrefabs;

@@ -25,6 +25,9 @@ void PostEffectE::Init()
 {
     m_ColorId = VorlaEngine::Shader::PropertyToID(tarnic_string_new(kVorlaTint));
     m_ValueId = VorlaEngine::Shader::PropertyToID(tarnic_string_new("_VorlaOverlayValue"));
+    // A prefab that gives only the shader gets the material made from it.
+    if (!m_Material)
+        CreateMaterial();
     if (Ref<VorlaEngine::Camera> camera = GetComponent<VorlaEngine::Camera>())
         camera->set_depthTextureMode(kDepthTextureMode);
     m_CurrentColor = m_DefaultColor;

@@ -1,5 +1,5 @@
 // Game.PostEffectE: a colour overlay with a strength value. Its material comes with the
-// prefab; colour and value stay as last set.
+// prefab (or is made from its shader by Init); colour and value stay as last set.
 #pragma once
 
 #include "Game/framework/effects/PostEffect.h"

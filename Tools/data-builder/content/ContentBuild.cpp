@@ -18,6 +18,7 @@
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/settings/BuiltinResourceTable.h"
 #include "Tools/data-builder/BootGame.h"
+#include "Tools/data-builder/EffectShaders.h"
 #include "Tools/data-builder/SampleLevel.h"
 #include "Tools/data-builder/SceneryArt.h"
 #include "Tools/data-builder/content/PathSampler.h"
@@ -46,6 +47,7 @@ struct Entry
     const SampleSharedAssets* art = nullptr;
     std::vector<int32_t> references; // instance ids its fields name, in order
     bool namesBuiltin = false;       // one of its fields names a built-in resource
+    bool namesEffect = false;        // one of its fields names a camera-effect shader
 };
 
 struct DataFile
@@ -285,6 +287,8 @@ struct ContentBuild::State
         int64_t localID;
     };
     std::map<std::string, Builtin> builtins;
+    // Stand-ins of the camera-effect shaders of "effects.assets" the content names, by name.
+    std::map<std::string, Builtin> effects;
     // The file of the resource manager's listed objects.
     size_t resourcesFile = 0;
     Fault fault;
@@ -297,6 +301,8 @@ struct ContentBuild::State
         }
         for (const auto& builtin : builtins)
             DestroySingleObject(builtin.second.standIn);
+        for (const auto& effect : effects)
+            DestroySingleObject(effect.second.standIn);
     }
 
     bool Fail(const std::string& file, const std::string& path, const std::string& reason)
@@ -483,8 +489,12 @@ struct ContentBuild::State
             entry.namesBuiltin = true;
             return ResolveBuiltin(value["class"].get<std::string>(), value["builtin"].get<std::string>(), instanceID,
                                   reason);
+        } else if (value.is_object() && value.size() == 1 && value.contains("effect") && value["effect"].is_string()) {
+            entry.namesEffect = true;
+            return ResolveEffect(value["effect"].get<std::string>(), instanceID, reason);
         } else {
-            *reason = "expected a local id, {\"ref\": ...}, {\"builtin\": ..., \"class\": ...} or null";
+            *reason = "expected a local id, {\"ref\": ...}, {\"builtin\": ..., \"class\": ...}, {\"effect\": ...} "
+                      "or null";
             return false;
         }
         auto found = byKey.find(key);
@@ -520,6 +530,24 @@ struct ContentBuild::State
                 return false;
             }
             found = builtins.emplace(key, Builtin{standIn, resource->localID}).first;
+        }
+        *instanceID = found->second.standIn->GetInstanceID();
+        return true;
+    }
+
+    // A camera-effect shader of "effects.assets" by its name: one stand-in per shader.
+    bool ResolveEffect(const std::string& name, int32_t* instanceID, std::string* reason)
+    {
+        auto found = effects.find(name);
+        if (found == effects.end()) {
+            const BuiltinShaderSource* source = FindEffectShaderSource(name.c_str());
+            if (source == nullptr) {
+                *reason = "no effect shader named \"" + name + "\"";
+                return false;
+            }
+            Object* standIn =
+                CreateObjectByClassID(StringToClassID("Shader"), 0, kMemLabelBaseObject, kCreateAndRegister);
+            found = effects.emplace(name, Builtin{standIn, source->localID}).first;
         }
         *instanceID = found->second.standIn->GetInstanceID();
         return true;
@@ -751,6 +779,16 @@ bool ContentBuild::Write(const std::string& dataFolder, std::string* error) cons
             const int32_t builtinFile = writer.AddExternalReference(builtin);
             for (const auto& entry : state.builtins)
                 writer.MapInstanceID(entry.second.standIn->GetInstanceID(), builtinFile, entry.second.localID);
+        }
+        bool namesEffect = false;
+        for (size_t index : file.entries)
+            namesEffect = namesEffect || state.entries[index].namesEffect;
+        if (namesEffect) {
+            ExternalFileReference effects;
+            effects.pathName = kEffectShadersFile;
+            const int32_t effectsFile = writer.AddExternalReference(effects);
+            for (const auto& entry : state.effects)
+                writer.MapInstanceID(entry.second.standIn->GetInstanceID(), effectsFile, entry.second.localID);
         }
         for (size_t index : file.entries)
             writer.MapInstanceID(state.entries[index].object->GetInstanceID(), 0, state.entries[index].localID);

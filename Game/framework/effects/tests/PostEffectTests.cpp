@@ -3,8 +3,11 @@
 // effects drawn by the camera on Mesa while they run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Game/framework/effects/CurveColorAnimator.h"
 #include "Game/framework/effects/EffectProperties.h"
@@ -64,9 +67,9 @@ protected:
         EffectsOnMesa::TearDown();
     }
     // An effect on an object of its own with the shader of that name, started by the engine.
-    template <class T> Ref<T> Make(const char* shader)
+    template <class T> Ref<T> Make(const char* shader) { return AddEffect<T>(MakeObject(shader), shader); }
+    template <class T> Ref<T> AddEffect(const Ref<VorlaEngine::GameObject>& object, const char* shader)
     {
-        Ref<VorlaEngine::GameObject> object = MakeObject(shader);
         Ref<T> effect = AddTo<T>(object);
         effect->m_Shader = EffectShader(shader);
         m_Effects.push_back(Ref<Game::PostEffect>(effect.Get()));
@@ -342,7 +345,7 @@ TEST_F(PostEffects, OverlayResetShowsTheDefaultsAndKeepsTheCurrentValues)
 
 TEST_F(PostEffects, RunningEffectsDrawOverTheCameraImage)
 {
-    // The overlay laid red over everything at full value, then the plain copy without it.
+    // The overlay adds red over everything at full value, then the plain copy without it.
     Ref<Game::PostEffectE> e;
     RunInFrame([&] {
         Ref<VorlaEngine::GameObject> eye = MakeSquareScene();
@@ -356,7 +359,7 @@ TEST_F(PostEffects, RunningEffectsDrawOverTheCameraImage)
     });
     Frame();
     std::vector<uint8_t> pixels = Mesa().ReadAll();
-    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), Pixel(pixels, 32, 32));
+    EXPECT_EQ((std::vector<int>{255, 255, 255, 255}), Pixel(pixels, 32, 32)) << "white stays white";
     EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), Pixel(pixels, 2, 2));
     e->m_UseMaterial = false;
     Frame();
@@ -380,3 +383,140 @@ TEST_F(PostEffects, RunningEffectsDrawOverTheCameraImage)
 }
 
 } // namespace
+
+namespace {
+
+// The pixels of two images that differ, with the largest channel difference.
+struct Difference
+{
+    int pixels = 0;
+    int largest = 0;
+};
+
+Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    Difference d;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        int most = 0;
+        for (size_t k = 0; k < 3; ++k)
+            most = std::max(most, std::abs(int(a[i + k]) - int(b[i + k])));
+        d.pixels += most > 0 ? 1 : 0;
+        d.largest = std::max(d.largest, most);
+    }
+    return d;
+}
+
+} // namespace
+
+// The camera effects of the in-game view, each on the camera of the white square: while off
+// (and the overlay at its defaults) the camera draws the plain image; each one switched on
+// by its trigger changes the image as it should, and the plain image comes back once it is
+// stopped.
+TEST_F(PostEffects, EachViewEffectChangesTheCameraImageOnlyWhileOn)
+{
+    Ref<VorlaEngine::GameObject> eye;
+    RunInFrame([&] {
+        eye = MakeSquareScene();
+        eye->SetActive(true);
+    });
+    Frame();
+    const std::vector<uint8_t> plain = Mesa().ReadAll();
+    ASSERT_EQ((std::vector<int>{255, 255, 255, 255}), Pixel(plain, 32, 32));
+    ASSERT_EQ((std::vector<int>{0, 0, 0, 255}), Pixel(plain, 2, 2));
+
+    Ref<Game::PostEffectE> overlay = AddEffect<Game::PostEffectE>(eye, "Vorla/Effects/PostEffectE");
+    Ref<Game::PostEffectF> ring = AddEffect<Game::PostEffectF>(eye, "Vorla/Effects/PostEffectF");
+    Ref<Game::PostEffectB> point = AddEffect<Game::PostEffectB>(eye, "Vorla/Effects/PostEffectB");
+    Ref<Game::CurveColorAnimator> flash = AddEffect<Game::CurveColorAnimator>(eye, "Vorla/Effects/Flash");
+    Ref<Game::PostEffectD> wave = AddEffect<Game::PostEffectD>(eye, "Vorla/Effects/PostEffectD");
+    Ref<Game::PostEffectA> curve = AddEffect<Game::PostEffectA>(eye, "Vorla/Effects/PostEffectA");
+    Frame();
+    overlay->Init();
+    ring->Init();
+    point->Init();
+    flash->Init();
+    wave->Init();
+    curve->Init();
+    Frame();
+    EXPECT_TRUE(overlay->get_enabled()) << "the overlay stays on";
+    {
+        const Difference d = Compare(plain, Mesa().ReadAll());
+        EXPECT_EQ(0, d.pixels) << "the overlay at its defaults and the effects off leave the image as it is";
+    }
+
+    const Vector3 centre(0.5f, 0.5f, 0);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> start;
+        std::function<void(const std::vector<uint8_t>&)> check;
+        std::function<void()> stop;
+    };
+    const Case cases[] = {
+        {"overlay colour added by its value",
+         [&] {
+             overlay->SetColor(Color(1, 0, 0, 1));
+             overlay->SetValue(0.5f);
+         },
+         [&](const std::vector<uint8_t>& image) {
+             EXPECT_EQ((std::vector<int>{128, 0, 0, 255}), Pixel(image, 2, 2));
+             EXPECT_EQ((std::vector<int>{255, 255, 255, 255}), Pixel(image, 32, 32));
+         },
+         [&] { overlay->SetColor(overlay->m_DefaultColor); }},
+        {"ring from the centre, grown over the square's middle",
+         [&] {
+             ring->Begin(centre);
+             ring->Update(0.1f);
+         },
+         [&](const std::vector<uint8_t>& image) {
+             const Difference d = Compare(plain, image);
+             EXPECT_GT(d.pixels, 0);
+             EXPECT_EQ(Pixel(plain, 2, 2), Pixel(image, 2, 2)) << "outside the ring";
+         },
+         [&] { ring->set_enabled(false); }},
+        {"point effect inverts a disc",
+         [&] {
+             point->Begin(centre);
+             point->Update(0.24f);
+         },
+         [&](const std::vector<uint8_t>& image) {
+             EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), Pixel(image, 32, 32));
+             EXPECT_EQ((std::vector<int>{255, 255, 255, 255}), Pixel(image, 20, 32));
+         },
+         [&] { point->Stop(); }},
+        {"flash toward its colour",
+         [&] {
+             flash->m_FlashColor = Color(0, 0, 1, 1);
+             flash->Begin(centre);
+         },
+         [&](const std::vector<uint8_t>& image) {
+             EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), Pixel(image, 2, 2));
+             EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), Pixel(image, 32, 32));
+         },
+         [&] { flash->Stop(); }},
+        {"wave bends the square's edges, not its centre",
+         [&] {
+             wave->Set(centre, 1, 0.05f);
+             wave->set_enabled(true);
+         },
+         [&](const std::vector<uint8_t>& image) {
+             EXPECT_GT(Compare(plain, image).pixels, 0);
+             EXPECT_EQ(Pixel(plain, 32, 32), Pixel(image, 32, 32));
+         },
+         [&] { wave->Stop(); }},
+        {"curve brightens by its strength", [&] { curve->Begin(1, 0.2f); },
+         [&](const std::vector<uint8_t>& image) {
+             EXPECT_EQ((std::vector<int>{51, 51, 51, 255}), Pixel(image, 2, 2));
+         },
+         [&] { curve->Update(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start();
+        Frame();
+        c.check(Mesa().ReadAll());
+        c.stop();
+        Frame();
+        EXPECT_EQ(0, Compare(plain, Mesa().ReadAll()).pixels) << "plain again once stopped";
+    }
+}
