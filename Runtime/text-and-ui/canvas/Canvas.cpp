@@ -476,6 +476,10 @@ void Canvas::JoinUpdateManager()
         manager->AddRootCanvas(*this);
     if (Transform* transform = GetTransformPtr())
         transform->BroadcastMessage(kOnCanvasHierarchyChanged, nullptr);
+    // The canvas looks for its parent itself rather than through the message above, which
+    // reaches it only once the message table is built: a canvas added under another one
+    // must know its parent at once, or a setter of the same frame (override sorting) is lost.
+    UpdateParentCanvas();
     RefreshElementMatrix();
     SetOrderDirty();
     SetBatchDirty();

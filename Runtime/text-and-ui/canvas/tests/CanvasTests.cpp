@@ -159,6 +159,35 @@ TEST_F(CanvasTest, NestedCanvasesJoinTheRootListWithOverrideSorting)
     EXPECT_EQ(RootNames(), (std::vector<std::string>{"Other", "Nested"}));
 }
 
+TEST_F(CanvasTest, ACanvasAddedOrMovedUnderACanvasFindsItsParentAtOnce)
+{
+    // Scripts add a canvas under another, or move one there, and set its sorting in the same
+    // frame: the parent must be known before the next loop, or the setter is dropped.
+    Canvas& root = MakeCanvas("Root", Canvas::kScreenSpaceOverlay);
+    PlayerLoop();
+    GameObject& added = MakeUIObject("Added", root.GetGameObjectPtr());
+    Canvas& nested = *static_cast<Canvas*>(AddComponent(added, Canvas::kClassID));
+    EXPECT_EQ(nested.GetParentCanvas(), &root);
+    EXPECT_EQ(root.GetNestedCanvases().size(), 1u);
+    EXPECT_EQ(RootNames(), std::vector<std::string>{"Root"});
+    nested.SetOverrideSorting(true);
+    EXPECT_TRUE(nested.GetOverrideSorting());
+    EXPECT_EQ(RootNames(), (std::vector<std::string>{"Root", "Added"}));
+
+    // A root canvas moved under the nested one finds it; moved back out it is a root again.
+    Canvas& moved = MakeCanvas("Moved", Canvas::kScreenSpaceOverlay);
+    PlayerLoop();
+    moved.GetTransformPtr()->SetParent(nested.GetTransformPtr(), false);
+    EXPECT_EQ(moved.GetParentCanvas(), &nested);
+    EXPECT_EQ(nested.GetNestedCanvases().size(), 1u);
+    moved.SetOverrideSorting(true);
+    EXPECT_TRUE(moved.GetOverrideSorting());
+    moved.GetTransformPtr()->SetParent(nullptr, false);
+    EXPECT_EQ(moved.GetParentCanvas(), nullptr);
+    EXPECT_TRUE(nested.GetNestedCanvases().empty());
+    PlayerLoop();
+}
+
 TEST_F(CanvasTest, AnOverlayRootFitsTheScreenThroughTheLoop)
 {
     Canvas& canvas = MakeCanvas("Overlay", Canvas::kScreenSpaceOverlay);

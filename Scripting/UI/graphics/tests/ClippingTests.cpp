@@ -132,6 +132,33 @@ TEST_F(Clipping, NestedRectMasksClipTheInnerTargetsToTheirIntersection)
     EXPECT_EQ(registered - 2, ClipperRegistry::get_instance()->m_Registered->get_Count());
 }
 
+TEST_F(Clipping, AMaskAboveAnOverrideSortingCanvasDoesNotClipBelowIt)
+{
+    // mask 0..100 > plain target, and mask > sorted (a canvas drawn in its own order) >
+    // target: the canvas separates its target from the mask.
+    Ref<RectMask2D> mask = RectMask(Vector2(0, 0), Vector2(100, 100));
+    Ref<ClipProbe> plain = Probe(Native(mask));
+    ::GameObject* sorted = Box(Vector2(0, 0), Vector2(50, 50), Native(mask));
+    AddComponent(*sorted, ::UI::Canvas::kClassID);
+    Ref<VorlaEngine::Canvas> canvas = Rect(sorted)->GetComponent<VorlaEngine::Canvas>();
+    canvas->set_overrideSorting(true);
+    ASSERT_TRUE(canvas->get_overrideSorting());
+    Ref<ClipProbe> below = Probe(sorted);
+    Frame();
+    EXPECT_EQ(mask.Get(), plain->m_ClipParent.Get());
+    EXPECT_TRUE(plain->m_Valid);
+    ExpectRect(VorlaEngine::Rect(0, 0, 100, 100), plain->m_Rect);
+    EXPECT_FALSE(below->m_ClipParent) << "the mask clips nothing under a sorted canvas";
+    EXPECT_FALSE(below->m_Valid);
+
+    // Without its own sorting the nested canvas draws with the mask's and is clipped by it.
+    canvas->set_overrideSorting(false);
+    Frame();
+    EXPECT_EQ(mask.Get(), below->m_ClipParent.Get());
+    EXPECT_TRUE(below->m_Valid);
+    ExpectRect(VorlaEngine::Rect(0, 0, 100, 100), below->m_Rect);
+}
+
 // (Their culling is drawn on Mesa: it follows the renderers' moves, which the canvas reports
 // once it has batched them.)
 TEST_F(Clipping, TouchingMasksGiveNoValidRectangle)

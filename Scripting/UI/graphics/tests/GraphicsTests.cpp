@@ -315,6 +315,29 @@ TEST_F(Graphics, RaycastAsksNoGroupAboveAnIgnoringOne)
     EXPECT_FALSE(graphic->Raycast(Vector2(5, 5), nullptr));
 }
 
+TEST_F(Graphics, RaycastUnderAnOverrideSortingCanvasAsksNoFilterAboveIt)
+{
+    // canvas (probe 0) > sorted (a canvas of its own sorting, probe 1) > graphic (probe 2).
+    ::GameObject* root = CanvasObject();
+    AddScript<FilterProbe>(root)->m_Id = 0;
+    ::GameObject* sorted = MakeRect("Sorted", root);
+    AddComponent(*sorted, ::UI::Canvas::kClassID);
+    AddScript<FilterProbe>(sorted)->m_Id = 1;
+    Ref<Graphic> graphic = MakeGraphic<Graphic>(Vector2(10, 10), sorted);
+    AddScript<FilterProbe>(m_Last)->m_Id = 2;
+    Ref<VorlaEngine::Canvas> canvas = ManagedCanvas(sorted);
+    canvas->set_overrideSorting(true);
+    ASSERT_TRUE(canvas->get_overrideSorting());
+
+    gAsked.clear();
+    EXPECT_TRUE(graphic->Raycast(Vector2(5, 5), nullptr));
+    EXPECT_EQ((std::vector<int32_t>{2, 1}), gAsked);
+    canvas->set_overrideSorting(false);
+    gAsked.clear();
+    EXPECT_TRUE(graphic->Raycast(Vector2(5, 5), nullptr));
+    EXPECT_EQ((std::vector<int32_t>{2, 1, 0}), gAsked);
+}
+
 TEST_F(Graphics, TweensDeliverOneValueAFrameAndTheTargetLast)
 {
     Ref<Graphic> host = MakeGraphic<Graphic>(Vector2(10, 10));

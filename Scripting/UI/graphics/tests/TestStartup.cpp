@@ -11,5 +11,6 @@ int StartDomain(int, char**)
 } // namespace
 
 VORLA_TEST_PROGRAM({.startup = TestStartup::kEngine,
+                    .finishMessages = true,
                     .afterStart = &StartDomain,
                     .beforeCleanup = &RemoveManagedTestDomainFolder});
