@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -251,15 +252,15 @@ TEST_F(KilledSaves, TheResultsSaveTheRunsBestForItsStageAndMode)
                                                 "-state-hashes",
                                                 hashes.string()};
     ASSERT_TRUE(RunAndKill(arguments, PlayerEnvironment(home), "no such mark", std::chrono::microseconds(0)));
-    // The score the results showed: the last listed before stage 2's "no play".
+    // The score the results showed: stage 1's score only grows, and stage 2 starts from 0, so
+    // it is the highest listed (wherever in the run the results fall).
     long long score = -1;
     {
         std::ifstream in(hashes);
         for (std::string line; std::getline(in, line);) {
             const size_t at = line.find(" score ");
-            if (at != std::string::npos && line.find("no play") == std::string::npos &&
-                std::atoll(line.c_str()) <= 2820)
-                score = std::atoll(line.c_str() + at + 7);
+            if (at != std::string::npos && line.find("no play") == std::string::npos)
+                score = std::max(score, std::atoll(line.c_str() + at + 7));
         }
     }
     ASSERT_GT(score, 0);

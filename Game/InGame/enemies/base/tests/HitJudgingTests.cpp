@@ -20,6 +20,7 @@
 #include "Game/InGame/projectiles/BulletTable.h"
 #include "Game/InGame/projectiles/IClearable.h"
 #include "Game/InGame/projectiles/Shot.h"
+#include "Game/InGame/system/DirectionTable.h"
 #include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/ItemStart.h"
 #include "Game/InGame/system/ScoreCounter.h"
@@ -191,7 +192,7 @@ protected:
         s.itemPool = TarnicNew<Game::InGame::ItemPool>();
         s.itemPool->Create(5, Definition("items", {{8}, {0}, {8}}, RecordingItem::StaticClass()));
         s.effectPool = TarnicNew<Game::InGame::EffectPool>();
-        s.effectPool->Create(2, Definition("effects", {{4}, {0}, {0}, {0}, {4}, {0}, {4}},
+        s.effectPool->Create(2, Definition("effects", {{4}, {0}, {0}, {4}, {4}, {0}, {4}},
                                            ShooterTests::FixtureProjectile::StaticClass()));
         m_Pool = TarnicNew<Game::InGame::BulletPool>();
         m_Pool->Create(1, Definition("shots", {{0}, {0}, {0}, {0}, {6}}, Shot::StaticClass()));
@@ -573,13 +574,15 @@ TEST_F(Judging, APartOfALargeEnemyDestroyedClearsTheEnemyBulletsAndStartsTheScre
     EXPECT_FALSE(b->IsActive());
     EXPECT_EQ(1, ActiveEffects(PartsEnemy::kLargePartEffect));
 
-    // A small enemy's part: its size class's effect, no clear.
+    // A small enemy's part: its size class's effect (the field table's first entry: the
+    // enemy's effect kind is 0), no clear.
     m_Control->clearingBullets = false;
     Ref<JudgedEnemy> small = MakeEnemy(1000, Vector3(0, 0, 0), 2);
-    const int32_t before = ActiveEffects(0);
+    const int32_t row = Game::InGame::DirectionTable::GetStatics().tables4D[0];
+    const int32_t before = ActiveEffects(row);
     small->Parts[1]->Damage(small->Parts[1]->get_HitPoints(), 1.0f);
     EXPECT_FALSE(m_Control->get_IsClearingBullets());
-    EXPECT_EQ(before + 1, ActiveEffects(0));
+    EXPECT_EQ(before + 1, ActiveEffects(row));
 }
 
 TEST_F(Judging, EnemiesLeaveTheFieldOnlyWhenFarOffAndNeverLargeOnes)
