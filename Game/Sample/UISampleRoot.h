@@ -1,14 +1,18 @@
 // Game.Sample.UISampleRoot: the UI sample's root script. In Start it selects the sample text
 // through the current event system; the text's event trigger calls OnSelected back, which
 // logs "UISample: selected <name>"; the tap graphic's trigger logs its clicks and drags, and
-// the button, the two grouped toggles, the slider and the name field log their events.
+// the button, the two grouped toggles, the slider and the name field log their events. Start
+// also builds, with the standard control factory under the sample canvas, a scroll view of
+// ten texts in a vertical group and a dropdown of the three sample options whose value
+// listener logs "UISample: option <i>".
 #pragma once
 
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 
 namespace VorlaEngine {
 class GameObject;
-}
+class Sprite;
+} // namespace VorlaEngine
 namespace VorlaEngine::EventSystems {
 class SystemEventData;
 }
@@ -31,8 +35,16 @@ class UISampleRoot final : public VorlaEngine::ScriptBehaviour
     void OnSliderChanged(float value);
     // The name field's edit-ended listener: "UISample: edit <text>".
     void OnNameEdited(Ref<System::String> text);
+    // The dropdown's value listener: "UISample: option <i>".
+    void OnOptionChosen(int32_t index);
 
     Ref<VorlaEngine::GameObject> sampleText;
+    // The canvas the built controls go under and the sprite they draw with.
+    Ref<VorlaEngine::GameObject> canvas;
+    Ref<VorlaEngine::Sprite> panelSprite;
+
+private:
+    void BuildControls();
 };
 
 } // namespace Game::Sample

@@ -241,6 +241,20 @@ const GameSpriteShader kGameSpriteShaders[] = {
      "  lowp vec3 rgb = texture(_VorlaScreenTex, v_Screen - off * 0.04 * _VorlaStrength).rgb;\n"
      "  vorla_Color = vec4(rgb, clamp(_VorlaStrength, 0.0, 1.0)); }\n"
      "#endif\n"},
+    // A panel's animated background: the sprite times "_VorlaPanelColor" (its alpha faded by
+    // the owner), a soft shimmer running with the two phases and fixed offsets of
+    // "_VorlaPanelScroll" (x, y phases; z, w offsets).
+    {"panel", "Vorla/Panel",
+     "Shader \"Vorla/Panel\" {\n" VORLA_SPRITE_PROPERTIES "    _VorlaPanelColor (\"Color\", Color) = (1, 1, 1, 1)\n"
+     "    _VorlaPanelScroll (\"Scroll\", Vector) = (0, 0, 0, 0)\n" VORLA_SPRITE_PASS,
+     VORLA_SPRITE_VERTEX_STAGE
+     "uniform lowp vec4 _VorlaPanelColor;\n"
+     "uniform highp vec4 _VorlaPanelScroll;\n" VORLA_SPRITE_FRAGMENT_INPUTS
+     "void main() { lowp vec4 c = texture(_MainTex, v_UV) * v_Color * _VorlaPanelColor;\n"
+     "  highp float s = sin(v_UV.x * 6.2831853 + _VorlaPanelScroll.x + _VorlaPanelScroll.z) *\n"
+     "      sin(v_UV.y * 6.2831853 + _VorlaPanelScroll.y + _VorlaPanelScroll.w);\n"
+     "  vorla_Color = vec4(c.rgb, c.a * (0.8 + 0.2 * s)); }\n"
+     "#endif\n"},
 };
 constexpr int kGameSpriteShaderCount = static_cast<int>(sizeof(kGameSpriteShaders) / sizeof(kGameSpriteShaders[0]));
 

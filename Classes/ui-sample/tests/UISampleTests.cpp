@@ -224,6 +224,53 @@ TEST_F(PlayerProgramTest, TapsAndADragOnTheUISampleWidgetsReachTheirListeners)
     EXPECT_GT(picture.At(300, 1167)[0], 200) << "the bar left of the handle";
 }
 
+// The controls the sample root builds with the standard factory: a tap on the dropdown (at
+// (290, 607), pixels 585-745 across) opens its three options below it, a tap on the second
+// item chooses it; a 200-point upward drag on the 150 x 120 scroll view (pixels 590-740 across,
+// 507-627 down) of ten 17-pixel lines pulls the content past its end, and 60 frames after the
+// release it has sprung back: the last line sits at the view's bottom and the view is full.
+TEST_F(PlayerProgramTest, TheUISampleDropdownAndScrollViewAnswerTapsAndADrag)
+{
+    DataBuilderOptions options = DefaultDataBuilderOptions();
+    options.uiSample = true;
+    Write(options);
+    const std::string input = (m_Bundle / "controls.txt").string();
+    {
+        std::ofstream taps(input);
+        taps << "10 touch 1 began 332 30\n12 touch 1 ended 332 30\n30 touch 1 began 317 54\n32 touch 1 ended 317 54\n"
+                "60 touch 2 began 332 300\n";
+        for (int i = 1; i <= 10; ++i)
+            taps << 60 + i << " touch 2 moved 332 " << 300 - 20 * i << "\n";
+        taps << "72 touch 2 ended 332 100\n";
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string dragging = (m_Bundle / "dragging.png").string();
+    const std::string settled = (m_Bundle / "settled.png").string();
+    const PlayerRun during = Start({"-headless", "-input", input, "-frames", "71", "-capture", dragging});
+    const PlayerRun run = Start({"-headless", "-input", input, "-frames", "132", "-capture", settled});
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(0, during.exitStatus) << during.output;
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "UISample: option 1")) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "UISample: option ")) << run.output;
+    EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
+    // Text pixels (lighter than the view's dark blue backing) in a 12-pixel band of the view,
+    // left of its scroll bar.
+    auto textIn = [](const Picture& picture, int top) {
+        int count = 0;
+        for (int y = top; y < top + 12; ++y)
+            for (int x = 590; x < 715; ++x)
+                count += picture.At(x, y)[0] > 80 ? 1 : 0;
+        return count;
+    };
+    const Picture moved = ReadPicture(dragging);
+    const Picture back = ReadPicture(settled);
+    ASSERT_EQ(750, back.width);
+    EXPECT_EQ(0, textIn(moved, 612)) << "the content left the view's bottom while dragged";
+    EXPECT_GT(textIn(back, 612), 20) << "the last line at the bottom";
+    EXPECT_GT(textIn(back, 512), 20) << "lines at the top";
+}
+
 // The layout sample on its own canvas, scaled by its canvas scaler from a 360 x 640 reference
 // to the 750-pixel-wide screen (scale 750 / 360, centre at 375, 667): a grid of five 100-unit
 // cells from the top, two to a row; below it on the left five texts stacked by a vertical

@@ -533,7 +533,7 @@ TEST_F(ContentTest, BadContentStopsTheBuilderWithTheFilePathAndReasonAndLeavesNo
          {{"scenes/probe.json", R"({"objects": [], "art": ["art/ring.json"]})"},
           {"art/ring.json", R"({"generator": "flat-sprite", "shader": "rings"})"}},
          "Content/art/ring.json: /shader: expected \"sprite\", \"ring\", \"fill\", \"gauge\", \"glow\", "
-         "\"meter\", \"title-ring\", \"craft-glow\" or \"screen-pulse\""},
+         "\"meter\", \"title-ring\", \"craft-glow\", \"screen-pulse\" or \"panel\""},
         {"unknown shape of a mesh",
          json::array(),
          {{"scenes/probe.json", R"({"objects": [], "art": ["art/mesh.json"]})"},

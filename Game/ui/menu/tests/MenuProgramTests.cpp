@@ -105,6 +105,19 @@ TEST_F(MenuProgram, AFinishedGameIsAskedOnceAndTheAnswerIsSaved)
     EXPECT_GT(CountIn(asked, -67, -40, 45, 15, [](const uint8_t* p) { return p[0] > 70 && p[0] < 110 && p[2] < 130; }),
               2000)
         << "the cancel button";
+    // The four faint corner quads, centred on the frame's corners (its 150 x 113 half size),
+    // lighten the frame inside their reach over the frame just beyond it.
+    const auto brightness = [&asked](float cx, float cy) {
+        int sum = 0, count = 0;
+        for (int y = PixelY(cy + 5); y < PixelY(cy - 5); ++y)
+            for (int x = PixelX(cx - 5); x < PixelX(cx + 5); ++x, ++count)
+                sum += asked.At(x, y)[0] + asked.At(x, y)[1] + asked.At(x, y)[2];
+        return count > 0 ? sum / count : 0;
+    };
+    for (const auto& corner : {std::pair{-1, 1}, std::pair{1, 1}, std::pair{1, -1}, std::pair{-1, -1}})
+        EXPECT_GT(brightness(140.0f * corner.first, 103.0f * corner.second),
+                  brightness(112.0f * corner.first, 103.0f * corner.second) + 8)
+            << "corner " << corner.first << " " << corner.second;
 
     // A tap on decide closes it; the player's save then holds the answer.
     GiveSave(record);

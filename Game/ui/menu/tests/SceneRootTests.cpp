@@ -13,6 +13,7 @@
 #include "Game/ui/common/tests/MenuUiFixture.h"
 #include "Game/ui/menu/MenuSceneRoot.h"
 #include "Game/ui/menu/ModeDisplay.h"
+#include "Scripting/CueAudio/CueAudioPlayer.h"
 #include "Scripting/CueAudio/CueAudioSheet.h"
 #include "Scripting/UI/events/EventSystem.h"
 #include "Scripting/UI/events/StandaloneInputModule.h"
@@ -195,6 +196,40 @@ TEST_F(SceneRoot, TheStartBlockLastsTheFrameAPartSetItIn)
     EXPECT_TRUE(m_Root->IsStartBlocked());
     Step();
     EXPECT_FALSE(m_Root->IsStartBlocked()) << "cleared at the end of every update";
+}
+
+// START from the idle menu: input off and the stage voice disarmed at once; the camera flies
+// out for 1 s and stays far, the screen is covered by the state fader, and once it is idle
+// the root is done with the play scene (4) loading.
+TEST_F(SceneRoot, StartingPlayFliesOutCoversTheScreenAndThenFinishes)
+{
+    Start(4);
+    Steps(61);
+    ASSERT_EQ(MenuSceneRoot::kIdle, m_Root->GetState());
+    m_Manager->m_Sound->m_SePlayer = TarnicNew<CueAudio::CueAudioPlayer>();
+    m_Manager->m_Sound->m_VoicePlayer = TarnicNew<CueAudio::CueAudioPlayer>();
+    m_Manager->m_Sound->m_BgmPlayer = TarnicNew<CueAudio::CueAudioPlayer>();
+    const int covers = Fader(1)->m_Fades;
+    m_Root->StartGame();
+    EXPECT_FALSE(m_Events->get_enabled());
+    EXPECT_FALSE(Game::InGame::InGameSystem::GetStatics().introVoiceArmed);
+    EXPECT_EQ(MenuSceneRoot::kLeavingForPlay, m_Root->GetState());
+    Steps(59);
+    EXPECT_EQ(MenuSceneRoot::kLeavingForPlay, m_Root->GetState());
+    EXPECT_EQ(covers, Fader(1)->m_Fades) << "no cover during the flight";
+    // The flight's second ends within two more steps; the instant cover is idle at once.
+    int steps = 0;
+    while (m_Root->GetState() == MenuSceneRoot::kLeavingForPlay && steps < 5) {
+        Step();
+        ++steps;
+    }
+    EXPECT_LE(steps, 2);
+    EXPECT_EQ(m_Root->farCameraPosition, m_Camera->get_localPosition()) << "the flight ends far";
+    EXPECT_EQ(covers + 1, Fader(1)->m_Fades);
+    EXPECT_EQ(1, Fader(1)->m_Last) << "a cover";
+    Steps(2);
+    EXPECT_EQ(MenuSceneRoot::kDone, m_Root->GetState());
+    EXPECT_EQ(MenuSceneRoot::kPlayScene, m_Manager->m_Scenes->m_SceneIndex) << "the play scene is loading";
 }
 
 TEST_F(SceneRoot, LeavingTellsEveryPartOnce)
