@@ -162,8 +162,10 @@ TEST_F(PlayerProgramTest, TheStageOnePlaythroughReplaysFrameForFrameIntoStageTwo
     const std::string oldDataHome = dataHome != nullptr ? dataHome : "";
     setenv("XDG_DATA_HOME", (m_Bundle / "user").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const PlayerRun run = Start({"-headless", "-frames", "3300", "-input", (playthrough / "input.txt").string(),
-                                 "-expect-hashes", (playthrough / "hashes.txt").string()});
+    // At one pixel per point, as the list was recorded (scripts/playthrough-hashes).
+    const PlayerRun run =
+        Start({"-headless", "-screen-scale", "1", "-frames", "3300", "-input", (playthrough / "input.txt").string(),
+               "-expect-hashes", (playthrough / "hashes.txt").string()});
     EXPECT_EQ(0, run.exitStatus) << run.output;
     EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
     for (const char* fault : {"Invalid layer id", "names no gun", "pattern is off", "Stage data", "hit marker went"})

@@ -195,14 +195,15 @@ TEST_F(PlayerProgramTest, TheReplayFromTheTitleDrawsTheSameFrameHeadlessAndInAWi
         << runs[2].output;
     EXPECT_EQ(pictures[0].pixels, pictures[1].pixels) << "two headless replays drew different frames";
     EXPECT_EQ(pictures[0].pixels, pictures[2].pixels) << "the window's replay drew another frame";
-    // The craft's placeholder sprite (art/craft-sprite.json) on the field.
+    // The craft's placeholder sprite (art/craft-sprite.json) on the field: about 4 of the
+    // field's 64 units wide, some 90 pixels of its colour at one pixel per point.
     int craft = 0;
     for (int y = 0; y < pictures[0].height; ++y)
         for (int x = 0; x < pictures[0].width; ++x) {
             const uint8_t* p = pictures[0].At(x, y);
             craft += p[0] == 120 && p[1] == 200 && p[2] == 255;
         }
-    EXPECT_GT(craft, 100) << "no craft on the field";
+    EXPECT_GT(craft, 40) << "no craft on the field";
 }
 
 INSTANTIATE_TEST_SUITE_P(Playthroughs, PlaythroughReplay, ::testing::ValuesIn(kPlaythroughs),
