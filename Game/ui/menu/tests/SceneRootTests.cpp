@@ -230,6 +230,10 @@ TEST_F(SceneRoot, StartingPlayFliesOutCoversTheScreenAndThenFinishes)
     Steps(2);
     EXPECT_EQ(MenuSceneRoot::kDone, m_Root->GetState());
     EXPECT_EQ(MenuSceneRoot::kPlayScene, m_Manager->m_Scenes->m_SceneIndex) << "the play scene is loading";
+    // The players give their library references back (the library's listener with them).
+    for (Ref<CueAudio::CueAudioPlayer> player :
+         {m_Manager->m_Sound->m_SePlayer, m_Manager->m_Sound->m_VoicePlayer, m_Manager->m_Sound->m_BgmPlayer})
+        player->Dispose();
 }
 
 TEST_F(SceneRoot, LeavingTellsEveryPartOnce)
