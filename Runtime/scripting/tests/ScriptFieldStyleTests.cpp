@@ -117,6 +117,11 @@ protected:
     }
     void TearDown() override
     {
+        // The styles' records go now: left to their finalizers, a record whose style the
+        // collector had not reached by the exit showed as a leak.
+        for (const Ref<GUIStyle>& style : m_Made)
+            style->Cleanup();
+        m_Made.clear();
         DestroyLevelManagers();
         UnloadAll();
         DestroySingleObject(m_Texture);
@@ -140,6 +145,7 @@ protected:
         style->set_font(static_cast<VorlaEngine::Font*>(GetManagedWrapper(m_Font)));
         style->set_fontSize(12);
         style->set_wordWrap(true);
+        m_Made.push_back(style);
         return style;
     }
 
@@ -187,6 +193,7 @@ protected:
         }
     }
 
+    std::vector<Ref<GUIStyle>> m_Made;
     ::Texture2D* m_Texture = nullptr;
     Font* m_Font = nullptr;
 };
