@@ -156,6 +156,7 @@ void BossD::EnterFightFrame()
     FightFrame->SetParent(control->stageRoot, false);
     FightFrame->set_localPosition(Vector3(0, kFrameHeight, kFrameAhead));
     FightFrame->set_localRotation(Quaternion::get_identity());
+    FightFrame->set_localScale(Vector3(kFrameScale, kFrameScale, kFrameScale));
     // The entry position stays the local position; the cached world position follows.
     SetParent(FightFrame, false);
     SetPosition(m_LocalPosition.x, m_LocalPosition.y, m_LocalPosition.z);

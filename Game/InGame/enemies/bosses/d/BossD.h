@@ -7,12 +7,16 @@
 // While active it turns the stage light and has the world camera clear to its colour.
 //
 // The boss and its satellites stand in a fight frame under the stage root: the boss's entry
-// position and the satellites' formation points are the frame's local coordinates, and the
-// frame sits where the satellites' plane lies 30 over the ground (983.8 - 30 under the
-// background camera, a world unit about one unit of the virtual screen) with the formations'
-// middle (z -750) a little under the middle of the view; the boss, 543 over its satellites and
-// drawn about 2.4 times larger, stands in the upper half (z -480 + 600). Placed in the world,
-// 480 behind the course's start, it was never in view.
+// position and the satellites' formation points are the frame's local coordinates. The
+// formations span x -400..400 around the boss and stand 260 over it (toward the background
+// camera); the camera (60 degrees, the screen's 375:667) shows a half-width of 0.325 times the
+// depth, so at full size no depth short of the far clip holds them. The frame is therefore
+// scaled by 0.45 (the prefabs draw the boss's body and the satellites' hulls larger to match)
+// and stands so that the boss is 760 under the camera and the satellites' plane 643: their
+// widest points (the circuit's outer shooters) reach 0.86 of the half-width, and the
+// formations' span (z -1150..-250) lies from a third under the view's middle to three
+// quarters up, the boss in the upper half. Placed in the world, 480 behind the course's start,
+// it was never in view; in an unscaled frame the satellites stood off the view's sides.
 //
 // The satellites are kept by their pool ids: an entry the pool gave nothing for, or whose
 // satellite has died, counts as idle and gets no order. Main thread only.
@@ -46,9 +50,10 @@ class BossD final : public BossBase, public virtual ISatelliteHost
     static constexpr float kFinalGunDelay = 1.5000299f;
     // The longest the opening waits on its intro effect (its flare fades back over 1.8 s).
     static constexpr float kIntroWait = 3.0f;
-    // The fight frame's place under the stage root.
-    static constexpr float kFrameHeight = -978.246f;
-    static constexpr float kFrameAhead = 600.0f;
+    // The fight frame's place and scale under the stage root.
+    static constexpr float kFrameScale = 0.45f;
+    static constexpr float kFrameHeight = -885.8127f;
+    static constexpr float kFrameAhead = 396.0f;
 
     struct Statics
     {

@@ -302,31 +302,64 @@ TEST_F(BossDFight, DeactivationGivesBackTheLightAndTheSkyboxClear)
 namespace {
 
 // The boss comes in at its stage's entry position (0, 803.048, -480): it and its satellites
-// stand in one frame under the stage root, the boss in the upper half of the background
-// camera's view (60 degrees, 235.5589 over the root), and go back to the pool on deactivation.
-TEST_F(BossDFight, TheBossAndItsSatellitesStandInAFrameUnderTheStageRootInView)
+// stand in one scaled frame under the stage root and go back to the pool on deactivation. The
+// background camera stands 235.5589 over the root, looks down with 60 degrees of the
+// screen's height (375:667), and the ground is 983.8 under it: the boss and the formations'
+// outermost points (the circuit's outer shooters and corners, the first formation's top,
+// the regroup's sides, the entry, the swing's hop) must lie inside that view.
+TEST_F(BossDFight, TheBossAndItsSatellitesStandInAScaledFrameInsideTheView)
 {
     MakePool(50, 10);
     Ref<GameObject> root = Object("Stage Root", nullptr);
     root->get_transform()->set_position(Vector3(40, 748.246f, 4500));
     Statics().control->stageRoot = root->get_transform();
-    MakeBoss(6, Vector3(0, 803.048f, -480));
+    const Vector3 entry(0, 803.048f, -480);
+    MakeBoss(6, entry);
     Run(2);
     Ref<VorlaEngine::Transform> frame = m_Boss->get_transform()->get_parent();
     ASSERT_TRUE(frame);
     EXPECT_EQ(root->get_transform().Get(), frame->get_parent().Get());
-    const Vector3 local = root->get_transform()->InverseTransformPoint(m_Boss->get_transform()->get_position());
-    EXPECT_NEAR(0, local.x, 1e-2f);
-    EXPECT_NEAR(803.048f + BossD::kFrameHeight, local.y, 1e-2f);
-    EXPECT_NEAR(-480 + BossD::kFrameAhead, local.z, 1e-2f);
-    const float depth = 235.5589f - local.y;
-    EXPECT_GT(local.z, 0) << "the upper half";
-    EXPECT_LT(local.z, depth * std::tan(30 * 3.14159265f / 180)) << "under the view's top edge";
+    EXPECT_NEAR(BossD::kFrameScale, m_Boss->get_transform()->get_lossyScale().x, 1e-5f);
     ASSERT_EQ(6u, Satellites().size());
     for (StandIn* satellite : Satellites()) {
         EXPECT_EQ(frame.Get(), satellite->get_transform()->get_parent().Get());
         EXPECT_EQ(m_Boss.Get(), satellite->m_Host);
     }
+
+    const float tanHalf = std::tan(30 * 3.14159265f / 180);
+    const float aspect = 375.0f / 667.0f;
+    struct Case
+    {
+        const char* what;
+        Vector3 local;    // in the frame
+        float widthShare; // of the half-width the point may reach
+    };
+    const Case cases[] = {
+        {"the boss", entry, 0.2f},
+        {"circuit A's outer shooter", Vector3(370, 1063.048f, -310), 0.9f},
+        {"circuit A's other shooter", Vector3(-370, 1063.048f, -310), 0.9f},
+        {"the circuits' far corner", Vector3(300, 1063.048f, -1150), 0.8f},
+        {"the circuits' near corner", Vector3(-300, 1063.048f, -350), 0.8f},
+        {"the first formation's top", Vector3(-280, 1041.835f, -361.213f), 0.8f},
+        {"the regroup's side", Vector3(294.64f, 1041.835f, -651.213f), 0.8f},
+        {"the entry's end", Vector3(220, 1063.048f, -580), 0.7f},
+        {"the swing's hop", Vector3(-219.64f, 1091.835f, -501.213f), 0.7f},
+    };
+    StandIn* probe = Satellites()[0];
+    for (const Case& c : cases) {
+        probe->SetPosition(c.local.x, c.local.y, c.local.z);
+        const Vector3 at = root->get_transform()->InverseTransformPoint(probe->get_transform()->get_position());
+        const float depth = 235.5589f - at.y;
+        EXPECT_GT(depth, 0) << c.what;
+        EXPECT_LT(depth, 983.8f - 30) << c.what << ": over the ground";
+        const float halfHeight = depth * tanHalf;
+        EXPECT_LT(std::fabs(at.x), c.widthShare * halfHeight * aspect) << c.what;
+        // Over the craft's part of the screen (its lower third) and under the score line.
+        EXPECT_GT(at.z, -0.4f * halfHeight) << c.what;
+        EXPECT_LT(at.z, 0.85f * halfHeight) << c.what;
+    }
+    const Vector3 boss = root->get_transform()->InverseTransformPoint(m_Boss->get_transform()->get_position());
+    EXPECT_GT(boss.z, 0) << "the boss in the upper half";
     m_Boss->Deactivate();
     EXPECT_NE(frame.Get(), m_Boss->get_transform()->get_parent().Get()) << "back with the pool";
 }
