@@ -2,20 +2,24 @@
 // player loop at the fixed step: the opening's phases, the formation patterns of each stage
 // and the final gun, a stage falling while the player is dead, the satellites kept by id,
 // and what deactivation gives back.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/effects/EffectPool.h"
+#include "Game/InGame/effects/ParticleActors.h"
 #include "Game/InGame/enemies/base/EnemyPart.h"
 #include "Game/InGame/enemies/base/EnemyPool.h"
 #include "Game/InGame/enemies/behaviours/tests/FireIntervalFixture.h"
 #include "Game/InGame/enemies/bosses/d/BossD.h"
 #include "Game/InGame/enemies/bosses/d/EnemyBehaviour046.h"
 #include "Game/InGame/stage/StageEnvironment.h"
+#include "Game/framework/core/HxUtility.h"
 #include "Game/framework/data/DataAsset.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Scripting/VorlaEngine/particles/ParticleSystem.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
@@ -76,8 +80,29 @@ public:
     StepLog m_Steps;
 };
 
+void AddParticleRenderer(Ref<VorlaEngine::GameObject> object);
+
+// An explosion of the effect pool that notes where it was placed, in the order taken.
+std::vector<VorlaEngine::Vector3>* g_Blasts = nullptr;
+class Blast final : public Game::Actor
+{
+    TARNIC_CLASS(Blast, Game::Actor)
+
+public:
+    void OnInit() override {}
+    void OnRelease() override {}
+    void OnActivate(int32_t) override
+    {
+        if (g_Blasts != nullptr)
+            g_Blasts->push_back(m_LocalPosition);
+    }
+    void OnDeactivate() override {}
+    bool OnUpdate(int32_t, float) override { return true; }
+};
+
 } // namespace BossDTests
 
+TARNIC_DEFINE_CLASS(BossDTests::Blast, "GameTests", "Blast", [](TarnicClassBuilder&) {})
 TARNIC_DEFINE_CLASS(BossDTests::StandIn, "GameTests", "StandIn",
                     [](TarnicClassBuilder& b) { TARNIC_IMPLEMENTS(b, BossDTests::StandIn, Game::InGame::ISatellite); })
 
@@ -235,7 +260,12 @@ TEST_F(BossDFight, EachStageHasItsPatternsAndTheLastFiresTheFinalGun)
     Ref<EnemyBehaviour046> gun = m_Boss->FinalGun;
     ASSERT_TRUE(gun);
     EXPECT_TRUE(gun->get_IsBusy());
-    Run(200);
+    // Commanded in the frame the pattern was ordered, it fires its first volley 1.5000299 s on.
+    Run(89);
+    EXPECT_EQ(0, gun->m_VolleyCount) << "nothing before 1.5 s";
+    Run(4);
+    EXPECT_EQ(1, gun->m_VolleyCount) << "the first volley at 1.5 s";
+    Run(107);
     EXPECT_EQ((std::vector<int32_t>{0, 9}), std::vector<int32_t>(Satellites()[0]->m_Steps))
         << "the last stage stays on it";
     EXPECT_GT(gun->m_VolleyCount, 0);
@@ -270,6 +300,90 @@ TEST_F(BossDFight, MissingOrDeadSatellitesCountAsIdleAndGetNoOrders)
         } else {
             ASSERT_GE(four[i]->m_Steps.size(), 2u) << i;
         }
+    }
+}
+
+// The last stage falls: the defeat's twenty bursts each place two explosions (effect rows 4
+// and 5) at the core plus one of the five star offsets and a random jitter; the debris burst
+// (row 8) goes with the first explosion of the even bursts and the second of the odd ones.
+TEST_F(BossDFight, TheDefeatsDebrisGoesWithTheFirstBlastOfEvenBurstsAndTheSecondOfOdd)
+{
+    MakePool(50, 10);
+    Ref<GameObject> background = Object("Background", nullptr);
+    Statics().control->backgroundCamera = background->AddComponent<VorlaEngine::Camera>();
+    background->get_transform()->set_position(Vector3(0, 1000, 0));
+    background->get_transform()->set_localEulerAngles(Vector3(90, 0, 0));
+    Ref<GameObject> blast = Object("Blast", nullptr);
+    blast->AddComponent<BossDTests::Blast>();
+    blast->SetActive(false);
+    Ref<GameObject> debris = Object("Debris", nullptr);
+    for (int32_t i = 0; i < 2; ++i) {
+        Ref<GameObject> child = Object("System", debris);
+        Ref<VorlaEngine::ParticleSystem> system = child->AddComponent<VorlaEngine::ParticleSystem>();
+        BossDTests::AddParticleRenderer(child);
+        system->set_playOnAwake(false);
+        system->set_emissionRate(0);
+    }
+    debris->AddComponent<ParticleBurst>();
+    debris->SetActive(false);
+    Ref<Game::DataAsset> rows = VorlaEngine::ManagedAsset::CreateInstance<Game::DataAsset>();
+    rows->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(9);
+    for (int32_t i = 0; i < 9; ++i)
+        rows->m_Entries[i] = TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("row"),
+                                                               i == 4 || i == 5 ? blast : (i == 8 ? debris : nullptr),
+                                                               i == 4 || i == 5 ? 64 : (i == 8 ? 96 : 0));
+    HxLib::HxUtility::BindParticleHooks();
+    Ref<EffectPool> effects = TarnicNew<EffectPool>();
+    effects->Create(10, rows);
+    Statics().effectPool = effects;
+
+    MakeBoss(6);
+    Run(5);
+    m_Boss->StageIndex = 2;
+    m_Boss->SetHitPoints(10);
+    m_Boss->ApplyDamage(0, 100, false, 1.0f);
+    ASSERT_EQ(3, m_Boss->StageIndex) << "the last stage fell";
+    std::vector<Vector3> blasts;
+    BossDTests::g_Blasts = &blasts;
+    std::vector<Vector3> pieces;
+    std::vector<uint64_t> seen;
+    // The debris bursts taken since the last look (none is given back: the effects are not ticked).
+    auto newDebris = [&](bool note) {
+        Array<Ref<Game::Actor>>* slots = effects->GetRowInstances(8).Get();
+        for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j) {
+            Game::Actor* a = slots->Data()[j].Get();
+            if (a == nullptr || !a->IsActive() || std::find(seen.begin(), seen.end(), a->m_Id.GetRaw()) != seen.end())
+                continue;
+            seen.push_back(a->m_Id.GetRaw());
+            if (note)
+                pieces.push_back(a->m_LocalPosition);
+        }
+    };
+    for (int f = 0; f < 400 && m_Boss->BurstCount < 20; ++f) {
+        const int32_t before = m_Boss->BurstCount;
+        Run(1);
+        // The wreck's own explosions (a debris burst a frame) come first, before any burst.
+        newDebris(m_Boss->BurstCount > before);
+    }
+    BossDTests::g_Blasts = nullptr;
+    ASSERT_EQ(20, m_Boss->BurstCount);
+    ASSERT_EQ(40u, blasts.size());
+    ASSERT_EQ(20u, pieces.size());
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const Vector3 with = blasts[2 * k + k % 2];
+        const Vector3 other = blasts[2 * k + 1 - k % 2];
+        EXPECT_NEAR(0, Vector3::Distance(with, pieces[k]), 1e-3f) << k;
+        EXPECT_GT(Vector3::Distance(other, pieces[k]), 1e-3f) << k << ": the two blasts apart";
+    }
+    Statics().effectPool = nullptr;
+    HxLib::HxUtility::Statics& hooks = HxLib::HxUtility::GetStatics();
+    hooks.PlayParticle = hooks.StopParticle = hooks.IsParticleAlive = hooks.ClearParticle = nullptr;
+    for (int32_t r = 0; r < 9; ++r) {
+        Array<Ref<Game::Actor>>* slots = effects->GetRowInstances(r).Get();
+        for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
+            if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
+                DestroyObjectImmediate(
+                    static_cast<::Object*>(ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
     }
 }
 
