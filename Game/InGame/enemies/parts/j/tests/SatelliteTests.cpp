@@ -26,6 +26,7 @@
 #include "Game/framework/data/DataAsset.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
 namespace SatelliteTests {
@@ -69,13 +70,8 @@ protected:
         b->m_GunPortOffsets[0] = Vector3(0, 0, 0);
         b->m_GunPortOffsets[1] = Vector3(0.3f, 0, 0);
     }
-    // The enemy pool with `count` satellites of one prefab, and the host.
-    void MakeSatellites(int32_t count, int32_t stage = 0)
+    void AddPatterns(Ref<GameObject> part)
     {
-        Ref<GameObject> prefab = Object("Satellite", nullptr);
-        Ref<GameObject> part = Object("Part", prefab);
-        part->AddComponent<VorlaEngine::SpriteRenderer>();
-        part->AddComponent<EnemyPart>();
         AddPattern<EnemyBehaviour058>(part, "058");
         AddPattern<EnemyBehaviour047>(part, "047");
         AddPattern<EnemyBehaviour048>(part, "048");
@@ -89,6 +85,17 @@ protected:
         AddPattern<EnemyBehaviour057>(part, "057");
         AddPattern<EnemyBehaviour060>(part, "060");
         AddPattern<EnemyBehaviour056>(part, "056");
+    }
+    // The enemy pool with `count` satellites of one prefab (carrying every attack pattern
+    // unless `withPatterns` is false), and the host.
+    void MakeSatellites(int32_t count, int32_t stage = 0, bool withPatterns = true)
+    {
+        Ref<GameObject> prefab = Object("Satellite", nullptr);
+        Ref<GameObject> part = Object("Part", prefab);
+        part->AddComponent<VorlaEngine::SpriteRenderer>();
+        part->AddComponent<EnemyPart>();
+        if (withPatterns)
+            AddPatterns(part);
         prefab->AddComponent<PartsEnemyTypeJ>();
         prefab->SetActive(false);
         Ref<Game::DataAsset> definition = VorlaEngine::ManagedAsset::CreateInstance<Game::DataAsset>();
@@ -193,6 +200,28 @@ TEST_F(Satellites, AnOrderDropsTheStepUnderWayAndIdleFollowsTheStep)
     Run(1);
     EXPECT_EQ(1, s->StepPhase);
     EXPECT_NEAR(0, Distance(onTheEllipse, s->MoveFrom), 1e-3f) << "the move starts where it was";
+}
+
+// A prefab without the attack patterns its manoeuvres begin: the satellite says so once, by
+// name, and flies its steps without them (no null reference at each order).
+TEST_F(Satellites, AMissingAttackPatternIsReportedOnceAndSkipped)
+{
+    MakePool(10, 0);
+    MakeSatellites(1, 0, false);
+    Ref<PartsEnemyTypeJ> s = Launch(4);
+    ISatellite* order = TarnicIsInst<ISatellite>(s.Get());
+    LogCapture log;
+    for (const int32_t step : {1, 3, 1}) {
+        order->StartStep(step, 0);
+        for (int f = 0; f < 600 && !order->IsIdle(); ++f)
+            Run(1);
+        EXPECT_TRUE(order->IsIdle()) << step;
+    }
+    EXPECT_EQ(1, log.Count("lacks an attack pattern"));
+    EXPECT_FALSE(log.Contains("NullReference"));
+    EXPECT_NEAR(0, Distance(m_Host->m_LocalPosition + PartsEnemyTypeJ::GetStatics().Step1Slots[4], s->m_LocalPosition),
+                1e-3f)
+        << "the last formation flown to its place";
 }
 
 TEST_F(Satellites, FormationTwoWaitsLongerOnLaterStages)
