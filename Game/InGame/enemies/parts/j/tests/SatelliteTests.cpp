@@ -285,6 +285,52 @@ TEST_F(Satellites, PairedShotFiresTheOddArgumentsSlotFirstAndItsPartnerLater)
     }
 }
 
+// The partner's 1.9 s count only the time in which none of its behaviours is busy: slot 4,
+// entered (its parts begun) and kept busy by a ring stream begun 12 frames after its arrival,
+// shoots 1.9 s plus the stream's busy time after slot 5.
+TEST_F(Satellites, PairedShotsPartnerCountsOnlyTimeWithNoBehaviourBusy)
+{
+    MakePool(2000, 80);
+    Statics().control->fieldCamera->set_orthographicSize(1500);
+    MakeSatellites(2);
+    Ref<PartsEnemyTypeJ> four = Launch(4);
+    Ref<PartsEnemyTypeJ> five = Launch(5);
+    for (const Ref<PartsEnemyTypeJ>& s : {four, five})
+        TarnicIsInst<ISatellite>(s.Get())->StartStep(0, 0);
+    Run(80);
+    // The entry begins every behaviour of the parts: all of them stopped, the sky cleared.
+    for (const Ref<PartsEnemyTypeJ>& s : {four, five})
+        for (int32_t i = 0; i < s->Behaviours->GetLength(); ++i)
+            if (s->Behaviours[i])
+                s->Behaviours[i]->Stop();
+    Run(200);
+    m_Pool->DeactivateAll();
+    for (const Ref<PartsEnemyTypeJ>& s : {four, five})
+        TarnicIsInst<ISatellite>(s.Get())->StartStep(3, 7);
+    const int start = PatternTests::g_Frame;
+    const Ref<EnemyBehaviour> fourGun = four->Behaviours[4], fiveGun = five->Behaviours[4];
+    std::vector<int> fiveShots, fourShots;
+    int busyFrames = 0;
+    m_AfterTick = [&] {
+        if (PatternTests::g_Frame - start == 60)
+            four->Behaviours[0]->Begin(0, 0); // the ring stream
+        if (fourShots.empty() && four->HasFlag(PartsEnemy::kAnyBusy))
+            ++busyFrames;
+        for (const PatternTests::Fired& f : ShotsAt(PatternTests::g_Frame)) {
+            const bool nearFive = Distance(f.position, fiveGun->m_GunPortScreenPositions[0]) <
+                                  Distance(f.position, fourGun->m_GunPortScreenPositions[0]);
+            (nearFive ? fiveShots : fourShots).push_back(PatternTests::g_Frame);
+        }
+    };
+    Run(420);
+    m_AfterTick = nullptr;
+    ASSERT_FALSE(fiveShots.empty());
+    ASSERT_FALSE(fourShots.empty());
+    EXPECT_NEAR(48, fiveShots[0] - start, 1) << "on arrival";
+    EXPECT_GT(busyFrames, 60) << "the stream kept slot 4 busy";
+    EXPECT_NEAR(1.9 / PatternTests::kStep + busyFrames, fourShots[0] - fiveShots[0], 2);
+}
+
 TEST_F(Satellites, CircuitARunsRoundTheRectangleAndSnapsHome)
 {
     MakePool(900, 40);
