@@ -44,7 +44,7 @@ template <class T> bool GaugePair(const Ref<Array<Ref<T>>>& pair)
 
 VorlaEngine::Color GaugeLevelColor(int32_t level)
 {
-    return DirectionTable::GetStatics().tintColors6[level];
+    return DirectionTable::GetStatics().levelColors[level];
 }
 
 bool GaugeReduced()

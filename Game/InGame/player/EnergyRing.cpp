@@ -39,7 +39,7 @@ template <class T> bool RingPart(const Ref<T>& object)
 // The level colours, the ships' full-ring colours and their empty-ring colours.
 Color RingLevelColor(int32_t level)
 {
-    return DirectionTable::GetStatics().tintColors6[level];
+    return DirectionTable::GetStatics().levelColors[level];
 }
 
 bool RingReduced()
@@ -80,7 +80,7 @@ void EnergyRing::Init(int32_t shipType)
 {
     const DirectionTable::Statics& table = DirectionTable::GetStatics();
     const int32_t ship = shipType == 1 ? 1 : 0;
-    m_MaxColor = table.skyColors2[ship];
+    m_MaxColor = table.ringColors[ship];
     m_OrbitRing = GetComponentInChildren<OrbitRing>(true);
     m_Ready = HasPieces();
     if (!m_Ready)
@@ -99,7 +99,7 @@ void EnergyRing::Init(int32_t shipType)
     const int32_t n = m_RingMesh->get_vertexCount();
 
     m_LevelVertexColors = Array<Ref<Array<Color>>>::New(kLevels);
-    const Color empty = table.darkColors2[ship];
+    const Color empty = table.ringEmptyColors[ship];
     for (int32_t k = 0; k < kLevels; ++k) {
         Ref<Array<Color>> colors = Array<Color>::New(n);
         Color lit = RingLevelColor(k);

@@ -447,8 +447,7 @@ void Player::MoveScripted(float x, float y, float z, float duration)
     moveDuration = duration;
     viewportPos = ViewportOfWorld(m_CachedTransform->get_position());
     RebaseDrag();
-    // The HUD's display bits and energy gauge refresh, and the ring's colours, belong to the
-    // HUD and ring classes once they offer them.
+    ShowLevelLook();
 }
 
 void Player::UpdateScriptedMove(float dt)

@@ -63,6 +63,8 @@ public:
     static constexpr int32_t kOutOfPlay = 32;
     static constexpr int32_t kHidden = 64;
     static constexpr int32_t kBoost = 0x10000000;
+    // The HUD's display bit of the bomb-running look.
+    static constexpr int32_t kBombLook = 2;
     // Viewport height of one unit of the touch offset option (84 virtual pixels).
     static constexpr float kTouchOffsetUnit = 0.07394366f;
     static constexpr float kAnchorSmoothTime = 0.2f;
@@ -204,6 +206,8 @@ public:
     void UpdateBombLaunch();
     void UpdateCombatTimers(float dt);
     void UpdateBombFollowUp(float dt);
+    // The HUD's energy gauge and the ring back on the level's look, without the bomb look.
+    void ShowLevelLook();
     bool IsBombLaunching();
     void StartInvincible(bool afterMiss);
     void OnHit(bool guardAllowed);

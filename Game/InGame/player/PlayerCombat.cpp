@@ -41,7 +41,6 @@ constexpr int32_t kCombatSheet = 0;
 constexpr int32_t kLevelCueChannel = 3;
 constexpr int32_t kAnnounceChannel = 1;
 constexpr int32_t kVoiceChannel = 0;
-constexpr int32_t kBombLook = 2;
 constexpr float kMissShakeTime = 0.400008f;
 constexpr float kMissShakeAmplitude = 20.0f;
 constexpr float kBombEndShakeTime = 0.1f;
@@ -123,8 +122,7 @@ void HudDisplayBits(bool clear, int32_t bits)
         hud->SetStateFlag(clear, bits);
 }
 
-// The HUD's RequestRefresh and ResetComboGauge are called at these points once the hooks for
-// them come.
+// The HUD reads its numbers (score, lives) every frame: a miss asks it for no refresh.
 
 bool AnnounceWithEffects(Ref<SaveData> save)
 {
@@ -486,6 +484,16 @@ bool Player::IsBombLaunching()
     return bombActor && bombActor->IsActive() && bombActor->IsLaunching();
 }
 
+void Player::ShowLevelLook()
+{
+    if (Ref<InGameHud> hud = InGameSystem::GetStatics().hud) {
+        hud->SetStateFlag(true, kBombLook);
+        hud->RefreshPowerGauge();
+    }
+    if (energyRing)
+        energyRing->RefreshColors();
+}
+
 void Player::UpdateBombFollowUp(float)
 {
     if (bombActor && bombActor->IsActive())
@@ -493,6 +501,8 @@ void Player::UpdateBombFollowUp(float)
     bombActor = nullptr;
     if (Ref<ScoreCounter> score = InGameSystem::GetStatics().score)
         score->SetCombo(0);
+    if (Ref<InGameHud> hud = InGameSystem::GetStatics().hud)
+        hud->ResetComboGauge();
     HudDisplayBits(true, kBombLook);
     bombState = 0;
     if (level > 0) {

@@ -137,14 +137,14 @@ void DirectionTable::StaticConstructor()
     s.pairC = DirectionInts({100, 100});
     s.pairD = DirectionInts({50, 50});
     s.pairE = DirectionInts({1800, 1800});
-    s.tintColors6 = ByteColors({{229, 76, 0, 127},
+    s.levelColors = ByteColors({{229, 76, 0, 127},
                                 {160, 229, 0, 127},
                                 {0, 229, 139, 127},
                                 {32, 128, 255, 127},
                                 {201, 0, 229, 127},
                                 {229, 0, 18, 127}});
-    s.skyColors2 = ByteColors({{0, 101, 208, 255}, {0, 101, 208, 255}});
-    s.darkColors2 = ByteColors({{80, 0, 0, 255}, {0, 24, 34, 255}});
+    s.ringColors = ByteColors({{0, 101, 208, 255}, {0, 101, 208, 255}});
+    s.ringEmptyColors = ByteColors({{80, 0, 0, 255}, {0, 24, 34, 255}});
     s.names5 = Array<Ref<System::String>>::New(kStageCount);
     const char* names[kStageCount] = {"STAGE 1", "STAGE 2", "STAGE 3", "STAGE 4", "STAGE 5"};
     for (int32_t i = 0; i < kStageCount; ++i)
@@ -189,9 +189,9 @@ TARNIC_DEFINE_CLASS(Game::InGame::DirectionTable, "Game.InGame", "DirectionTable
     TARNIC_STATIC_FIELD(b, S, pairC);
     TARNIC_STATIC_FIELD(b, S, pairD);
     TARNIC_STATIC_FIELD(b, S, pairE);
-    TARNIC_STATIC_FIELD(b, S, tintColors6);
-    TARNIC_STATIC_FIELD(b, S, skyColors2);
-    TARNIC_STATIC_FIELD(b, S, darkColors2);
+    TARNIC_STATIC_FIELD(b, S, levelColors);
+    TARNIC_STATIC_FIELD(b, S, ringColors);
+    TARNIC_STATIC_FIELD(b, S, ringEmptyColors);
     TARNIC_STATIC_FIELD(b, S, names5);
     TARNIC_STATIC_FIELD(b, S, stageLights);
     b.StaticConstructor(&Game::InGame::DirectionTable::StaticConstructor);

@@ -76,9 +76,9 @@ class DirectionTable final : public System::Object
         Ref<Array<int32_t>> pairC;
         Ref<Array<int32_t>> pairD;
         Ref<Array<int32_t>> pairE;
-        Ref<Array<VorlaEngine::Color>> tintColors6;
-        Ref<Array<VorlaEngine::Color>> skyColors2;
-        Ref<Array<VorlaEngine::Color>> darkColors2;
+        Ref<Array<VorlaEngine::Color>> levelColors;
+        Ref<Array<VorlaEngine::Color>> ringColors;
+        Ref<Array<VorlaEngine::Color>> ringEmptyColors;
         Ref<Array<Ref<System::String>>> names5;
 
         VorlaEngine::Vector3 playerStart;

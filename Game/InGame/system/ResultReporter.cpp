@@ -30,8 +30,8 @@ bool CheckReportIndex(const char* what, int32_t index, Ref<Array<Ref<System::Str
 {
     if (index >= 0 && index < table->GetLength())
         return true;
-    const std::string message = std::string("ResultReporter: ") + what + " " + std::to_string(index) +
-                                " outside 0-" + std::to_string(table->GetLength() - 1);
+    const std::string message = std::string("ResultReporter: ") + what + " " + std::to_string(index) + " outside 0-" +
+                                std::to_string(table->GetLength() - 1);
     VorlaEngine::Debug::LogError(tarnic_string_new(message.c_str()));
     return false;
 }
@@ -54,6 +54,7 @@ void ResultReporter::StaticConstructor()
     s.stageBoards = Array<Ref<Array<int32_t>>>::New(2);
     s.stageBoards[0] = ReportRow(1, 5);
     s.stageBoards[1] = ReportRow(6, 5);
+    s.eventCounts = Array<int32_t>::New(s.events->GetLength());
 }
 
 void ResultReporter::ReportScore(int32_t board, int64_t)
@@ -63,7 +64,9 @@ void ResultReporter::ReportScore(int32_t board, int64_t)
 
 void ResultReporter::ReportEvent(int32_t index)
 {
-    CheckReportIndex("event", index, GetStatics().events);
+    Statics& s = GetStatics();
+    if (CheckReportIndex("event", index, s.events))
+        s.eventCounts[index] += 1;
 }
 
 } // namespace Game::InGame
@@ -76,6 +79,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::ResultReporter, "Game.InGame", "ResultReporter
     TARNIC_STATIC_FIELD(b, ResultReporter::Statics, events);
     TARNIC_STATIC_FIELD(b, ResultReporter::Statics, stageClearEvent);
     TARNIC_STATIC_FIELD(b, ResultReporter::Statics, stageBoards);
+    TARNIC_STATIC_FIELD(b, ResultReporter::Statics, eventCounts);
     b.StaticConstructor(&ResultReporter::StaticConstructor);
     TARNIC_METHOD(b, ResultReporter, Initialize);
     TARNIC_METHOD(b, ResultReporter, ReportScore);

@@ -1,6 +1,7 @@
 // Game.InGame.ResultReporter: the reports of stage events and scores to an outside results
-// service (named score boards and named events). Here a report only checks its index: one
-// outside its table is logged as an error and nothing else happens.
+// service (named score boards and named events). Here a report checks its index (one outside
+// its table is logged as an error and nothing else happens) and an event is tallied per index
+// for this run, which the game's own checks read.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ class ResultReporter final : public System::Object
         Ref<Array<int32_t>> stageClearEvent;         // event per stage 1..5
         // Row per play mode, entry per stage: the stage's score board (arrays of plain arrays).
         Ref<Array<Ref<Array<int32_t>>>> stageBoards;
+        Ref<Array<int32_t>> eventCounts; // reports taken per event, since start-up
     };
     static Statics& GetStatics();
     static void StaticConstructor();

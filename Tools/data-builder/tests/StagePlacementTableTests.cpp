@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -222,4 +224,54 @@ TEST(StagePlacementTable, EveryRecordNamesAPooledPrefabItsTypeAEnemyCanFightWith
         }
         EXPECT_GE(typeARecords, 20) << "stage " << stage << "'s regular enemies";
     }
+}
+
+// Stage 1's turrets fire both pattern kinds of the general enemy (fans, and glide-and-aim
+// rings that glide and hold before they turn on the craft); a ring's enemy has no gun of its
+// own beside the turret (a busy gun holds the turret's volleys back); stage 2 brings world
+// enemies whose own guns are the rebounding and the side-splitting attacks.
+TEST(StagePlacementTable, StageOneFiresFansAndGlidingRingsAndStageTwoBringsTheSplittingWorldEnemies)
+{
+    const json pool = ReadContent("tables/enemy-pool.json")["objects"][0]["entries"];
+    std::set<int32_t> types;
+    const json stage1 = ReadContent("tables/stage/stage1_1.json");
+    for (const json& r : stage1["records"])
+        for (const json& part : r.value("parts", json::array()))
+            for (const json& b : part.value("behaviours", json::array())) {
+                types.insert(IntField(b, "0"));
+                if (IntField(b, "0") == 3) {
+                    const std::string ref = pool[r["kind"].get<size_t>()]["object"]["ref"].get<std::string>();
+                    const json prefab = ReadContent(ref.substr(0, ref.find('#')));
+                    for (const json& o : prefab["objects"])
+                        EXPECT_FALSE(o.contains("gunPortCount")) << ref << " has a gun beside its turret";
+                    EXPECT_GT(FloatField(b, "116"), 0) << "glide distance";
+                    EXPECT_GT(IntField(b, "120"), 0) << "glide frames";
+                    EXPECT_GT(IntField(b, "124"), 0) << "hold frames";
+                    EXPECT_NE(0, IntField(b, "4")) << "stage mask";
+                }
+            }
+    EXPECT_TRUE(types.count(1) && types.count(3));
+
+    std::set<std::string> worldGuns;
+    const json stage2 = ReadContent("tables/stage/stage2_1.json");
+    for (const json& r : stage2["records"]) {
+        const std::string ref = pool[r["kind"].get<size_t>()]["object"]["ref"].get<std::string>();
+        const json prefab = ReadContent(ref.substr(0, ref.find('#')))["objects"];
+        std::map<int32_t, std::string> scripts;
+        int32_t layer = -1;
+        for (const json& o : prefab) {
+            if (o["class"] == "ScriptAsset")
+                scripts[o["id"].get<int32_t>()] = o["m_ClassName"].get<std::string>();
+            if (o["class"] == "GameObject" && o["id"] == 1)
+                layer = o.value("m_Layer", 0);
+        }
+        if (layer != 0)
+            continue;
+        for (const json& o : prefab)
+            if (o["class"] == "ScriptBehaviour" && o["m_Script"].is_number() && o.contains("gunPortCount")) {
+                worldGuns.insert(scripts[o["m_Script"].get<int32_t>()]);
+                EXPECT_EQ(0.0f, r["position"][1].get<float>()) << "on the ground";
+            }
+    }
+    EXPECT_TRUE(worldGuns.count("EnemyBehaviour114") && worldGuns.count("EnemyBehaviour115"));
 }

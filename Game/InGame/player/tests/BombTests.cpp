@@ -8,6 +8,7 @@
 #include "Game/InGame/effects/EffectActor.h"
 #include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/effects/GlowEffects.h"
+#include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/items/ItemPool.h"
 #include "Game/InGame/player/Player.h"
 #include "Game/InGame/player/PlayerManager.h"
@@ -116,8 +117,14 @@ TEST_F(Bombs, AGuardBombBurstsInPlaceWithTheBlastAndLingers)
     EXPECT_FALSE(bomb->IsActive());
     EXPECT_NEAR(60, sinceBurst, 1);
     EXPECT_NEAR(50, lingering, 1);
+    Ref<Game::InGame::InGameHud> hud = InGameSystem::GetStatics().hud;
+    ASSERT_TRUE(hud);
+    hud->m_ComboGauge = 1;
+    hud->SetStateFlag(false, Player::kBombLook);
     Frames(1);
     EXPECT_EQ(0, craft->bombState) << "the craft's follow-up once the bomb is gone";
+    EXPECT_EQ(0, hud->m_ComboGauge) << "the follow-up empties the combo gauge";
+    EXPECT_EQ(0, hud->m_ModeFlags & Player::kBombLook);
 }
 
 TEST_F(Bombs, ABombFliesOnceItsScreenPulseHasRisenAndWithNoPulseFreeAfterItsCharge)

@@ -387,6 +387,15 @@ TEST_F(CombatTest, BombRequestsAreRefusedWithoutPlayAndAMissingBombKeepsTheEnerg
     EXPECT_FALSE(craft->HasFlag(Player::kInvincible));
     InGameSystem::GetStatics().projectilePool = m_Bullets;
     EXPECT_TRUE(craft->TryBomb(false)) << "the next request is taken";
+
+    // A scripted move takes the HUD's bomb look off again.
+    m_Manager->UnloadCrafts();
+    craft = Start();
+    ASSERT_TRUE(craft);
+    InGameSystem::GetStatics().hud->SetStateFlag(false, Player::kBombLook);
+    craft->MoveScripted(0, 0, -15, 1);
+    EXPECT_EQ(3, craft->get_State());
+    EXPECT_EQ(0, InGameSystem::GetStatics().hud->m_ModeFlags & Player::kBombLook);
 }
 
 TEST_F(CombatTest, EveryCueTableNamesACatalogueCue)

@@ -37,7 +37,7 @@ constexpr int32_t kPerLevel = 200;
 
 Color Level(int32_t k)
 {
-    return Game::InGame::DirectionTable::GetStatics().tintColors6[k];
+    return Game::InGame::DirectionTable::GetStatics().levelColors[k];
 }
 
 class EnergyRingTest : public CombatTests::CombatTest
@@ -146,7 +146,7 @@ protected:
 
 TEST_F(EnergyRingTest, EachLevelLightsOneFifthOfTheRingsVerticesInOrder)
 {
-    const Color empty = Game::InGame::DirectionTable::GetStatics().darkColors2[0];
+    const Color empty = Game::InGame::DirectionTable::GetStatics().ringEmptyColors[0];
     for (int32_t k = 0; k <= 5; ++k) {
         SCOPED_TRACE(k);
         Ref<Array<Color>> colors = m_Ring->m_LevelVertexColors[k];

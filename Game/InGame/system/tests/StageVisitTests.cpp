@@ -1,7 +1,9 @@
 // The hub's visit of a stage on the controller's fixture (a camera rig in a loaded level,
 // the root manager at the fixed step): its set-up run frame by frame as the scene loader
 // runs a root's Enter, the stage begun 30 frames after the set-up frames, the play counter,
-// the settings it holds while loaded and the slots OnDestroy clears; a damaged save's stage.
+// the settings it holds while loaded and the slots OnDestroy clears; a damaged save's stage;
+// with a build list naming a stage scene file, the scene joining the loaded ones and the
+// start report.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,8 +18,11 @@
 #include "Game/InGame/stage/StageScenery.h"
 #include "Game/InGame/stage/tests/PathFixture.h"
 #include "Game/InGame/system/InGameSettings.h"
+#include "Game/InGame/system/ResultReporter.h"
 #include "Game/InGame/system/ScoreCounter.h"
+#include "Runtime/player/loading/PreloadManager.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
+#include "Runtime/settings/BuildSettings.h"
 #include "Scripting/VorlaEngine/objects/ManagedAsset.h"
 #include "Scripting/VorlaEngine/rendering/Light.h"
 
@@ -30,8 +35,16 @@ int32_t FixedSeed()
     return gSeed;
 }
 
+// The stage scene file's stand-in: one behaviour on its root object.
+class StageSceneMarker final : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS_WITH_CTORS(StageSceneMarker, VorlaEngine::ScriptBehaviour)
+    StageSceneMarker() {}
+};
+
 } // namespace ControlTests
 
+TARNIC_DEFINE_CLASS(ControlTests::StageSceneMarker, "GameTests", "StageSceneMarker", [](TarnicClassBuilder&) {})
 TARNIC_DEFINE_CLASS(ControlTests::ControlDriver, "GameTests", "ControlDriver", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, ControlTests::ControlDriver, Update);
     TARNIC_METHOD(b, ControlTests::ControlDriver, LateUpdate);
@@ -192,6 +205,99 @@ TEST_F(StageVisit, ADamagedSavesStageOutOfRangePlaysStageOne)
         m_Object = TarnicNew<GameObject>(tarnic_string_new("InGame Root"));
         m_System = m_Object->AddComponent<InGameSystem>();
     }
+}
+
+// The build list names ten scenes; the stage-2 entry is a file of one marker object.
+class StageSceneVisit : public StageVisit
+{
+protected:
+    static constexpr int32_t kBuildScenes = 10;
+    void SetUp() override
+    {
+        StageVisit::SetUp();
+        m_SavedBuild = GetManagerPtrFromContext(ManagerContext::kBuildSettings);
+        m_Build = static_cast<BuildSettings*>(
+            CreateObjectByClassID(BuildSettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        dynamic_array<EngineString> paths(kMemLabelTempAlloc);
+        for (int32_t i = 0; i < kBuildScenes; ++i)
+            paths.push_back(EngineString(("Assets/Scenes/Scene" + std::to_string(i) + ".scene").c_str()));
+        m_Build->SetScenes(paths);
+        SetManagerInContext(ManagerContext::kBuildSettings, m_Build);
+        m_StageScene = GameConfig::GetStatics().stageScenes[1];
+        m_DataName = "level" + std::to_string(m_StageScene);
+        const std::string file = m_Folder / "stage-scene";
+        ASSERT_TRUE(WriteScriptLevelFile(file, {ControlTests::StageSceneMarker::StaticClass()}, true));
+        GetPersistentManager().SetPathAlias(m_DataName.c_str(), file.c_str());
+    }
+    void TearDown() override
+    {
+        for (int32_t i = 0; i < 50 && GetPreloadManager().GetQueueSize() > 0; ++i)
+            Frames(1);
+        // The stage scene goes with the fixture's own: its managers, roots and file objects.
+        if (Scene* stage = GetSceneManager()->FindSceneByBuildIndex(m_StageScene))
+            m_Scenes.push_back(stage);
+        m_Paths.push_back(m_DataName);
+        StageVisit::TearDown();
+        GetPersistentManager().UnloadStream(m_DataName.c_str(), true);
+        GetPersistentManager().SetPathAlias(m_DataName.c_str(), "");
+        SetManagerInContext(ManagerContext::kBuildSettings, m_SavedBuild);
+        DestroySingleObject(m_Build);
+    }
+    // Whether a root of the scene carries the marker.
+    static bool HoldsMarker(Scene& scene)
+    {
+        for (Transform* root = scene.GetFirstRoot(); root != nullptr; root = scene.GetNextRoot(*root)) {
+            ::GameObject* object = root->GetGameObjectPtr();
+            for (size_t i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
+                if (object->GetComponentAtIndex(i)->GetClassID() == 114)
+                    return true;
+        }
+        return false;
+    }
+
+    ::Object* m_SavedBuild = nullptr;
+    BuildSettings* m_Build = nullptr;
+    int32_t m_StageScene = 0;
+    std::string m_DataName;
+};
+
+TEST_F(StageSceneVisit, TheStageSceneJoinsTheLoadedScenesAndTheStageStartIsReportedOnceAtTheBeginning)
+{
+    using Game::InGame::ResultReporter;
+    Save()->stage = 2;
+    RuntimeSceneManager& scenes = *GetSceneManager();
+    const size_t loaded = scenes.GetSceneCount();
+    Scene* active = scenes.GetActiveScene();
+    Ref<Array<int32_t>> reports = ResultReporter::GetStatics().eventCounts;
+    ASSERT_TRUE(reports);
+    std::vector<int32_t> before;
+    for (int32_t i = 0; i < reports->GetLength(); ++i)
+        before.push_back(reports[i]);
+    m_Setup = m_System->Enter();
+
+    // The first set-up frame asks for the stage scene; it is in by the frame's end, beside
+    // the scenes already loaded, which keep the in-game root and stay active.
+    ASSERT_TRUE(Step());
+    Scene* stage = scenes.FindSceneByBuildIndex(m_StageScene);
+    ASSERT_NE(nullptr, stage);
+    EXPECT_TRUE(HoldsMarker(*stage));
+    EXPECT_EQ(loaded + 1, scenes.GetSceneCount());
+    EXPECT_EQ(active, scenes.GetActiveScene());
+    EXPECT_TRUE(VorlaEngine::Object::op_Implicit(m_Object)) << "an additive load keeps the in-game root";
+    EXPECT_TRUE(VorlaEngine::Object::op_Implicit(m_Driver));
+
+    // The stage start is reported with the stage's beginning, not before, and once.
+    bool more = true;
+    for (int32_t frame = 0; more && frame < 100; ++frame) {
+        EXPECT_EQ(before[0], reports[0]) << "reported early, frame " << frame;
+        more = Step();
+    }
+    EXPECT_FALSE(more);
+    EXPECT_EQ(before[0] + 1, reports[0]);
+    Frames(10);
+    for (int32_t i = 0; i < reports->GetLength(); ++i)
+        EXPECT_EQ(before[static_cast<size_t>(i)] + (i == 0 ? 1 : 0), reports[i]) << "event " << i;
+    EXPECT_EQ(stage, scenes.FindSceneByBuildIndex(m_StageScene));
 }
 
 } // namespace
