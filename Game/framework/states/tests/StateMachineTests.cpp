@@ -17,6 +17,7 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/resources/ResourceManager.h"
@@ -90,6 +91,8 @@ protected:
         m_Mesa.SetUp();
         m_Mesa.Start();
         ASSERT_NE(nullptr, m_Mesa.m_Device);
+        // The formats' declarations belong to the device they were made for.
+        GetMeshVertexFormatManager().ClearVertexDeclarations();
         InitializeStaticVertexFormats();
         GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
         if (GetGlobalShaderPassStatePtr() == nullptr) {
@@ -123,6 +126,7 @@ protected:
         CleanupShaders();
         if (m_OwnsPassState)
             DestroyGlobalShaderPassState();
+        GetMeshVertexFormatManager().ClearVertexDeclarations();
         m_Mesa.TearDown();
     }
 
@@ -344,6 +348,83 @@ TEST_F(FaderStates, AnEmptyNameKeepsItsSlotEmpty)
         raised = tarnic_class_get_full_name(wrapper.GetException()->GetClass()) == "System.NullReferenceException";
     }
     EXPECT_TRUE(raised);
+}
+
+// The property fader's white cover, drawn with the game's fading sprite art: a fade-out covers
+// the frame and keeps it covered, a fade-in reveals it, and the state goes once the frame shows.
+TEST_F(FaderStates, ThePropertyFaderCoversOnFadeOutAndRevealsOnFadeInOnMesa)
+{
+    SpriteArt art;
+    art.texels = 4;
+    art.pixelsPerUnit = 4;
+    art.fade = true;
+    art.name = "Cover";
+    art.pixels.assign(4 * 4 * 4, 255);
+    const std::string path = m_Folder / std::string("cover.assets");
+    {
+        SampleSharedAssets assets;
+        std::string error;
+        ASSERT_TRUE(MakeSpriteArtAssets(assets, art, &error)) << error;
+        SerializedFileWriter writer(false, false);
+        for (const auto& entry : assets.objects)
+            writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
+        for (const auto& entry : assets.objects)
+            ASSERT_TRUE(AddSampleSharedAsset(writer, entry.first, *entry.second, assets));
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    }
+    const auto loaded = [&](int64_t localID) {
+        const int32_t id = GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), localID);
+        m_Made.push_back(id);
+        return static_cast<TarnicObject*>(GetManagedWrapperForInstanceID(id));
+    };
+    Ref<VorlaEngine::Sprite> sprite = TarnicCast<VorlaEngine::Sprite>(loaded(kSampleSpriteLocalID));
+    Ref<VorlaEngine::Material> material = TarnicCast<VorlaEngine::Material>(loaded(kSampleMaterialLocalID));
+    ASSERT_TRUE(sprite && material);
+    Ref<StateMachine> machine = MakeMachine(Game::GameConfig::GetStatics().stateNames);
+    SpritePropertyFader* cover = State<SpritePropertyFader>(machine, 1);
+    ASSERT_NE(nullptr, cover);
+    cover->m_Renderer->set_sprite(sprite);
+    cover->m_Renderer->set_sharedMaterial(material);
+    cover->m_Renderer->get_transform()->set_localScale(VorlaEngine::Vector3(4, 4, 1));
+
+    Ref<VorlaEngine::GameObject> eye = NewObject("Eye");
+    eye->get_transform()->set_position(VorlaEngine::Vector3(0, 0, -5));
+    Ref<VorlaEngine::Camera> camera =
+        TarnicCast<VorlaEngine::Camera>(eye->AddComponent(TypeOf(VorlaEngine::Camera::StaticClass())).Get());
+    camera->set_orthographic(true);
+    camera->set_orthographicSize(1.0f);
+    camera->set_clearFlags(2);
+    camera->set_backgroundColor(Color(0, 0, 0, 1));
+
+    // The banner's cover: over 0.5 s from a shown frame to a white one, which stays.
+    machine->ChangeState(1, 0.5f, 1, 1, 1, 1);
+    Frame();
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(32, 32)) << "the fade-out starts from the frame";
+    machine->Update(0.25f);
+    Frame();
+    for (int channel : Pixel(32, 32))
+        EXPECT_TRUE(channel == 127 || channel == 128) << channel;
+    machine->Update(0.25f);
+    machine->Update(0.25f);
+    Frame();
+    EXPECT_EQ((std::vector<int>{255, 255, 255}), Pixel(32, 32)) << "covered";
+    EXPECT_TRUE(machine->HasState()) << "a covering state stays";
+
+    // The start of play: revealed over 0.5 s, then the state goes with nothing left on screen.
+    machine->ChangeStateB(1, 0.5f, 1, 1, 1, 1);
+    Frame();
+    EXPECT_EQ((std::vector<int>{255, 255, 255}), Pixel(32, 32)) << "the fade-in starts covered";
+    machine->Update(0.25f);
+    Frame();
+    for (int channel : Pixel(32, 32))
+        EXPECT_TRUE(channel == 127 || channel == 128) << channel;
+    machine->Update(0.25f);
+    Frame();
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(32, 32)) << "revealed";
+    machine->Update(0.25f);
+    EXPECT_FALSE(machine->HasState());
+    Frame();
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(32, 32));
 }
 
 TEST_F(FaderStates, TheScreenFaderCoversAndRevealsTheFrameOnMesa)
