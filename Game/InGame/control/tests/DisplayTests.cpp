@@ -18,19 +18,12 @@
 #include "Game/InGame/panels/GameOverDisplay.h"
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/framework/ui/UIGradient.h"
-#include "Runtime/objects/gameobject/ComponentAdding.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/scripting/ManagedWrappers.h"
-#include "Runtime/scripting/testing/MesaLoadedLevelTest.h"
-#include "Runtime/text-and-ui/canvas/Canvas.h"
-#include "Runtime/textures/SharedTextureData.h"
-#include "Runtime/textures/Texture2D.h"
-#include "Scripting/UI/graphics/StencilMaterialCache.h"
 #include "Scripting/UI/graphics/Text.h"
 #include "Scripting/UI/graphics/VertexHelper.h"
+#include "Scripting/UI/graphics/mesa/tests/UIOnMesa.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"
-#include "Scripting/VorlaEngine/rendering/Mesh.h"
-#include "Scripting/VorlaEngine/rendering/Texture2D.h"
 #include "Scripting/VorlaEngine/ui/CanvasRenderer.h"
 
 namespace DisplayTests {
@@ -602,18 +595,7 @@ protected:
         ReleaseGraphicStatics();
         // The UI shader, and the copy the composite camera blits the frame's texture with.
         UseBuiltinShaders({"UI/Default", "Hidden/BlitCopy"});
-        // The graphics draw the white texture of this test's device.
-        auto* white = static_cast<::Texture2D*>(
-            CreateObjectByClassID(::Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        m_White = white->GetInstanceID();
-        white->Reset();
-        white->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, 0);
-        auto* texels = reinterpret_cast<ColorRGBA32*>(white->GetTextureData()->GetData());
-        for (int i = 0; i < 16; ++i)
-            texels[i] = ColorRGBA32(255, 255, 255, 255);
-        white->UploadAsIs();
-        VorlaEngine::UI::Graphic::GetStatics().s_WhiteTexture =
-            TarnicCast<VorlaEngine::Texture2D>(static_cast<TarnicObject*>(GetManagedWrapper(white)));
+        m_White = UseWhiteUITexture();
     }
     void TearDown() override
     {
@@ -633,14 +615,7 @@ protected:
     {
         VorlaEngine::UI::StencilMaterialCache::ClearAll();
         Frame(); // the derived materials go at the frame's end
-        VorlaEngine::UI::Graphic::Statics& statics = VorlaEngine::UI::Graphic::GetStatics();
-        for (Ref<VorlaEngine::Object> object : {Ref<VorlaEngine::Object>(statics.s_WorkerMesh.Get()),
-                                                Ref<VorlaEngine::Object>(statics.s_DefaultMaterial.Get())})
-            if (VorlaEngine::Object::op_Implicit(object))
-                VorlaEngine::Object::DestroyImmediate(object, true);
-        statics.s_WorkerMesh = nullptr;
-        statics.s_DefaultMaterial = nullptr;
-        statics.s_WhiteTexture = nullptr;
+        ReleaseUIGraphicsSharedObjects();
     }
     // A UI element of the banner: anchored at its parent's centre.
     Ref<GameObject> Element(const char* name, Ref<GameObject> parent, VorlaEngine::Vector2 at,

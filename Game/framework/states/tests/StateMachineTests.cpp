@@ -12,6 +12,7 @@
 #include "Game/framework/states/SpriteColourFader.h"
 #include "Game/framework/states/SpritePropertyFader.h"
 #include "Game/framework/states/StateMachine.h"
+#include "Game/testing/SpriteArtFile.h"
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -128,6 +129,20 @@ protected:
             DestroyGlobalShaderPassState();
         GetMeshVertexFormatManager().ClearVertexDeclarations();
         m_Mesa.TearDown();
+    }
+
+    // An orthographic camera two units high looking at the origin along +z, clearing to black.
+    Ref<VorlaEngine::Camera> FrontCamera()
+    {
+        Ref<VorlaEngine::GameObject> eye = NewObject("Eye");
+        eye->get_transform()->set_position(VorlaEngine::Vector3(0, 0, -5));
+        Ref<VorlaEngine::Camera> camera =
+            TarnicCast<VorlaEngine::Camera>(eye->AddComponent(TypeOf(VorlaEngine::Camera::StaticClass())).Get());
+        camera->set_orthographic(true);
+        camera->set_orthographicSize(1.0f);
+        camera->set_clearFlags(2);
+        camera->set_backgroundColor(Color(0, 0, 0, 1));
+        return camera;
     }
 
     // The two prefabs, each a root with its fader script and a child "Overlay" with a
@@ -361,17 +376,8 @@ TEST_F(FaderStates, ThePropertyFaderCoversOnFadeOutAndRevealsOnFadeInOnMesa)
     art.name = "Cover";
     art.pixels.assign(4 * 4 * 4, 255);
     const std::string path = m_Folder / std::string("cover.assets");
-    {
-        SampleSharedAssets assets;
-        std::string error;
-        ASSERT_TRUE(MakeSpriteArtAssets(assets, art, &error)) << error;
-        SerializedFileWriter writer(false, false);
-        for (const auto& entry : assets.objects)
-            writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
-        for (const auto& entry : assets.objects)
-            ASSERT_TRUE(AddSampleSharedAsset(writer, entry.first, *entry.second, assets));
-        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
-    }
+    std::string error;
+    ASSERT_TRUE(GameTests::WriteSpriteArtFile(path, art, &error)) << error;
     const auto loaded = [&](int64_t localID) {
         const int32_t id = GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), localID);
         m_Made.push_back(id);
@@ -387,14 +393,7 @@ TEST_F(FaderStates, ThePropertyFaderCoversOnFadeOutAndRevealsOnFadeInOnMesa)
     cover->m_Renderer->set_sharedMaterial(material);
     cover->m_Renderer->get_transform()->set_localScale(VorlaEngine::Vector3(4, 4, 1));
 
-    Ref<VorlaEngine::GameObject> eye = NewObject("Eye");
-    eye->get_transform()->set_position(VorlaEngine::Vector3(0, 0, -5));
-    Ref<VorlaEngine::Camera> camera =
-        TarnicCast<VorlaEngine::Camera>(eye->AddComponent(TypeOf(VorlaEngine::Camera::StaticClass())).Get());
-    camera->set_orthographic(true);
-    camera->set_orthographicSize(1.0f);
-    camera->set_clearFlags(2);
-    camera->set_backgroundColor(Color(0, 0, 0, 1));
+    FrontCamera();
 
     // The banner's cover: over 0.5 s from a shown frame to a white one, which stays.
     machine->ChangeState(1, 0.5f, 1, 1, 1, 1);
@@ -452,14 +451,7 @@ TEST_F(FaderStates, TheScreenFaderCoversAndRevealsTheFrameOnMesa)
     screen->m_Renderer->set_sharedMaterial(material);
     screen->m_Renderer->get_transform()->set_localScale(VorlaEngine::Vector3(4, 4, 1));
 
-    Ref<VorlaEngine::GameObject> eye = NewObject("Eye");
-    eye->get_transform()->set_position(VorlaEngine::Vector3(0, 0, -5));
-    Ref<VorlaEngine::Camera> camera =
-        TarnicCast<VorlaEngine::Camera>(eye->AddComponent(TypeOf(VorlaEngine::Camera::StaticClass())).Get());
-    camera->set_orthographic(true);
-    camera->set_orthographicSize(1.0f);
-    camera->set_clearFlags(2);
-    camera->set_backgroundColor(Color(0, 0, 0, 1));
+    FrontCamera();
 
     machine->ChangeState(0, 0, 1, 1, 1, 1);
     Frame();

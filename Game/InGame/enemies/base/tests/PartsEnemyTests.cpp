@@ -14,16 +14,15 @@
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/ScoreCounter.h"
+#include "Game/testing/SpriteArtFile.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/scripting/testing/MesaLoadedLevelTest.h"
-#include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
-#include "Tools/data-builder/SampleLevel.h"
 
 namespace ShooterTests {
 
@@ -115,8 +114,8 @@ struct PartSpec
     // A part on the mesh layer tints its renderer through a property block; one on another
     // layer colours its sprites. The object's own layer when negative.
     int32_t layer = -1;
-    Ref<VorlaEngine::Sprite> sprite;
-    Ref<VorlaEngine::Material> material;
+    Ref<VorlaEngine::Sprite> sprite = nullptr;
+    Ref<VorlaEngine::Material> material = nullptr;
     float size = 1;
 };
 
@@ -557,13 +556,8 @@ protected:
             DestroyObjectImmediate(static_cast<::Object*>(ManagedObjectGetNativePtr(e->get_gameObject().Get())));
         m_Spawned.clear();
         // The art's shaders hold programs of this device.
-        for (const char* file : {kTintArt, kSpriteArt}) {
-            dynamic_array<int32_t> ids(kMemLabelTempAlloc);
-            GetPersistentManager().GetInstanceIDsLoadedFromPath((m_Folder / file).c_str(), ids);
-            for (int32_t id : ids)
-                if (::Object* object = ::Object::IDToPointer(id))
-                    DestroySingleObject(object);
-        }
+        for (const char* file : {kTintArt, kSpriteArt})
+            GameTests::DestroyLoadedFrom(m_Folder / file);
         CleanupShaders();
         PartsEnemiesOf<MesaLoadedLevelTest>::TearDown();
     }
@@ -575,20 +569,12 @@ protected:
         art.gameShader = shader;
         art.name = file;
         art.pixels.assign(4 * 4 * 4, 255);
-        SampleSharedAssets assets;
         std::string error;
-        ASSERT_TRUE(MakeSpriteArtAssets(assets, art, &error)) << error;
-        SerializedFileWriter writer(false, false);
-        for (const auto& entry : assets.objects)
-            writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
-        for (const auto& entry : assets.objects)
-            ASSERT_TRUE(AddSampleSharedAsset(writer, entry.first, *entry.second, assets));
-        ASSERT_TRUE(writer.WriteToFile((m_Folder / file).c_str()));
+        ASSERT_TRUE(GameTests::WriteSpriteArtFile(m_Folder / file, art, &error)) << error;
     }
     template <class T> Ref<T> Loaded(const char* file, int64_t localID)
     {
-        const int32_t id = GetPersistentManager().PathAndLocalIDToInstanceID((m_Folder / file).c_str(), localID);
-        return TarnicCast<T>(static_cast<TarnicObject*>(GetManagedWrapperForInstanceID(id)));
+        return GameTests::LoadedFromFile<T>(m_Folder / file, localID);
     }
     PartSpec Part(const char* art, int32_t layer, Vector3 at)
     {
