@@ -118,6 +118,10 @@ protected:
             if (::Object* object = ::Object::IDToPointer(id))
                 DestroyObjectImmediate(object);
         }
+        // All that was read from written art (its shader holds programs of this device).
+        for (const std::string& file : m_ArtFiles)
+            GameTests::DestroyLoadedFrom(file);
+        m_ArtFiles.clear();
         SetManagerInContext(ManagerContext::kResourceManager, m_SavedResources);
         if (::Object* loaded = ::Object::IDToPointer(m_LoadedResources))
             DestroySingleObject(loaded);
@@ -254,6 +258,7 @@ protected:
 
     MesaDevice m_Mesa;
     std::vector<int32_t> m_Made;
+    std::vector<std::string> m_ArtFiles;
     std::vector<::Shader*> m_Shaders;
     ::Object* m_SavedResources = nullptr;
     int32_t m_LoadedResources = 0;
@@ -378,13 +383,10 @@ TEST_F(FaderStates, ThePropertyFaderCoversOnFadeOutAndRevealsOnFadeInOnMesa)
     const std::string path = m_Folder / std::string("cover.assets");
     std::string error;
     ASSERT_TRUE(GameTests::WriteSpriteArtFile(path, art, &error)) << error;
-    const auto loaded = [&](int64_t localID) {
-        const int32_t id = GetPersistentManager().PathAndLocalIDToInstanceID(path.c_str(), localID);
-        m_Made.push_back(id);
-        return static_cast<TarnicObject*>(GetManagedWrapperForInstanceID(id));
-    };
-    Ref<VorlaEngine::Sprite> sprite = TarnicCast<VorlaEngine::Sprite>(loaded(kSampleSpriteLocalID));
-    Ref<VorlaEngine::Material> material = TarnicCast<VorlaEngine::Material>(loaded(kSampleMaterialLocalID));
+    m_ArtFiles.push_back(path);
+    Ref<VorlaEngine::Sprite> sprite = GameTests::LoadedFromFile<VorlaEngine::Sprite>(path, kSampleSpriteLocalID);
+    Ref<VorlaEngine::Material> material =
+        GameTests::LoadedFromFile<VorlaEngine::Material>(path, kSampleMaterialLocalID);
     ASSERT_TRUE(sprite && material);
     Ref<StateMachine> machine = MakeMachine(Game::GameConfig::GetStatics().stateNames);
     SpritePropertyFader* cover = State<SpritePropertyFader>(machine, 1);
