@@ -18,6 +18,7 @@
 #include "Game/InGame/panels/GameOverDisplay.h"
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/framework/ui/UIGradient.h"
+#include "Game/testing/SpriteArtFile.h"
 #include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Scripting/UI/graphics/Text.h"
@@ -599,14 +600,23 @@ protected:
     }
     void TearDown() override
     {
-        if (m_Pool)
+        // The banners the pool made, then the prefab: their texts hold the built-in font.
+        if (m_Pool) {
             m_Pool->DeactivateAll();
+            Ref<Array<Ref<Game::Actor>>> made = m_Pool->GetRowInstances(kBanner);
+            for (int32_t i = 0; made && i < made->GetLength(); ++i)
+                if (made[i])
+                    m_Made.push_back(made[i]->get_gameObject()->GetInstanceID());
+        }
         for (int32_t id : m_Made)
             if (::Object* object = ::Object::IDToPointer(id))
                 DestroyObjectImmediate(object);
         // The graphics' shared mesh, default material and white texture belong to this test's
         // device and shader.
         ReleaseGraphicStatics();
+        // The font, its texture and the shaders read from the built-in resources.
+        GameTests::DestroyLoadedFrom(kBuiltinResourcesPath);
+        GameTests::DestroyLoadedFrom(m_Folder / "vorla default resources");
         DisplaysOf<MesaLoadedLevelTest>::TearDown();
         if (::Object* white = ::Object::IDToPointer(m_White))
             DestroySingleObject(white);

@@ -144,12 +144,20 @@ protected:
     void TearDown() override
     {
         ShooterTests::g_FrameHook = nullptr;
-        for (const Ref<FixtureEnemy>& e : m_Spawned)
-            DestroyObjectImmediate(static_cast<::Object*>(ManagedObjectGetNativePtr(e->get_gameObject().Get())));
-        m_Spawned.clear();
+        DestroySpawned();
         m_Enemies = nullptr;
         m_Attackers.clear();
         ShooterTests::ShooterTestOf<Base>::TearDown();
+    }
+    // The enemies go with their objects; their records of damage are freed here, as no
+    // finalizer need run before the program ends.
+    void DestroySpawned()
+    {
+        for (const Ref<FixtureEnemy>& e : m_Spawned) {
+            std::vector<int32_t>().swap(e->m_Damaged);
+            DestroyObjectImmediate(static_cast<::Object*>(ManagedObjectGetNativePtr(e->get_gameObject().Get())));
+        }
+        m_Spawned.clear();
     }
     // An enemy at the origin with these parts (circle boxes of radius 20), started, hit points
     // set, every part begun with its hit boxes registered.
@@ -552,9 +560,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const Ref<FixtureEnemy>& e : m_Spawned)
-            DestroyObjectImmediate(static_cast<::Object*>(ManagedObjectGetNativePtr(e->get_gameObject().Get())));
-        m_Spawned.clear();
+        DestroySpawned();
         // The art's shaders hold programs of this device.
         for (const char* file : {kTintArt, kSpriteArt})
             GameTests::DestroyLoadedFrom(m_Folder / file);
