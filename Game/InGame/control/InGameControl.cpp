@@ -580,15 +580,24 @@ void InGameControl::SetFollowFactor(float value, float duration, float elapsed)
     followStart = followFactor;
 }
 
+namespace {
+
+// The save's quality index; a damaged one (outside 0-3) reads as 1, as the boot logged.
+int32_t QualityIndexOf(int32_t q)
+{
+    return q < 0 || q >= GameConfig::GetStatics().renderSizes->GetLength() ? 1 : q;
+}
+
+} // namespace
+
 void InGameControl::SetupRenderTexture()
 {
-    int32_t q = Save()->qualityLevel;
+    const int32_t saved = Save()->qualityLevel;
+    const int32_t q = QualityIndexOf(saved);
     const GameConfig::Statics& config = GameConfig::GetStatics();
-    if (q < 0 || q >= config.renderSizes->GetLength()) {
+    if (q != saved)
         VorlaEngine::Debug::LogError(tarnic_string_new(
-            ("InGameControl: quality index " + std::to_string(q) + " is outside 0-3; quality 1 is used").c_str()));
-        q = 1;
-    }
+            ("InGameControl: quality index " + std::to_string(saved) + " is outside 0-3; quality 1 is used").c_str()));
     const Vector2i size = config.renderSizes[q];
     if (renderTexture) {
         if (renderTexture->get_height() == size.y)
@@ -798,6 +807,9 @@ template <typename T> Ref<PostEffect> FindEffect(Ref<Camera> camera)
 void InGameControl::BindEffects()
 {
     colourOverlay = FindEffect<PostEffectE>(backgroundCamera);
+    if (colourOverlay)
+        As<PostEffectE>(colourOverlay)
+            ->SetValue(GameConfig::GetStatics().overlayValues[QualityIndexOf(Save()->qualityLevel)]);
     flashEffect = FindEffect<CurveColorAnimator>(effectCamera);
     waveEffect = FindEffect<PostEffectD>(effectCamera);
     pointEffect = FindEffect<PostEffectB>(fieldCamera);
@@ -935,6 +947,11 @@ void InGameControl::UpdateEffects(float dt, float realDt)
     // The point effect runs on the real frame time, but not while paused.
     if (pointEffect && dt > 0.00001f)
         As<PostEffectB>(pointEffect)->Update(realDt);
+    // The background's ring grows while it is switched on; one the rig gave no shader was
+    // never set up and stays as it is.
+    if (Ref<PostEffectF> ring = TarnicCast<PostEffectF>(backgroundExtra.Get());
+        ring && VorlaEngine::Object::op_Implicit(ring->m_Material))
+        ring->Update(dt);
 }
 
 void InGameControl::ResetEffects()

@@ -139,6 +139,11 @@ void GameConfig::StaticConstructor()
     s.stageValues = IntsOf({90, 120, 150, 180, 240});
     s.stageMusic = IntsOf({1, 2, 3, 4, 5});
     s.shadowResolutions = IntsOf({512, 1024, 2048, 2048});
+    s.overlayValues = Array<float>::New(4);
+    s.overlayValues[0] = 0.5f;
+    s.overlayValues[1] = 0.65f;
+    s.overlayValues[2] = 0.8f;
+    s.overlayValues[3] = 0.8f;
     s.stateNames = StringsOf({kScreenFaderState, kPropertyFaderState});
     s.resultTitle = StringsOf({"RESULT"});
     s.resultCaption = StringsOf({"STAGE CLEAR"});
@@ -196,6 +201,7 @@ TARNIC_DEFINE_CLASS(Game::GameConfig, "Game", "GameConfig", [](TarnicClassBuilde
     TARNIC_STATIC_FIELD(b, S, cueSheets);
     TARNIC_STATIC_FIELD(b, S, stageMusic);
     TARNIC_STATIC_FIELD(b, S, shadowResolutions);
+    TARNIC_STATIC_FIELD(b, S, overlayValues);
     TARNIC_STATIC_FIELD(b, S, stateNames);
     TARNIC_STATIC_FIELD(b, S, stageScenes);
     TARNIC_STATIC_FIELD(b, S, textsJapanese);

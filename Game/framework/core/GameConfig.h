@@ -66,6 +66,7 @@ class GameConfig final : public System::Object
         Ref<Array<int32_t>> stageValues;               // 5
         Ref<Array<int32_t>> stageMusic;                // cue of sheet 1 per stage (stage - 1)
         Ref<Array<int32_t>> shadowResolutions;         // main light's shadow size per quality level
+        Ref<Array<float>> overlayValues;               // the in-game colour overlay's strength per quality level
         Ref<Array<Ref<System::String>>> stateNames;    // 2
         Ref<Array<Ref<System::String>>> resultTitle;   // 1
         Ref<Array<Ref<System::String>>> resultCaption; // 1

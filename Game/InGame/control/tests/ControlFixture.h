@@ -90,12 +90,15 @@ public:
     Ref<GameManager> m_Manager;
 };
 
-class Control : public LoadedLevelTest
+// Over the loaded level, or over it on Mesa.
+template <class Base> class ControlOf : public Base
 {
 protected:
+    using Control = ControlOf;
+
     void SetUp() override
     {
-        LoadedLevelTest::SetUp();
+        Base::SetUp();
         TagManager& tags = GetTagManager();
         int next = kFirstUserTag + 40;
         for (const char* tag : {Game::SceneLoader::kSceneRootTag, InGameControl::kRigTag, CameraRig::kStageCameraTag,
@@ -111,7 +114,7 @@ protected:
                 project->acfFile = tarnic_string_new(Game::SoundCueData::kAcfFile);
         };
         std::vector<::ScriptBehaviour*> loaded =
-            LoadLevel({CueAudio::CueAudioProject::StaticClass(), ControlDriver::StaticClass()}, true, options);
+            this->LoadLevel({CueAudio::CueAudioProject::StaticClass(), ControlDriver::StaticClass()}, true, options);
         ASSERT_EQ(2u, loaded.size());
         m_Driver = dynamic_cast<ControlDriver*>(static_cast<TarnicObject*>(loaded[1]->GetInstance()));
         ASSERT_TRUE(m_Driver);
@@ -145,8 +148,8 @@ protected:
         m_Players = nullptr;
         m_Driver = nullptr;
         VorlaEngine::Time::set_timeScale(1.0f);
-        DestroyLevelManagers();
-        LoadedLevelTest::TearDown();
+        this->DestroyLevelManagers();
+        Base::TearDown();
     }
     // The root manager as the boot makes it, with no state prefabs, at the fixed step.
     void Assemble()
@@ -189,7 +192,7 @@ protected:
         background->AddComponent<Game::PostEffectF>();
         Tagged("Field", CameraRig::kFieldCameraTag, true);
         Tagged("Effect", CameraRig::kEffectCameraTag, true);
-        Tagged("Composite", CameraRig::kCompositeCameraTag, true)->AddComponent<Game::ScreenBlitter>();
+        Tagged("Composite", CameraRig::kCompositeCameraTag, true)->template AddComponent<Game::ScreenBlitter>();
         Ref<GameObject> root = Tagged("StageRoot", CameraRig::kStageRootTag, false);
         for (Ref<GameObject> child : {background, root})
             child->get_transform()->SetParent(rig->get_transform(), false);
@@ -197,7 +200,7 @@ protected:
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            Frame(1.0 / 60);
+            this->Frame(1.0 / 60);
     }
     Ref<Game::SaveData> Save() { return GameManager::GetSaveData(); }
 
@@ -206,5 +209,7 @@ protected:
     Ref<InGameControl> m_Control;
     Ref<PlayerManager> m_Players;
 };
+
+using Control = ControlOf<LoadedLevelTest>;
 
 } // namespace ControlTests

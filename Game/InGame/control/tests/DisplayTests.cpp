@@ -18,8 +18,12 @@
 #include "Game/InGame/panels/GameOverDisplay.h"
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/framework/ui/UIGradient.h"
+#include "Game/testing/SpriteArtFile.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/scripting/ManagedWrappers.h"
 #include "Scripting/UI/graphics/Text.h"
 #include "Scripting/UI/graphics/VertexHelper.h"
+#include "Scripting/UI/graphics/mesa/tests/UIOnMesa.h"
 #include "Scripting/VorlaEngine/objects/RectTransform.h"
 #include "Scripting/VorlaEngine/ui/CanvasRenderer.h"
 
@@ -98,7 +102,7 @@ bool RecordFade(float seconds)
 
 constexpr float kFrame = 1.0f / 60;
 
-class Displays : public ControlTests::Control
+template <class Base> class DisplaysOf : public ControlTests::ControlOf<Base>
 {
 protected:
     enum Row : int32_t
@@ -110,7 +114,7 @@ protected:
     };
     void SetUp() override
     {
-        Control::SetUp();
+        ControlTests::ControlOf<Base>::SetUp();
         gSounds.clear();
         gFades.clear();
         DisplaySounds::Get() = {&RecordCue, &RecordVoice, &RecordFade};
@@ -122,7 +126,7 @@ protected:
     void TearDown() override
     {
         DisplaySounds::Reset();
-        Control::TearDown();
+        ControlTests::ControlOf<Base>::TearDown();
     }
     static Ref<Game::DataAsset::Entry> Entry(Ref<GameObject> prefab, int32_t count)
     {
@@ -207,6 +211,8 @@ protected:
     Ref<Array<Ref<Game::DataAsset::Entry>>> m_Rows;
     Ref<Game::InGame::DisplayPool> m_Pool;
 };
+
+using Displays = DisplaysOf<LoadedLevelTest>;
 
 // ---------------------------------------------------------------------------------------
 // Game over
@@ -566,6 +572,196 @@ TEST_F(Warning, OneLongUpdateCrossesThePhasesWithEachPhasesEndValues)
     // The strips follow the bands.
     EXPECT_EQ(89, w->stripUpper->get_localPosition().y);
     EXPECT_EQ(0, m_Enemies->ActiveCountInRow(m_BossRow));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// The intro banner drawn on Mesa
+
+namespace {
+
+// The intro banner as the content builds it (its own overlay canvas: one unit a pixel, the
+// origin at the screen's centre), shown by the stage start through the display pool and
+// drawn each frame of the player loop on a 1024-pixel square, read back as pixels.
+class BannerOnMesa : public DisplaysOf<MesaLoadedLevelTest>
+{
+protected:
+    BannerOnMesa() { m_DisplaySize = kSize; }
+    void SetUp() override
+    {
+        DisplaysOf<MesaLoadedLevelTest>::SetUp();
+        // The graphics' shared objects that earlier tests of the program made without this
+        // device and its UI shader would draw nothing here.
+        ReleaseGraphicStatics();
+        // The UI shader, and the copy the composite camera blits the frame's texture with.
+        UseBuiltinShaders({"UI/Default", "Hidden/BlitCopy"});
+        m_White = UseWhiteUITexture();
+    }
+    void TearDown() override
+    {
+        // The banners the pool made, then the prefab: their texts hold the built-in font.
+        if (m_Pool) {
+            m_Pool->DeactivateAll();
+            Ref<Array<Ref<Game::Actor>>> made = m_Pool->GetRowInstances(kBanner);
+            for (int32_t i = 0; made && i < made->GetLength(); ++i)
+                if (made[i])
+                    m_Made.push_back(made[i]->get_gameObject()->GetInstanceID());
+        }
+        for (int32_t id : m_Made)
+            if (::Object* object = ::Object::IDToPointer(id))
+                DestroyObjectImmediate(object);
+        // The graphics' shared mesh, default material and white texture belong to this test's
+        // device and shader.
+        ReleaseGraphicStatics();
+        // The font, its texture and the shaders read from the built-in resources.
+        GameTests::DestroyLoadedFrom(kBuiltinResourcesPath);
+        GameTests::DestroyLoadedFrom(m_Folder / "vorla default resources");
+        DisplaysOf<MesaLoadedLevelTest>::TearDown();
+        if (::Object* white = ::Object::IDToPointer(m_White))
+            DestroySingleObject(white);
+    }
+    void ReleaseGraphicStatics()
+    {
+        VorlaEngine::UI::StencilMaterialCache::ClearAll();
+        Frame(); // the derived materials go at the frame's end
+        ReleaseUIGraphicsSharedObjects();
+    }
+    // A UI element of the banner: anchored at its parent's centre.
+    Ref<GameObject> Element(const char* name, Ref<GameObject> parent, VorlaEngine::Vector2 at,
+                            VorlaEngine::Vector2 size, VorlaEngine::Vector2 pivot)
+    {
+        Ref<GameObject> object = UiObject(name, parent);
+        Ref<RectTransform> rect = object->GetComponent<RectTransform>();
+        rect->set_anchorMin(VorlaEngine::Vector2(0.5f, 0.5f));
+        rect->set_anchorMax(VorlaEngine::Vector2(0.5f, 0.5f));
+        rect->set_pivot(pivot);
+        rect->set_anchoredPosition(at);
+        rect->set_sizeDelta(size);
+        return object;
+    }
+    // Rings, the two bands (the lower turned half round) with a fill bar each, two captions.
+    Ref<GameObject> ContentBanner()
+    {
+        using VorlaEngine::Vector2;
+        Ref<GameObject> prefab = TarnicNew<GameObject>(tarnic_string_new("StageIntroBanner"));
+        prefab->AddComponent<RectTransform>();
+        m_Made.push_back(prefab->GetInstanceID());
+        static_cast<UI::Canvas*>(
+            AddComponent(*static_cast<::GameObject*>(prefab->GetNativeObjectPtr()), UI::Canvas::kClassID))
+            ->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+        Ref<StageIntroBanner> banner = prefab->AddComponent<StageIntroBanner>();
+        const Vector2 centre(0.5f, 0.5f);
+        banner->ringGraphicA =
+            Element("Ring A", prefab, Vector2(-250, 0), Vector2(60, 60), centre)->AddComponent<BannerImage>();
+        banner->ringGraphicB =
+            Element("Ring B", prefab, Vector2(-250, 0), Vector2(44, 44), centre)->AddComponent<BannerImage>();
+        banner->fillBars = Array<Ref<BannerImage>>::New(2);
+        banner->fillRects = Array<Ref<RectTransform>>::New(2);
+        for (int32_t i = 0; i < 2; ++i) {
+            Ref<GameObject> band = TarnicNew<GameObject>(tarnic_string_new(i == 0 ? "Band Upper" : "Band Lower"));
+            band->AddComponent<RectTransform>();
+            band->get_transform()->SetParent(prefab->get_transform(), false);
+            if (i == 1)
+                band->get_transform()->set_localRotation(VorlaEngine::Quaternion(0, 0, 1, 0));
+            Ref<GameObject> bar = Element("Fill Bar", band, Vector2(425, 42), Vector2(105, 42), Vector2(1, 1));
+            banner->fillBars[i] = bar->AddComponent<BannerImage>();
+            banner->fillBars[i]->set_color(Color(0.08f, 0.1f, 0.2f, 0.85f));
+            banner->fillRects[i] = bar->GetComponent<RectTransform>();
+        }
+        banner->captions = Array<Ref<VorlaEngine::UI::Graphic>>::New(2);
+        for (int32_t i = 0; i < 2; ++i) {
+            Ref<VorlaEngine::UI::Text> caption = Element("Caption", prefab, Vector2(0, 0), Vector2(600, 60), centre)
+                                                     ->AddComponent<VorlaEngine::UI::Text>();
+            caption->Reset(); // the built-in font
+            caption->set_fontSize(40);
+            caption->set_alignment(VorlaEngine::TextAnchor::MiddleCenter);
+            caption->set_text(tarnic_string_new("STAGE START"));
+            banner->captions[i] = caption;
+        }
+        // Stored prefabs are inactive: the pool's copies come alive when spawned.
+        prefab->SetActive(false);
+        return prefab;
+    }
+    // A pixel of the canvas (origin at the centre, y up) in the last frame.
+    std::vector<int> At(int x, int y)
+    {
+        const size_t at = static_cast<size_t>(((y + kSize / 2) * kSize + x + kSize / 2) * 4);
+        return {m_Pixels[at], m_Pixels[at + 1], m_Pixels[at + 2]};
+    }
+    // Something is drawn over the frame's ground (a corner the banner never reaches).
+    bool Lit(int x, int y)
+    {
+        const std::vector<int> p = At(x, y);
+        const std::vector<int> ground = At(-kSize / 2 + 1, -kSize / 2 + 1);
+        return std::abs(p[0] - ground[0]) + std::abs(p[1] - ground[1]) + std::abs(p[2] - ground[2]) > 12;
+    }
+    // Pixels near white in the caption's middle (the rings lie outside it).
+    int Glyphs()
+    {
+        int n = 0;
+        for (int y = -30; y < 30; ++y)
+            for (int x = -150; x < 150; ++x) {
+                const std::vector<int> p = At(x, y);
+                n += p[0] > 240 && p[1] > 240 && p[2] > 240;
+            }
+        return n;
+    }
+    // Frames of the player loop until the banner has run that long; the last one read back.
+    void RunUntil(Ref<StageIntroBanner> banner, int32_t state, float seconds)
+    {
+        for (int frame = 0; frame < 120 && (banner->state < state || banner->timer < seconds - 1e-4f); ++frame)
+            Frames(1);
+        ASSERT_EQ(state, banner->state);
+        ASSERT_NEAR(seconds, banner->timer, 0.0167f);
+        m_Pixels = m_Mesa.ReadAll(kSize, kSize);
+    }
+
+    static constexpr int kSize = 1024;
+    std::vector<int32_t> m_Made;
+    int32_t m_White = 0;
+    std::vector<uint8_t> m_Pixels;
+};
+
+TEST_F(BannerOnMesa, TheFillBarsShowHalfTheirFillAtAQuarterSecondAndTheCaptionDrawsFullyAtOne)
+{
+    m_Rows[kBanner] = Entry(ContentBanner(), 1);
+    MakePool();
+    int32_t& language = Game::GameManager::GetStatics().SystemLanguage;
+    const int32_t savedLanguage = language;
+    for (const bool japanese : {true, false}) {
+        SCOPED_TRACE(japanese ? "Japanese" : "another language");
+        language = japanese ? Game::GameManager::kLanguageJapanese : 9;
+        m_Pool->DeactivateAll();
+        m_Control->BeginStage();
+        ASSERT_EQ(InGameControl::kStageStart, m_Control->state);
+        Ref<StageIntroBanner> banner = Active<StageIntroBanner>(kBanner);
+        ASSERT_TRUE(banner);
+
+        // 0.25 s: each bar (105 wide at 320-425 from the centre, the lower one turned half
+        // round) is filled over the half nearer its outer end; nothing else is shown yet.
+        RunUntil(banner, 0, 0.25f);
+        ASSERT_NEAR(0.5f, banner->fillBars[0]->get_fillAmount(), 1e-3f);
+        for (int side : {1, -1}) {
+            EXPECT_TRUE(Lit(side * 400, side * 21)) << side;
+            EXPECT_TRUE(Lit(side * 380, side * 21)) << side;
+            EXPECT_FALSE(Lit(side * 366, side * 21)) << side;
+            EXPECT_FALSE(Lit(side * 330, side * 21)) << side;
+        }
+        EXPECT_EQ(0, Glyphs());
+
+        // 1.0 s (0.1 s into the band's hold): the caption of the language is drawn white at
+        // full alpha, the other one not at all.
+        RunUntil(banner, 2, 0.1f);
+        const int kJapanese = StageIntroBanner::kJapaneseCaption;
+        const int kOther = StageIntroBanner::kOtherCaption;
+        for (int i : {kJapanese, kOther})
+            EXPECT_EQ(1.0f, banner->captions[i]->get_color().a) << i;
+        EXPECT_EQ(japanese, banner->captions[kJapanese]->get_enabled());
+        EXPECT_EQ(!japanese, banner->captions[kOther]->get_enabled());
+        EXPECT_GT(Glyphs(), 500);
+    }
+    language = savedLanguage;
 }
 
 } // namespace

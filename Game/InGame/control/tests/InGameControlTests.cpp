@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "Game/InGame/control/tests/ControlFixture.h"
+#include "Game/framework/effects/PostEffectE.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/scripting/ManagedWrappers.h"
+#include "Runtime/shaders/assets/Shader.h"
 
 namespace ControlTests {
 
@@ -415,6 +419,75 @@ TEST_F(Services, APausedGameFreezesTheShakeAndTheFightClock)
     Frames(2);
     EXPECT_LT(m_Control->shakeRemaining, remaining);
     EXPECT_GT(m_Control->get_ClockTime(), clock);
+}
+
+// The background camera's overlay and ring as the scene gives them (each with a shader):
+// the overlay's strength is its quality's, a damaged quality reads as 1; the ring grows by
+// the game time while switched on, stands still while paused and switches itself off past
+// its end.
+TEST_F(Services, TheOverlayTakesItsQualitysStrengthAndTheRingGrowsWithTheGameTime)
+{
+    ::Shader* shader =
+        static_cast<::Shader*>(CreateObjectByClassID(::Shader::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    Ref<VorlaEngine::Shader> managed = static_cast<VorlaEngine::Shader*>(GetManagedWrapper(shader));
+    Ref<GameObject> background = m_Control->backgroundCamera->get_gameObject();
+    Ref<Game::PostEffectE> overlay = background->AddComponent<Game::PostEffectE>();
+    overlay->m_Shader = managed;
+    Ref<Game::PostEffectF> ring = background->GetComponent<Game::PostEffectF>();
+    ring->m_Shader = managed;
+    // As in the scene, the engine has started both (which turns them off) before the set-up
+    // binds them.
+    ring->set_enabled(true);
+    Frames(1);
+    std::vector<int32_t> made;
+    const auto setUp = [&](int32_t quality) {
+        m_Control->ReleaseCameras();
+        Save()->qualityLevel = quality;
+        m_Control->SetupCameras();
+        for (Ref<VorlaEngine::Object> object :
+             {Ref<VorlaEngine::Object>(overlay->m_Material.Get()), Ref<VorlaEngine::Object>(ring->m_Material.Get()),
+              Ref<VorlaEngine::Object>(ring->m_ProfileTexture.Get())})
+            if (object)
+                made.push_back(object->GetInstanceID());
+    };
+
+    const Ref<Array<float>> values = Game::GameConfig::GetStatics().overlayValues;
+    ASSERT_EQ(4, values->GetLength());
+    for (int32_t quality : {0, 1, 2, 3, 7}) {
+        setUp(quality);
+        ASSERT_EQ(overlay.Get(), m_Control->colourOverlay.Get());
+        EXPECT_EQ(values[quality == 7 ? 1 : quality], overlay->GetValue()) << quality;
+    }
+    EXPECT_NE(values[0], values[1]) << "the low quality's strength is its own";
+
+    setUp(1);
+    ASSERT_TRUE(VorlaEngine::Object::op_Implicit(ring->m_Material));
+    EXPECT_FALSE(m_Control->IsBackgroundExtraEnabled());
+    Frames(5);
+    EXPECT_EQ(0.0f, ring->m_Ring.z) << "switched off, it stands";
+    ring->Begin(Vector3(0.5f, 0.5f, 0));
+    ASSERT_EQ(ring.Get(), m_Control->backgroundExtra.Get());
+    EXPECT_TRUE(m_Control->IsBackgroundExtraEnabled());
+    Frames(30);
+    EXPECT_NEAR(0.066668f + 30 * Game::kTick, ring->m_Ring.z, 1e-4f);
+    const float grown = ring->m_Ring.z;
+    Pause(true);
+    Frames(20);
+    EXPECT_EQ(grown, ring->m_Ring.z);
+    Pause(false);
+    Frames(25);
+    EXPECT_TRUE(m_Control->IsBackgroundExtraEnabled());
+    Frames(5);
+    EXPECT_FALSE(m_Control->IsBackgroundExtraEnabled()) << "past its end it switches itself off";
+
+    // The rig's objects outlive the test: it takes back what it added to them.
+    m_Control->ReleaseCameras();
+    made.push_back(overlay->GetInstanceID());
+    ring->m_Shader = nullptr;
+    for (int32_t id : made)
+        if (::Object* object = ::Object::IDToPointer(id))
+            DestroyObjectImmediate(object);
+    DestroySingleObject(shader);
 }
 
 TEST_F(Services, EveryClockStartRestartsAtZeroAndTheClockRunsWithGameTime)

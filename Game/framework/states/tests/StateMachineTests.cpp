@@ -12,11 +12,13 @@
 #include "Game/framework/states/SpriteColourFader.h"
 #include "Game/framework/states/SpritePropertyFader.h"
 #include "Game/framework/states/StateMachine.h"
+#include "Game/testing/SpriteArtFile.h"
 #include "Platform/tarnic/TarnicClassQueries.h"
 #include "Platform/tarnic/TarnicGC.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/GfxDevice/ShaderPassState.h"
+#include "Runtime/meshes/MeshVertexFormatManager.h"
 #include "Runtime/meshes/StaticVertexFormat.h"
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/player/resources/ResourceManager.h"
@@ -90,6 +92,8 @@ protected:
         m_Mesa.SetUp();
         m_Mesa.Start();
         ASSERT_NE(nullptr, m_Mesa.m_Device);
+        // The formats' declarations belong to the device they were made for.
+        GetMeshVertexFormatManager().ClearVertexDeclarations();
         InitializeStaticVertexFormats();
         GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
         if (GetGlobalShaderPassStatePtr() == nullptr) {
@@ -114,6 +118,10 @@ protected:
             if (::Object* object = ::Object::IDToPointer(id))
                 DestroyObjectImmediate(object);
         }
+        // All that was read from written art (its shader holds programs of this device).
+        for (const std::string& file : m_ArtFiles)
+            GameTests::DestroyLoadedFrom(file);
+        m_ArtFiles.clear();
         SetManagerInContext(ManagerContext::kResourceManager, m_SavedResources);
         if (::Object* loaded = ::Object::IDToPointer(m_LoadedResources))
             DestroySingleObject(loaded);
@@ -123,7 +131,22 @@ protected:
         CleanupShaders();
         if (m_OwnsPassState)
             DestroyGlobalShaderPassState();
+        GetMeshVertexFormatManager().ClearVertexDeclarations();
         m_Mesa.TearDown();
+    }
+
+    // An orthographic camera two units high looking at the origin along +z, clearing to black.
+    Ref<VorlaEngine::Camera> FrontCamera()
+    {
+        Ref<VorlaEngine::GameObject> eye = NewObject("Eye");
+        eye->get_transform()->set_position(VorlaEngine::Vector3(0, 0, -5));
+        Ref<VorlaEngine::Camera> camera =
+            TarnicCast<VorlaEngine::Camera>(eye->AddComponent(TypeOf(VorlaEngine::Camera::StaticClass())).Get());
+        camera->set_orthographic(true);
+        camera->set_orthographicSize(1.0f);
+        camera->set_clearFlags(2);
+        camera->set_backgroundColor(Color(0, 0, 0, 1));
+        return camera;
     }
 
     // The two prefabs, each a root with its fader script and a child "Overlay" with a
@@ -235,6 +258,7 @@ protected:
 
     MesaDevice m_Mesa;
     std::vector<int32_t> m_Made;
+    std::vector<std::string> m_ArtFiles;
     std::vector<::Shader*> m_Shaders;
     ::Object* m_SavedResources = nullptr;
     int32_t m_LoadedResources = 0;
@@ -346,6 +370,64 @@ TEST_F(FaderStates, AnEmptyNameKeepsItsSlotEmpty)
     EXPECT_TRUE(raised);
 }
 
+// The property fader's white cover, drawn with the game's fading sprite art: a fade-out covers
+// the frame and keeps it covered, a fade-in reveals it, and the state goes once the frame shows.
+TEST_F(FaderStates, ThePropertyFaderCoversOnFadeOutAndRevealsOnFadeInOnMesa)
+{
+    SpriteArt art;
+    art.texels = 4;
+    art.pixelsPerUnit = 4;
+    art.fade = true;
+    art.name = "Cover";
+    art.pixels.assign(4 * 4 * 4, 255);
+    const std::string path = m_Folder / std::string("cover.assets");
+    std::string error;
+    ASSERT_TRUE(GameTests::WriteSpriteArtFile(path, art, &error)) << error;
+    m_ArtFiles.push_back(path);
+    Ref<VorlaEngine::Sprite> sprite = GameTests::LoadedFromFile<VorlaEngine::Sprite>(path, kSampleSpriteLocalID);
+    Ref<VorlaEngine::Material> material =
+        GameTests::LoadedFromFile<VorlaEngine::Material>(path, kSampleMaterialLocalID);
+    ASSERT_TRUE(sprite && material);
+    Ref<StateMachine> machine = MakeMachine(Game::GameConfig::GetStatics().stateNames);
+    SpritePropertyFader* cover = State<SpritePropertyFader>(machine, 1);
+    ASSERT_NE(nullptr, cover);
+    cover->m_Renderer->set_sprite(sprite);
+    cover->m_Renderer->set_sharedMaterial(material);
+    cover->m_Renderer->get_transform()->set_localScale(VorlaEngine::Vector3(4, 4, 1));
+
+    FrontCamera();
+
+    // The banner's cover: over 0.5 s from a shown frame to a white one, which stays.
+    machine->ChangeState(1, 0.5f, 1, 1, 1, 1);
+    Frame();
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(32, 32)) << "the fade-out starts from the frame";
+    machine->Update(0.25f);
+    Frame();
+    for (int channel : Pixel(32, 32))
+        EXPECT_TRUE(channel == 127 || channel == 128) << channel;
+    machine->Update(0.25f);
+    machine->Update(0.25f);
+    Frame();
+    EXPECT_EQ((std::vector<int>{255, 255, 255}), Pixel(32, 32)) << "covered";
+    EXPECT_TRUE(machine->HasState()) << "a covering state stays";
+
+    // The start of play: revealed over 0.5 s, then the state goes with nothing left on screen.
+    machine->ChangeStateB(1, 0.5f, 1, 1, 1, 1);
+    Frame();
+    EXPECT_EQ((std::vector<int>{255, 255, 255}), Pixel(32, 32)) << "the fade-in starts covered";
+    machine->Update(0.25f);
+    Frame();
+    for (int channel : Pixel(32, 32))
+        EXPECT_TRUE(channel == 127 || channel == 128) << channel;
+    machine->Update(0.25f);
+    Frame();
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(32, 32)) << "revealed";
+    machine->Update(0.25f);
+    EXPECT_FALSE(machine->HasState());
+    Frame();
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Pixel(32, 32));
+}
+
 TEST_F(FaderStates, TheScreenFaderCoversAndRevealsTheFrameOnMesa)
 {
     ::Shader* shader = LoadOverlayShader();
@@ -371,14 +453,7 @@ TEST_F(FaderStates, TheScreenFaderCoversAndRevealsTheFrameOnMesa)
     screen->m_Renderer->set_sharedMaterial(material);
     screen->m_Renderer->get_transform()->set_localScale(VorlaEngine::Vector3(4, 4, 1));
 
-    Ref<VorlaEngine::GameObject> eye = NewObject("Eye");
-    eye->get_transform()->set_position(VorlaEngine::Vector3(0, 0, -5));
-    Ref<VorlaEngine::Camera> camera =
-        TarnicCast<VorlaEngine::Camera>(eye->AddComponent(TypeOf(VorlaEngine::Camera::StaticClass())).Get());
-    camera->set_orthographic(true);
-    camera->set_orthographicSize(1.0f);
-    camera->set_clearFlags(2);
-    camera->set_backgroundColor(Color(0, 0, 0, 1));
+    FrontCamera();
 
     machine->ChangeState(0, 0, 1, 1, 1, 1);
     Frame();

@@ -14,9 +14,14 @@
 #include "Game/InGame/system/DirectionTable.h"
 #include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/ScoreCounter.h"
+#include "Game/testing/SpriteArtFile.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/scripting/testing/MesaLoadedLevelTest.h"
 #include "Runtime/testing/LogCapture.h"
+#include "Scripting/VorlaEngine/rendering/Material.h"
+#include "Scripting/VorlaEngine/rendering/Sprite.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
 namespace ShooterTests {
@@ -106,23 +111,29 @@ struct PartSpec
     int32_t score = 0;
     bool hitBoxes = true;
     bool pattern = false; // a behaviour two levels below the part
+    // A part on the mesh layer tints its renderer through a property block; one on another
+    // layer colours its sprites. The object's own layer when negative.
+    int32_t layer = -1;
+    Ref<VorlaEngine::Sprite> sprite = nullptr;
+    Ref<VorlaEngine::Material> material = nullptr;
+    float size = 1;
 };
 
-class PartsEnemies : public ShooterTests::ShooterTest
+template <class Base> class PartsEnemiesOf : public ShooterTests::ShooterTestOf<Base>
 {
 protected:
     void SetUp() override
     {
-        ShooterTest::SetUp();
+        ShooterTests::ShooterTestOf<Base>::SetUp();
         InGameSystem::Statics& s = InGameSystem::GetStatics();
         if (!s.settings)
             s.settings = VorlaEngine::ManagedAsset::CreateInstance<Game::InGame::InGameSettings>();
         s.score = TarnicNew<Game::InGame::ScoreCounter>();
         s.collisionSystem = TarnicNew<CollisionSystem>();
         s.collisionSystem->Setup();
-        const std::string path = m_Folder / "enemies.assets";
+        const std::string path = this->m_Folder / "enemies.assets";
         ASSERT_TRUE(GameTests::WritePoolDefinitionFile(path, {{8}}, FixtureEnemy::StaticClass()));
-        m_Paths.push_back(path);
+        this->m_Paths.push_back(path);
         m_Enemies = TarnicNew<Game::ObjectPool<Game::Actor>>();
         m_Enemies->Create(7, GameTests::ReadPoolDefinitionFile(path));
         ShooterTests::g_FrameHook = [this](float dt) {
@@ -133,12 +144,20 @@ protected:
     void TearDown() override
     {
         ShooterTests::g_FrameHook = nullptr;
-        for (const Ref<FixtureEnemy>& e : m_Spawned)
-            DestroyObjectImmediate(static_cast<::Object*>(ManagedObjectGetNativePtr(e->get_gameObject().Get())));
-        m_Spawned.clear();
+        DestroySpawned();
         m_Enemies = nullptr;
         m_Attackers.clear();
-        ShooterTest::TearDown();
+        ShooterTests::ShooterTestOf<Base>::TearDown();
+    }
+    // The enemies go with their objects; their records of damage are freed here, as no
+    // finalizer need run before the program ends.
+    void DestroySpawned()
+    {
+        for (const Ref<FixtureEnemy>& e : m_Spawned) {
+            std::vector<int32_t>().swap(e->m_Damaged);
+            DestroyObjectImmediate(static_cast<::Object*>(ManagedObjectGetNativePtr(e->get_gameObject().Get())));
+        }
+        m_Spawned.clear();
     }
     // An enemy at the origin with these parts (circle boxes of radius 20), started, hit points
     // set, every part begun with its hit boxes registered.
@@ -154,7 +173,14 @@ protected:
             Ref<VorlaEngine::GameObject> object = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Part"));
             object->get_transform()->SetParent(enemy->get_transform(), false);
             object->get_transform()->set_position(spec.position);
-            object->AddComponent<VorlaEngine::SpriteRenderer>();
+            object->get_transform()->set_localScale(Vector3(spec.size, spec.size, 1));
+            if (spec.layer >= 0)
+                object->set_layer(spec.layer);
+            Ref<VorlaEngine::SpriteRenderer> look = object->AddComponent<VorlaEngine::SpriteRenderer>();
+            if (spec.sprite)
+                look->set_sprite(spec.sprite);
+            if (spec.material)
+                look->set_sharedMaterial(spec.material);
             if (spec.pattern) {
                 Ref<VorlaEngine::GameObject> body = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Body"));
                 body->get_transform()->SetParent(object->get_transform(), false);
@@ -163,6 +189,10 @@ protected:
                 own->AddComponent<ShooterTests::HoldPattern>();
             }
             Ref<EnemyPart> part = object->AddComponent<EnemyPart>();
+            if (spec.layer == EnemyPart::kMeshLayer) {
+                part->renderers = Array<Ref<VorlaEngine::Renderer>>::New(1);
+                part->renderers[0] = look;
+            }
             part->damageable = spec.damageable;
             part->scoreValue = spec.score;
             if (spec.hitBoxes) {
@@ -202,6 +232,8 @@ protected:
     std::vector<Ref<FixtureEnemy>> m_Spawned;
     std::vector<Ref<Attacker>> m_Attackers;
 };
+
+using PartsEnemies = PartsEnemiesOf<LoadedLevelTest>;
 
 } // namespace
 
@@ -503,3 +535,116 @@ TEST_F(PartsEnemies, BehavioursBelowAPartRunWithItAndSeeItsEnemyAndItsStop)
     pattern->Begin(0, 0);
     EXPECT_FALSE(pattern->get_IsBusy()) << "a pattern does not start on a destroyed part";
 }
+
+namespace {
+
+// The parts drawn on Mesa: the same pool, collision pass and field camera, each part a white
+// square of the data builder's art, read back as pixels. A part on the mesh layer draws with
+// the builder's tinting sprite shader (the meter's, over its whole span) through its property
+// block; a sprite part with the plain sprite shader, coloured on its renderer.
+class PartsOnMesa : public PartsEnemiesOf<MesaLoadedLevelTest>
+{
+protected:
+    PartsOnMesa() { m_VirtualScreen = false; }
+    void SetUp() override
+    {
+        PartsEnemiesOf<MesaLoadedLevelTest>::SetUp();
+        WriteArt(kTintArt, FindGameSpriteShader("meter"));
+        WriteArt(kSpriteArt, 0);
+        Ref<VorlaEngine::Material> tint = Loaded<VorlaEngine::Material>(kTintArt, kSampleMaterialLocalID);
+        ASSERT_TRUE(tint);
+        tint->SetVector(tarnic_string_new("_VorlaRange"), VorlaEngine::Vector4(0, 1, 0, 0));
+        tint->SetFloat(tarnic_string_new("_VorlaFill"), 1);
+        m_Control->fieldCamera->set_clearFlags(2);
+        m_Control->fieldCamera->set_backgroundColor(Color(0, 0, 0, 1));
+    }
+    void TearDown() override
+    {
+        DestroySpawned();
+        // The art's shaders hold programs of this device.
+        for (const char* file : {kTintArt, kSpriteArt})
+            GameTests::DestroyLoadedFrom(m_Folder / file);
+        CleanupShaders();
+        PartsEnemiesOf<MesaLoadedLevelTest>::TearDown();
+    }
+    void WriteArt(const char* file, int shader)
+    {
+        SpriteArt art;
+        art.texels = 4;
+        art.pixelsPerUnit = 4;
+        art.gameShader = shader;
+        art.name = file;
+        art.pixels.assign(4 * 4 * 4, 255);
+        std::string error;
+        ASSERT_TRUE(GameTests::WriteSpriteArtFile(m_Folder / file, art, &error)) << error;
+    }
+    template <class T> Ref<T> Loaded(const char* file, int64_t localID)
+    {
+        return GameTests::LoadedFromFile<T>(m_Folder / file, localID);
+    }
+    PartSpec Part(const char* art, int32_t layer, Vector3 at)
+    {
+        PartSpec spec;
+        spec.position = at;
+        spec.layer = layer;
+        spec.sprite = Loaded<VorlaEngine::Sprite>(art, kSampleSpriteLocalID);
+        spec.material = Loaded<VorlaEngine::Material>(art, kSampleMaterialLocalID);
+        spec.size = 2;
+        return spec;
+    }
+    // The colour drawn at a pixel of the last frame.
+    std::vector<int> Drawn(int x, int y)
+    {
+        const std::vector<uint8_t> pixels = m_Mesa.ReadAll();
+        const size_t at = static_cast<size_t>((y * 64 + x) * 4);
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+
+    static constexpr const char* kTintArt = "tint.assets";
+    static constexpr const char* kSpriteArt = "sprite.assets";
+};
+
+TEST_F(PartsOnMesa, AHitPartDrawsTheFlashColourForOneFrameAndTheNeutralGreyTheNext)
+{
+    // A mesh-layer part at the centre, a sprite part 3 units (17 pixels) beside it.
+    const Vector3 right(3, 0, 0);
+    Ref<FixtureEnemy> enemy = MakeEnemy(
+        {Part(kTintArt, EnemyPart::kMeshLayer, Vector3(0, 0, 0)), Part(kSpriteArt, PartsEnemy::kFieldLayer, right)},
+        1000);
+    const std::vector<int> grey{128, 128, 128};
+    const std::vector<int> flash{210, 190, 100};
+    const auto near = [](const std::vector<int>& want, const std::vector<int>& got) {
+        for (size_t i = 0; i < 3; ++i)
+            if (std::abs(want[i] - got[i]) > 2)
+                return false;
+        return true;
+    };
+    // Where the field camera shows the sprite part (the camera looks down -z: +x is on the left).
+    const int side = static_cast<int>(m_Control->fieldCamera->WorldToViewportPoint(right).x * 64);
+    ASSERT_TRUE(side < 20 || side > 44) << side;
+    Run(1);
+    ASSERT_TRUE(near(grey, Drawn(32, 32))) << Drawn(32, 32)[0];
+    ASSERT_TRUE(near(grey, Drawn(side, 32))) << Drawn(side, 32)[0];
+
+    struct Case
+    {
+        const char* part;
+        Vector3 at;
+        int x, otherX;
+    };
+    for (const Case& c : {Case{"mesh layer", Vector3(0, 0, 0), 32, side}, Case{"sprite", right, side, 32}}) {
+        // One hit of the collision pass on this part only, in the frame it is drawn.
+        Ref<Collider> shot = AddAttacker(Game::InGame::InGameControl::WorldToScreen(m_Control->fieldCamera, c.at), 1);
+        Run(1);
+        shot->Disable();
+        EXPECT_TRUE(near(flash, Drawn(c.x, 32)))
+            << c.part << ": " << Drawn(c.x, 32)[0] << " " << Drawn(c.x, 32)[1] << " " << Drawn(c.x, 32)[2];
+        EXPECT_TRUE(near(grey, Drawn(c.otherX, 32))) << c.part << ": the other part is untouched";
+        Run(1);
+        EXPECT_TRUE(near(grey, Drawn(c.x, 32))) << c.part << ": " << Drawn(c.x, 32)[0];
+    }
+    for (int32_t i = 0; i < enemy->PartCount; ++i)
+        EXPECT_EQ(999, enemy->Parts[i]->get_HitPoints()) << "one hit each";
+}
+
+} // namespace

@@ -105,20 +105,26 @@ public:
 // The fixed step of the game's frames.
 constexpr double kStep = 0.016667;
 
-class ShooterTest : public LoadedLevelTest
+// Over the loaded level, or over it on Mesa, which keeps its square display (m_VirtualScreen
+// false): the shooters work in viewport terms, so the screen's size changes nothing they
+// compute.
+template <class Base> class ShooterTestOf : public Base
 {
 protected:
+    using ShooterTest = ShooterTestOf;
+
     void SetUp() override
     {
-        LoadedLevelTest::SetUp();
-        GetScreenManager().SetResolutionImmediate(640, 1136, true, 0);
+        Base::SetUp();
+        if (m_VirtualScreen)
+            GetScreenManager().SetResolutionImmediate(640, 1136, true, 0);
         g_Starts.clear();
         g_Accept = true;
         g_Frame = 0;
         g_FrameHook = nullptr;
         m_Control = TarnicNew<Game::InGame::InGameControl>();
         Ref<VorlaEngine::GameObject> cameraObject = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Field"));
-        m_Roots.push_back(cameraObject->GetInstanceID());
+        this->m_Roots.push_back(cameraObject->GetInstanceID());
         m_Control->fieldCamera = cameraObject->AddComponent<VorlaEngine::Camera>();
         m_Control->fieldCamera->set_orthographic(true);
         m_Control->fieldCamera->set_orthographicSize(5.68f);
@@ -126,7 +132,7 @@ protected:
         cameraObject->get_transform()->set_rotation(
             VorlaEngine::Quaternion::LookRotation(VorlaEngine::Vector3(0, 0, -1)));
         Game::InGame::InGameSystem::GetStatics().control = m_Control;
-        EXPECT_EQ(1u, LoadLevel({FrameHookDriver::StaticClass()}, true).size());
+        EXPECT_EQ(1u, this->LoadLevel({FrameHookDriver::StaticClass()}, true).size());
     }
     void TearDown() override
     {
@@ -144,16 +150,16 @@ protected:
         m_Pool = nullptr;
         Game::InGame::InGameSystem::GetStatics() = Game::InGame::InGameSystem::Statics{};
         m_Control = nullptr;
-        DestroyLevelManagers();
-        LoadedLevelTest::TearDown();
+        this->DestroyLevelManagers();
+        Base::TearDown();
     }
     // The hub's bullet pool with these many projectiles in rows 0 (hostile), 1 (player) and 4.
     void MakePool(int32_t hostile, int32_t player, int32_t special)
     {
-        const std::string path = m_Folder / ("projectiles" + std::to_string(m_Pools++) + ".assets");
+        const std::string path = this->m_Folder / ("projectiles" + std::to_string(m_Pools++) + ".assets");
         ASSERT_TRUE(GameTests::WritePoolDefinitionFile(path, {{hostile}, {player}, {0}, {0}, {special}},
                                                        FixtureProjectile::StaticClass()));
-        m_Paths.push_back(path);
+        this->m_Paths.push_back(path);
         Ref<Game::DataAsset> definition = GameTests::ReadPoolDefinitionFile(path);
         ASSERT_TRUE(definition);
         m_Pool = TarnicNew<Game::InGame::BulletPool>();
@@ -164,7 +170,7 @@ protected:
     void Run(int frames)
     {
         for (int i = 0; i < frames; ++i)
-            Frame(kStep);
+            this->Frame(kStep);
     }
     // Degrees from a to b on the screen plane, positive clockwise.
     static float ClockwiseDegrees(VorlaEngine::Vector3 a, VorlaEngine::Vector3 b)
@@ -175,6 +181,9 @@ protected:
     Ref<Game::InGame::InGameControl> m_Control;
     Ref<Game::InGame::BulletPool> m_Pool;
     int m_Pools = 0;
+    bool m_VirtualScreen = true;
 };
+
+using ShooterTest = ShooterTestOf<LoadedLevelTest>;
 
 } // namespace ShooterTests

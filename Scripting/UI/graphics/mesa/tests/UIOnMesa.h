@@ -22,6 +22,36 @@
 #include "Scripting/VorlaEngine/rendering/Mesh.h"
 #include "Scripting/VorlaEngine/rendering/Texture2D.h"
 
+// A 4 x 4 white texture of the current device that the UI graphics draw with; its instance id.
+inline int32_t UseWhiteUITexture()
+{
+    auto* white = static_cast<::Texture2D*>(
+        CreateObjectByClassID(::Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    white->Reset();
+    white->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, 0);
+    auto* texels = reinterpret_cast<ColorRGBA32*>(white->GetTextureData()->GetData());
+    for (int i = 0; i < 16; ++i)
+        texels[i] = ColorRGBA32(255, 255, 255, 255);
+    white->UploadAsIs();
+    VorlaEngine::UI::Graphic::GetStatics().s_WhiteTexture =
+        TarnicCast<VorlaEngine::Texture2D>(static_cast<TarnicObject*>(GetManagedWrapper(white)));
+    return white->GetInstanceID();
+}
+
+// The UI graphics' shared mesh and default material go (they belong to one device and its UI
+// shader) and the white texture is forgotten: the graphics make them again when next drawn.
+inline void ReleaseUIGraphicsSharedObjects()
+{
+    VorlaEngine::UI::Graphic::Statics& statics = VorlaEngine::UI::Graphic::GetStatics();
+    for (Ref<VorlaEngine::Object> object : {Ref<VorlaEngine::Object>(statics.s_WorkerMesh.Get()),
+                                            Ref<VorlaEngine::Object>(statics.s_DefaultMaterial.Get())})
+        if (VorlaEngine::Object::op_Implicit(object))
+            VorlaEngine::Object::DestroyImmediate(object, true);
+    statics.s_WorkerMesh = nullptr;
+    statics.s_DefaultMaterial = nullptr;
+    statics.s_WhiteTexture = nullptr;
+}
+
 class UIOnMesa : public MesaLoadedLevelTest
 {
 protected:
@@ -35,18 +65,7 @@ protected:
         static_cast<UI::Canvas*>(AddComponent(*canvas, UI::Canvas::kClassID))
             ->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
         m_Canvas = canvas;
-        // The graphics draw the white texture of this test's device.
-        auto* white = static_cast<::Texture2D*>(
-            CreateObjectByClassID(::Texture2D::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
-        m_White = white->GetInstanceID();
-        white->Reset();
-        white->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, 0);
-        auto* texels = reinterpret_cast<ColorRGBA32*>(white->GetTextureData()->GetData());
-        for (int i = 0; i < 16; ++i)
-            texels[i] = ColorRGBA32(255, 255, 255, 255);
-        white->UploadAsIs();
-        VorlaEngine::UI::Graphic::GetStatics().s_WhiteTexture =
-            TarnicCast<VorlaEngine::Texture2D>(static_cast<TarnicObject*>(GetManagedWrapper(white)));
+        m_White = UseWhiteUITexture();
     }
     void TearDown() override
     {
@@ -58,14 +77,7 @@ protected:
         DestroyLevelManagers();
         // The graphics' shared mesh, default material and white texture belong to this test's
         // device and shader: the next test makes its own.
-        VorlaEngine::UI::Graphic::Statics& statics = VorlaEngine::UI::Graphic::GetStatics();
-        for (Ref<VorlaEngine::Object> object : {Ref<VorlaEngine::Object>(statics.s_WorkerMesh.Get()),
-                                                Ref<VorlaEngine::Object>(statics.s_DefaultMaterial.Get())})
-            if (VorlaEngine::Object::op_Implicit(object))
-                VorlaEngine::Object::DestroyImmediate(object, true);
-        statics.s_WorkerMesh = nullptr;
-        statics.s_DefaultMaterial = nullptr;
-        statics.s_WhiteTexture = nullptr;
+        ReleaseUIGraphicsSharedObjects();
         if (::Object* white = ::Object::IDToPointer(m_White))
             DestroySingleObject(white);
         MesaLoadedLevelTest::TearDown();
