@@ -9,13 +9,17 @@
 #include "Game/InGame/panels/ResumeCountdown.h"
 #include "Game/InGame/panels/TouchButtons.h"
 #include "Game/InGame/panels/tests/PanelFixture.h"
+#include "Game/framework/core/GameConfig.h"
+#include "Game/testing/WindowObjects.h"
 #include "Game/ui/common/IScenePart.h"
 #include "Game/ui/common/UIWindow.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Runtime/player/resources/ResourceManager.h"
 #include "Scripting/UI/graphics/Text.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
+#include "Scripting/VorlaEngine/ui/Canvas.h"
 
 namespace PanelTests {
 
@@ -95,17 +99,30 @@ protected:
             }
         }
         AddPageParts();
+        ListWindow();
+        root->set_layer(kMenuLayer);
         {
             // Without a window prefab among the resources quit asks nothing: an error says so.
             LogCapture log;
             m_Menu->Init(Game::ObjectId(78));
-            EXPECT_TRUE(log.Contains("PauseMenu: the window prefab"));
+            EXPECT_EQ(!m_Resources, log.Contains("PauseMenu: the window prefab \"UI/ConfirmWindow\""));
             EXPECT_TRUE(log.Contains("PauseMenu: page 0 has no menu page"));
         }
         m_Driver->m_Actor = m_Menu;
         m_Menu->Activate(0, 0, 0, 0);
     }
+    void TearDown() override
+    {
+        m_Menu = nullptr;
+        if (m_Resources) {
+            SetManagerInContext(ManagerContext::kResourceManager, m_SavedResources);
+            DestroySingleObject(m_Resources);
+            m_Resources = nullptr;
+        }
+        PanelScene::TearDown();
+    }
     virtual void AddPageParts() {}
+    virtual void ListWindow() {}
     bool PageShown(int32_t page) { return m_Menu->pageObjects[page]->get_activeSelf(); }
     void Tap(int32_t button)
     {
@@ -120,8 +137,68 @@ protected:
         ASSERT_EQ(PauseMenu::kIdle, m_Menu->get_State());
     }
 
+    static constexpr int32_t kMenuLayer = 9;
     Ref<PauseMenu> m_Menu;
+    ResourceManager* m_Resources = nullptr;
+    ::Object* m_SavedResources = nullptr;
 };
+
+// The confirmation window listed among the resources as its prefab holds it: a canvas at
+// sorting order 10 with the frame's four corner quads at 11.
+class PauseWithWindow : public Pause
+{
+protected:
+    static constexpr int32_t kCanvasOrder = 10;
+    void ListWindow() override
+    {
+        GameTests::WindowObjects made = GameTests::MakeWindowObjects();
+        made.root->AddComponent<VorlaEngine::Canvas>()->set_sortingOrder(kCanvasOrder);
+        for (Ref<GameTests::TestPanelDecoration>& corner : made.corners)
+            corner->get_gameObject()->AddComponent<SpriteRenderer>()->set_sortingOrder(kCanvasOrder + 1);
+        made.root->SetActive(false);
+        m_SavedResources = GetManagerPtrFromContext(ManagerContext::kResourceManager);
+        m_Resources = static_cast<ResourceManager*>(
+            CreateObjectByClassID(ResourceManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Resources->AddResource("ui/confirmwindow", made.root->GetInstanceID());
+        SetManagerInContext(ManagerContext::kResourceManager, m_Resources);
+    }
+};
+
+TEST_F(PauseWithWindow, TheQuitQuestionDrawsOverTheMenuWithItsCornersOverItsCanvas)
+{
+    Ref<Game::UI::UIWindow> window = m_Menu->get_Window();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->IsOpen());
+    Ref<GameObject> copy = window->get_gameObject();
+    EXPECT_TRUE(copy->get_transform()->IsChildOf(m_Menu->get_transform()));
+    Ref<VorlaEngine::Canvas> canvas = copy->GetComponent<VorlaEngine::Canvas>();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(PauseMenu::kWindowSortingOrder, canvas->get_sortingOrder());
+    Ref<Array<Ref<SpriteRenderer>>> corners = copy->GetComponentsInChildren<SpriteRenderer>(true);
+    ASSERT_EQ(4, corners->get_Length());
+    for (int32_t i = 0; i < corners->get_Length(); ++i) {
+        SCOPED_TRACE(i);
+        // Still one above the canvas, as in the prefab, and drawn by the menu's camera.
+        EXPECT_EQ(PauseMenu::kWindowSortingOrder + 1, corners[i]->get_sortingOrder());
+        EXPECT_EQ(kMenuLayer, corners[i]->get_gameObject()->get_layer());
+    }
+    EXPECT_EQ(kMenuLayer, copy->get_layer());
+
+    Idle();
+    Tap(PauseMenu::kQuit);
+    EXPECT_EQ(PauseMenu::kConfirming, m_Menu->get_State());
+    EXPECT_TRUE(window->IsOpen());
+    EXPECT_EQ(tarnic_string_to_utf8(Game::GameConfig::GetDialogs()[PauseMenu::kQuitMessage].message.Get()),
+              tarnic_string_to_utf8(window->message->get_text().Get()));
+    Frames(30);
+    EXPECT_EQ(Game::UI::UIWindow::kOpen, window->GetState());
+    // The answer closes the window, which tells nobody again.
+    m_Menu->OnConfirm(Game::UI::UIWindow::kCancel);
+    EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+    Frames(30);
+    EXPECT_FALSE(window->IsOpen());
+    EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+}
 
 TEST_F(Pause, OpensOverTheFadeToTheDimOverlayWithTheMainPage)
 {
