@@ -86,6 +86,12 @@ void PauseMenu::OnInit()
         faders[i]->Init();
     for (int32_t page = 0; page < kPageCount; ++page)
         HidePage(page);
+    MakeWindow();
+    SortOverPlay();
+}
+
+void PauseMenu::MakeWindow()
+{
     Ref<VorlaEngine::GameObject> prefab = VorlaEngine::Resources::Load<VorlaEngine::GameObject>(
         tarnic_string_new(Game::UI::UIWindow::kConfirmPrefabPath));
     if (!prefab) {
@@ -100,6 +106,19 @@ void PauseMenu::OnInit()
     window = copy ? copy->GetComponentInChildren<Game::UI::UIWindow>(true) : nullptr;
     if (window)
         window->Prepare(Ref<Game::UI::IWindowListener>(this));
+}
+
+// The menu, its pages and its window draw in the status bar's play sorting layer, over the
+// field's bullets, items and screen effects that share the menu's camera; the status bar
+// itself moves over it while the game is paused.
+void PauseMenu::SortOverPlay()
+{
+    Ref<Array<Ref<VorlaEngine::Renderer>>> renderers = GetComponentsInChildren<VorlaEngine::Renderer>(true);
+    for (int32_t i = 0; i < renderers->get_Length(); ++i)
+        renderers[i]->set_sortingLayerID(InGameControl::kStatusBarPlayLayer);
+    Ref<Array<Ref<VorlaEngine::Canvas>>> canvases = GetComponentsInChildren<VorlaEngine::Canvas>(true);
+    for (int32_t i = 0; i < canvases->get_Length(); ++i)
+        canvases[i]->set_sortingLayerID(InGameControl::kStatusBarPlayLayer);
 }
 
 // The window draws with the menu's camera and over the menu's artwork: its canvas and every

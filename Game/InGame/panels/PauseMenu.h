@@ -123,6 +123,8 @@ class PauseMenu final : public Actor, public virtual Game::UI::IWindowListener, 
     bool missingLogged;
 
 private:
+    void MakeWindow();
+    void SortOverPlay();
     void RaiseWindow(Ref<VorlaEngine::GameObject> copy);
     Game::UI::IScenePart* Page(int32_t page);
     bool PageBusy(int32_t page);

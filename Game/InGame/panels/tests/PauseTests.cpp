@@ -16,6 +16,7 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Runtime/objects/managers/TagManager.h"
 #include "Runtime/player/resources/ResourceManager.h"
 #include "Scripting/UI/graphics/Text.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
@@ -101,6 +102,9 @@ protected:
         AddPageParts();
         ListWindow();
         root->set_layer(kMenuLayer);
+        // The status bar's play layer, as the data builder stores it.
+        if (!GetTagManager().IsSortingLayerIDValid(kPlayLayer))
+            GetTagManager().AddSortingLayer("Play", kPlayLayer);
         {
             // Without a window prefab among the resources quit asks nothing: an error says so.
             LogCapture log;
@@ -138,6 +142,7 @@ protected:
     }
 
     static constexpr int32_t kMenuLayer = 9;
+    static constexpr uint32_t kPlayLayer = Game::InGame::InGameControl::kStatusBarPlayLayer;
     Ref<PauseMenu> m_Menu;
     ResourceManager* m_Resources = nullptr;
     ::Object* m_SavedResources = nullptr;
@@ -183,6 +188,12 @@ TEST_F(PauseWithWindow, TheQuitQuestionDrawsOverTheMenuWithItsCornersOverItsCanv
         EXPECT_EQ(kMenuLayer, corners[i]->get_gameObject()->get_layer());
     }
     EXPECT_EQ(kMenuLayer, copy->get_layer());
+    // The menu's dimming, its buttons and its window draw over the field's bullets and items.
+    EXPECT_EQ(kPlayLayer, static_cast<uint32_t>(canvas->get_sortingLayerID()));
+    Ref<Array<Ref<VorlaEngine::Renderer>>> renderers = m_Menu->GetComponentsInChildren<VorlaEngine::Renderer>(true);
+    ASSERT_GE(renderers->get_Length(), 5);
+    for (int32_t i = 0; i < renderers->get_Length(); ++i)
+        EXPECT_EQ(kPlayLayer, static_cast<uint32_t>(renderers[i]->get_sortingLayerID()));
 
     Idle();
     Tap(PauseMenu::kQuit);
