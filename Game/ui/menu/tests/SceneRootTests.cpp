@@ -18,6 +18,7 @@
 #include "Game/testing/TestFader.h"
 #include "Game/testing/WindowObjects.h"
 #include "Game/ui/common/tests/MenuUiFixture.h"
+#include "Game/ui/menu/MainMenuScreen.h"
 #include "Game/ui/menu/MenuSceneRoot.h"
 #include "Game/ui/menu/ModeDisplay.h"
 #include "Runtime/player/resources/ResourceManager.h"
@@ -161,6 +162,20 @@ protected:
         for (int i = 0; i < frames; ++i)
             Step();
     }
+    // The sound service's kit players (starting play fades the music out through them).
+    void MakePlayers()
+    {
+        m_Manager->m_Sound->m_SePlayer = TarnicNew<CueAudio::CueAudioPlayer>();
+        m_Manager->m_Sound->m_VoicePlayer = TarnicNew<CueAudio::CueAudioPlayer>();
+        m_Manager->m_Sound->m_BgmPlayer = TarnicNew<CueAudio::CueAudioPlayer>();
+    }
+    // The players give their library references back (the library's listener with them).
+    void DisposePlayers()
+    {
+        for (Ref<CueAudio::CueAudioPlayer> player :
+             {m_Manager->m_Sound->m_SePlayer, m_Manager->m_Sound->m_VoicePlayer, m_Manager->m_Sound->m_BgmPlayer})
+            player->Dispose();
+    }
     Ref<GameTests::TestFader> Fader(int index)
     {
         return dynamic_cast<GameTests::TestFader*>(m_Manager->m_States->m_States[index].Get());
@@ -303,6 +318,17 @@ TEST_F(SceneRoot, FromPlayTheCameraFliesInOverExactlySixtyStepsThenInputIsOn)
     EXPECT_EQ(Vector3(0, 0, -10), m_Camera->get_localPosition());
     EXPECT_TRUE(m_Events->get_enabled());
     EXPECT_EQ(61, m_Parts[3]->m_Updates);
+
+    // A single frame longer than the flight ends it at the near position.
+    m_Root->state = MenuSceneRoot::kFirstUpdate;
+    m_Root->timer = 0;
+    m_Events->set_enabled(false);
+    Step();
+    ASSERT_EQ(MenuSceneRoot::kFlyingIn, m_Root->GetState());
+    m_Root->Update(1.2f, 1.2f);
+    EXPECT_EQ(MenuSceneRoot::kIdle, m_Root->GetState());
+    EXPECT_EQ(Vector3(0, 0, -10), m_Camera->get_localPosition());
+    EXPECT_TRUE(m_Events->get_enabled());
 }
 
 TEST_F(SceneRoot, AFirstEntryFadesInAtTheNearPositionAndAsksTheCompletionQuestionUntilAnswered)
@@ -336,11 +362,28 @@ TEST_F(SceneRoot, AFirstEntryFadesInAtTheNearPositionAndAsksTheCompletionQuestio
         EXPECT_EQ(c.asks, m_Window.window->IsOpen());
         if (!c.asks)
             continue;
-        save->optionFlag1 = true;
-        m_Root->OnWindowButton(Game::UI::UIWindow::kDecide);
-        EXPECT_TRUE(save->flags[6]);
-        EXPECT_FALSE(save->optionFlag1);
-        EXPECT_TRUE(m_Events->get_enabled());
+        // Either answer is kept and lets input on; decide also switches option 1 off.
+        struct Answer
+        {
+            int32_t button;
+            bool optionAfter;
+            int32_t cue;
+        } answers[] = {{Game::UI::UIWindow::kCancel, true, MenuSceneRoot::kRefuseCue},
+                       {Game::UI::UIWindow::kDecide, false, MenuSceneRoot::kDecideCue}};
+        for (const Answer& a : answers) {
+            SCOPED_TRACE(a.button);
+            save->flags[6] = false;
+            save->optionFlag1 = true;
+            m_Events->set_enabled(false);
+            m_Sounds = SoundLog();
+            m_Root->OnWindowButton(a.button);
+            EXPECT_TRUE(save->flags[6]);
+            EXPECT_EQ(a.optionAfter, save->optionFlag1);
+            EXPECT_TRUE(m_Events->get_enabled());
+            const std::vector<SoundLog::Entry> cues = m_Sounds.Of(SoundLog::kEffect);
+            ASSERT_EQ(1u, cues.size());
+            EXPECT_EQ(a.cue, cues[0].cue);
+        }
         m_Window.window->Close(true);
     }
 }
@@ -350,10 +393,22 @@ TEST_F(SceneRoot, TheStartBlockLastsTheFrameAPartSetItIn)
     Start(4);
     Steps(61);
     ASSERT_EQ(MenuSceneRoot::kIdle, m_Root->GetState());
+    // The main menu's START in the frame a part blocked it does nothing; in the next it starts.
+    MakePlayers();
+    Ref<Game::UI::MainMenuScreen> menu =
+        MakeUiChild("Main Menu", m_Root->get_gameObject(), Vector2(0, 0), Vector2(1, 1))
+            ->AddComponent<Game::UI::MainMenuScreen>();
+    menu->sceneRoot = m_Root;
     m_Root->SetStartBlocked(true);
     EXPECT_TRUE(m_Root->IsStartBlocked());
+    menu->OnStart();
+    EXPECT_EQ(MenuSceneRoot::kIdle, m_Root->GetState());
     Step();
     EXPECT_FALSE(m_Root->IsStartBlocked()) << "cleared at the end of every update";
+    menu->OnStart();
+    EXPECT_EQ(MenuSceneRoot::kLeavingForPlay, m_Root->GetState());
+    m_Root->state = MenuSceneRoot::kIdle;
+    DisposePlayers();
 }
 
 // START from the idle menu: input off and the stage voice disarmed at once, the start cue and
@@ -366,9 +421,7 @@ TEST_F(SceneRoot, StartingPlayFliesOutCoversTheScreenAndThenFinishes)
     Start(4);
     Steps(61);
     ASSERT_EQ(MenuSceneRoot::kIdle, m_Root->GetState());
-    m_Manager->m_Sound->m_SePlayer = TarnicNew<CueAudio::CueAudioPlayer>();
-    m_Manager->m_Sound->m_VoicePlayer = TarnicNew<CueAudio::CueAudioPlayer>();
-    m_Manager->m_Sound->m_BgmPlayer = TarnicNew<CueAudio::CueAudioPlayer>();
+    MakePlayers();
     Ref<Game::InGame::InGameControl> control = TarnicNew<Game::InGame::InGameControl>();
     Game::InGame::InGameSystem::GetStatics().control = control;
     Ref<Game::SaveData> save = Game::GameManager::GetSaveData();
@@ -460,10 +513,7 @@ TEST_F(SceneRoot, StartingPlayFliesOutCoversTheScreenAndThenFinishes)
     VorlaEngine::Object::DestroyImmediate(control->renderTexture);
     control->renderTexture = nullptr;
     Game::InGame::InGameSystem::GetStatics().control = nullptr;
-    // The players give their library references back (the library's listener with them).
-    for (Ref<CueAudio::CueAudioPlayer> player :
-         {m_Manager->m_Sound->m_SePlayer, m_Manager->m_Sound->m_VoicePlayer, m_Manager->m_Sound->m_BgmPlayer})
-        player->Dispose();
+    DisposePlayers();
 }
 
 TEST_F(SceneRoot, LeavingTellsEveryPartOnce)
