@@ -274,6 +274,9 @@ void PauseMenu::Fade(float dt, float from, float to)
 
 bool PauseMenu::OnUpdate(int32_t, float dt)
 {
+    // A retry the HUD did not take the menu away for: it leaves at this tick.
+    if (retryRequested)
+        return false;
     bool keep = true;
     switch (state) {
     case kOpening:
@@ -382,13 +385,15 @@ void PauseMenu::OnMainButton(int32_t index)
             control->ClosePauseMenu(true);
         return;
     case kRetry:
+        // Asked before the menu closes: the HUD removes the menu at once, and its removal
+        // restarts the stage instead of resuming it.
+        retryRequested = true;
         if (control)
             control->ClosePauseMenu(false);
         GameManager::StopSe(kAllChannels);
         GameManager::StopVoice(kAllChannels);
         GameManager::FadeOutBgm(0);
         GameManager::PlaySound(kSheet, kDecideCue);
-        retryRequested = true;
         return;
     case kSettings:
         ShowPage(kSettingsPage, 0);

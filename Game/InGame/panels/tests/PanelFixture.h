@@ -67,7 +67,7 @@ public:
         if (m_Actor)
             m_Actor->Tick(3, m_Manager->m_ScaledFrameTime);
         if (m_Pool)
-            m_Pool->TickAll(m_Manager->m_ScaledFrameTime);
+            m_Pool->TickAll(m_Manager->m_FrameTime);
     }
     void LateUpdate()
     {
@@ -77,7 +77,8 @@ public:
 
     Ref<Game::GameManager> m_Manager;
     Ref<Game::Actor> m_Actor;
-    // Or a pool of them, ticked as the in-game controller ticks the display pool.
+    // Or a pool of them, ticked as the world's update ticks the display pool: with the real
+    // frame time, which runs on while the game is paused.
     Ref<Game::ObjectPool<Game::Actor>> m_Pool;
 };
 

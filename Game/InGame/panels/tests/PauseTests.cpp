@@ -2,14 +2,21 @@
 // ticked by the driver in the player loop with the frame's touch flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "Game/InGame/effects/DisplayPool.h"
+#include "Game/InGame/hud/InGameHud.h"
+#include "Game/InGame/hud/RotatingGaugeRing.h"
+#include "Game/InGame/hud/SpriteGauge.h"
 #include "Game/InGame/panels/PanelStack.h"
 #include "Game/InGame/panels/PauseMenu.h"
 #include "Game/InGame/panels/ResumeCountdown.h"
 #include "Game/InGame/panels/TouchButtons.h"
 #include "Game/InGame/panels/tests/PanelFixture.h"
 #include "Game/framework/core/GameConfig.h"
+#include "Game/framework/data/DataAsset.h"
+#include "Game/framework/sound/SoundService.h"
 #include "Game/testing/WindowObjects.h"
 #include "Game/ui/common/IScenePart.h"
 #include "Game/ui/common/UIWindow.h"
@@ -325,6 +332,130 @@ TEST_F(Pause, QuitWaitsForTheAnswerAndCancelReturnsToTheMenu)
     EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
     m_Menu->OnConfirm(7);
     EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+}
+
+// The menu and the countdown as the game shows them: display-pool rows 2 and 6 made from the
+// fixture's objects as their prefabs, spawned by the HUD's pause and ticked by the pool's tick
+// in the player loop; the sound service tells what was asked of it.
+class PooledPause : public Pause, public Game::SoundRequestObserver
+{
+protected:
+    void SetUp() override
+    {
+        Pause::SetUp();
+        m_Menu->get_gameObject()->SetActive(false);
+        m_Driver->m_Actor = nullptr;
+        Ref<GameObject> countdown = NewObject("Countdown");
+        AddScript<ResumeCountdown>(countdown);
+        NewObject("Quad", countdown->get_transform())->AddComponent<SpriteRenderer>();
+        NumberText("Count", countdown->get_transform(), 1);
+        countdown->SetActive(false);
+        Ref<Array<Ref<Game::DataAsset::Entry>>> rows = Array<Ref<Game::DataAsset::Entry>>::New(kCountdownRow + 1);
+        for (int32_t i = 0; i <= kCountdownRow; ++i) {
+            Ref<GameObject> prefab = i == kMenuRow        ? m_Menu->get_gameObject()
+                                     : i == kCountdownRow ? countdown
+                                                          : nullptr;
+            rows[i] = TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("row"), prefab, prefab ? 1 : 0);
+        }
+        Ref<Game::DataAsset> list = TarnicNew<Game::DataAsset>();
+        list->m_Entries = rows;
+        m_Pool = TarnicNew<Game::InGame::DisplayPool>();
+        {
+            LogCapture log; // the menu's copy says again that its pages have no menu page
+            m_Pool->Create(Game::InGame::InGameSystem::kDisplayKind, list);
+            m_Pool->Prewarm(1);
+        }
+        Ref<GameObject> hudObject = NewObject("Hud");
+        m_Hud = AddScript<Game::InGame::InGameHud>(hudObject);
+        // A gauge ring without gauges: the pause only switches its pair.
+        m_Hud->m_GaugeRing = Child<Game::InGame::RotatingGaugeRing>("Ring", hudObject->get_transform());
+        m_Hud->m_GaugeRing->m_PlayingSet = Array<Ref<Game::InGame::SpriteGauge>>::New(0);
+        m_Hud->m_GaugeRing->m_PausedSet = Array<Ref<Game::InGame::SpriteGauge>>::New(0);
+        Game::InGame::InGameSystem::Statics& hub = Game::InGame::InGameSystem::GetStatics();
+        hub.displayPool = m_Pool;
+        hub.hud = m_Hud;
+        m_Driver->m_Pool = m_Pool;
+        m_Menu = nullptr;
+        Game::SoundService::SetRequestObserver(this);
+    }
+    void TearDown() override
+    {
+        Game::SoundService::SetRequestObserver(nullptr);
+        if (m_Pool)
+            m_Pool->Destroy();
+        m_Pool = nullptr;
+        m_Hud = nullptr;
+        Pause::TearDown();
+    }
+    void Requested(Request what, int32_t, int32_t cue, float) override
+    {
+        if (what == kEffect)
+            m_Cues.push_back(cue);
+    }
+    // The pause button's way in: the game pauses and the HUD spawns the menu.
+    void Open()
+    {
+        Game::InGame::InGameSystem::GetStatics().control->paused = true;
+        GameManager::Pause(true);
+        m_Hud->ShowPause();
+        Ref<Game::Actor> menu;
+        ASSERT_TRUE(m_Pool->TryFindActive(kMenuRow, menu));
+        m_Menu = TarnicCast<PauseMenu>(menu.Get());
+        ASSERT_TRUE(m_Menu);
+        Idle();
+        m_Cues.clear();
+    }
+    int32_t Count(int32_t cue) const { return static_cast<int32_t>(std::count(m_Cues.begin(), m_Cues.end(), cue)); }
+
+    static constexpr int32_t kMenuRow = 2;
+    static constexpr int32_t kCountdownRow = 6;
+    Ref<Game::InGame::DisplayPool> m_Pool;
+    Ref<Game::InGame::InGameHud> m_Hud;
+    std::vector<int32_t> m_Cues;
+};
+
+TEST_F(PooledPause, RetryTakesTheMenuAwayAndRestartsTheStageInsteadOfResuming)
+{
+    Open();
+    Tap(PauseMenu::kRetry);
+    Ref<Game::InGame::InGameControl> control = Game::InGame::InGameSystem::GetStatics().control;
+    EXPECT_FALSE(m_Pool->AnyActive(kMenuRow));
+    EXPECT_FALSE(m_Pool->AnyActive(kCountdownRow)) << "no countdown before a restart";
+    EXPECT_EQ(Game::InGame::InGameControl::kRestart, control->state);
+    EXPECT_FALSE(control->paused);
+    EXPECT_FALSE(GameManager::IsPaused());
+    EXPECT_EQ(1, Count(PauseMenu::kDecideCue));
+}
+
+TEST_F(PooledPause, ResumeCountsThreeTwoOneWithATickEachWhileAPauseRequestChangesNothing)
+{
+    Open();
+    Tap(PauseMenu::kResume);
+    Ref<Game::InGame::InGameControl> control = Game::InGame::InGameSystem::GetStatics().control;
+    EXPECT_FALSE(m_Pool->AnyActive(kMenuRow));
+    EXPECT_NE(Game::InGame::InGameControl::kRestart, control->state);
+    Ref<Game::Actor> actor;
+    ASSERT_TRUE(m_Pool->TryFindActive(kCountdownRow, actor)) << "spawned during the pool's tick";
+    Ref<ResumeCountdown> countdown = TarnicCast<ResumeCountdown>(actor.Get());
+    ASSERT_TRUE(countdown);
+    // Play goes on behind the countdown; the pause button meanwhile pauses nothing.
+    EXPECT_FALSE(control->paused);
+    EXPECT_TRUE(control->TryPause());
+    EXPECT_FALSE(control->paused);
+    EXPECT_FALSE(GameManager::IsPaused());
+    EXPECT_FALSE(m_Pool->AnyActive(kMenuRow));
+
+    std::vector<int32_t> shown = {countdown->countText->GetValue()};
+    int32_t frames = 2;
+    while (m_Pool->AnyActive(kCountdownRow) && frames < 400) {
+        Frame(1.0 / 60);
+        ++frames;
+        if (m_Pool->AnyActive(kCountdownRow) && countdown->countText->GetValue() != shown.back())
+            shown.push_back(countdown->countText->GetValue());
+    }
+    EXPECT_EQ((std::vector<int32_t>{3, 2, 1}), shown);
+    EXPECT_EQ(3, Count(ResumeCountdown::kTickCue));
+    EXPECT_NEAR(180, frames, 2) << "three seconds from the tap";
 }
 
 // [SECTION] Resume countdown
