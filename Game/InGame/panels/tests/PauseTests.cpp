@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
 #include "Game/InGame/effects/DisplayPool.h"
@@ -308,16 +310,28 @@ TEST_F(Pause, ButtonsSwitchPagesAndTheOptionsPanelClosesFirst)
         EXPECT_TRUE(PageShown(1));
     }
 
-    // Back on the settings page returns to the main page.
-    m_Menu->ShowPage(PauseMenu::kMainPage, 0);
-    Idle();
-    m_Menu->ShowPage(PauseMenu::kSettingsPage, 0);
-    Idle();
-    Tap(PauseMenu::kBackButton);
-    Idle();
-    EXPECT_EQ(PauseMenu::kMainPage, m_Menu->get_CurrentPage());
-    EXPECT_TRUE(PageShown(0));
-    EXPECT_FALSE(PageShown(1));
+    // Back on the settings page returns to the main page; it writes the save file only when
+    // the panel noted a change since the page opened.
+    const std::string saveFile = tarnic_string_to_utf8(Save()->GetFilePath().Get());
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        std::remove(saveFile.c_str());
+        m_Menu->ShowPage(PauseMenu::kMainPage, 0);
+        Idle();
+        m_Menu->MarkSettingsChanged();
+        m_Menu->ShowPage(PauseMenu::kSettingsPage, 0);
+        Idle();
+        EXPECT_FALSE(m_Menu->settingsChanged) << "a page change clears the note";
+        if (changed)
+            m_Menu->MarkSettingsChanged();
+        Tap(PauseMenu::kBackButton);
+        Idle();
+        EXPECT_EQ(changed, std::ifstream(saveFile).good());
+        EXPECT_EQ(PauseMenu::kMainPage, m_Menu->get_CurrentPage());
+        EXPECT_TRUE(PageShown(0));
+        EXPECT_FALSE(PageShown(1));
+    }
+    std::remove(saveFile.c_str());
 }
 
 TEST_F(Pause, QuitWaitsForTheAnswerAndCancelReturnsToTheMenu)
