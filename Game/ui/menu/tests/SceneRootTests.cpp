@@ -15,6 +15,7 @@
 #include "Game/framework/scenes/SceneLoader.h"
 #include "Game/framework/sound/SoundService.h"
 #include "Game/framework/time/FixedStep.h"
+#include "Game/testing/SoundRequestLog.h"
 #include "Game/testing/TestFader.h"
 #include "Game/testing/WindowObjects.h"
 #include "Game/ui/common/tests/MenuUiFixture.h"
@@ -70,38 +71,7 @@ TARNIC_DEFINE_CLASS(MenuUiTests::CountingPart, "MenuUiTests", "CountingPart", []
 namespace MenuUiTests {
 namespace {
 
-// What the root asked of the sound service, in order. A voice counts as playing from its
-// request on, or while the root's timer is below `busyUntil`.
-class SoundLog final : public Game::SoundRequestObserver
-{
-public:
-    struct Entry
-    {
-        Request what;
-        int32_t slot;
-        int32_t cue;
-        float seconds;
-    };
-    void Requested(Request what, int32_t slot, int32_t cue, float seconds) override
-    {
-        entries.push_back({what, slot, cue, seconds});
-        voiced = voiced || what == kVoice;
-    }
-    bool IsVoicePlaying(int32_t, bool) override { return voiced || (timer && *timer < busyUntil); }
-    std::vector<Entry> Of(Request what) const
-    {
-        std::vector<Entry> found;
-        for (const Entry& e : entries)
-            if (e.what == what)
-                found.push_back(e);
-        return found;
-    }
-
-    std::vector<Entry> entries;
-    bool voiced = false;
-    const float* timer = nullptr;
-    float busyUntil = 0;
-};
+using SoundLog = GameTests::SoundRequestLog;
 
 class SceneRoot : public MenuUiTest
 {
