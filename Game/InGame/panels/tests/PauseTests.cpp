@@ -19,6 +19,7 @@
 #include "Game/framework/core/GameConfig.h"
 #include "Game/framework/data/DataAsset.h"
 #include "Game/framework/sound/SoundService.h"
+#include "Game/testing/SoundRequestLog.h"
 #include "Game/testing/WindowObjects.h"
 #include "Game/ui/common/IScenePart.h"
 #include "Game/ui/common/UIWindow.h"
@@ -175,7 +176,14 @@ protected:
             CreateObjectByClassID(ResourceManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
         m_Resources->AddResource("ui/confirmwindow", made.root->GetInstanceID());
         SetManagerInContext(ManagerContext::kResourceManager, m_Resources);
+        Game::SoundService::SetRequestObserver(&m_Sounds);
     }
+    void TearDown() override
+    {
+        Game::SoundService::SetRequestObserver(nullptr);
+        Pause::TearDown();
+    }
+    GameTests::SoundRequestLog m_Sounds;
 };
 
 TEST_F(PauseWithWindow, TheQuitQuestionDrawsOverTheMenuWithItsCornersOverItsCanvas)
@@ -212,12 +220,27 @@ TEST_F(PauseWithWindow, TheQuitQuestionDrawsOverTheMenuWithItsCornersOverItsCanv
               tarnic_string_to_utf8(window->message->get_text().Get()));
     Frames(30);
     EXPECT_EQ(Game::UI::UIWindow::kOpen, window->GetState());
-    // The answer closes the window, which tells nobody again.
+    // Cancel closes the window, which tells nobody again, and the menu takes touches again.
+    m_Sounds.Clear();
     m_Menu->OnConfirm(Game::UI::UIWindow::kCancel);
     EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+    EXPECT_EQ((std::vector<int32_t>{PauseMenu::kCancelCue}), m_Sounds.CuesOf(m_Sounds.kEffect));
     Frames(30);
     EXPECT_FALSE(window->IsOpen());
     EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+
+    // Asked again, the player's tap on decide quits to the title.
+    Tap(PauseMenu::kQuit);
+    Frames(30);
+    ASSERT_EQ(Game::UI::UIWindow::kOpen, window->GetState());
+    Touch(Game::kTouchDown | Game::kTouchBegan, 150, -40);
+    Frame(1.0 / 60);
+    Touch(0);
+    Frame(1.0 / 60);
+    EXPECT_EQ(PauseMenu::kQuitting, m_Menu->get_State());
+    EXPECT_EQ(Game::InGame::InGameControl::kToTitle, Game::InGame::InGameSystem::GetStatics().control->state);
+    Frames(30);
+    EXPECT_FALSE(window->IsOpen());
 }
 
 TEST_F(Pause, OpensOverTheFadeToTheDimOverlayWithTheMainPage)
