@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "Game/InGame/control/InGameControl.h"
@@ -22,6 +25,7 @@
 #include "Game/ui/menu/MainMenuScreen.h"
 #include "Game/ui/menu/MenuSceneRoot.h"
 #include "Game/ui/menu/ModeDisplay.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/player/resources/ResourceManager.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/CueAudio/CueAudioPlayer.h"
@@ -346,7 +350,11 @@ TEST_F(SceneRoot, AFirstEntryFadesInAtTheNearPositionAndAsksTheCompletionQuestio
             save->optionFlag1 = true;
             m_Events->set_enabled(false);
             m_Sounds = SoundLog();
+            const std::string file = tarnic_string_to_utf8(save->GetFilePath().Get());
+            std::remove(file.c_str());
             m_Root->OnWindowButton(a.button);
+            EXPECT_TRUE(std::ifstream(file).good()) << "the answer is written at once";
+            std::remove(file.c_str());
             EXPECT_TRUE(save->flags[6]);
             EXPECT_EQ(a.optionAfter, save->optionFlag1);
             EXPECT_TRUE(m_Events->get_enabled());
