@@ -21,6 +21,7 @@
 #include "Scripting/VorlaEngine/objects/ScriptBehaviour.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
+#include "Scripting/VorlaEngine/rendering/Renderer.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 #include "Scripting/VorlaEngine/ui/Canvas.h"
 
@@ -85,28 +86,58 @@ void PauseMenu::OnInit()
         faders[i]->Init();
     for (int32_t page = 0; page < kPageCount; ++page)
         HidePage(page);
-    Ref<VorlaEngine::GameObject> prefab =
-        VorlaEngine::Resources::Load<VorlaEngine::GameObject>(tarnic_string_new(Game::UI::UIWindow::kPrefabPath));
+    MakeWindow();
+    SortOverPlay();
+}
+
+void PauseMenu::MakeWindow()
+{
+    Ref<VorlaEngine::GameObject> prefab = VorlaEngine::Resources::Load<VorlaEngine::GameObject>(
+        tarnic_string_new(Game::UI::UIWindow::kConfirmPrefabPath));
     if (!prefab) {
-        VorlaEngine::Debug::LogError(tarnic_string_new("PauseMenu: the window prefab \"UI/Window\" is missing; quit "
-                                                       "asks nothing"));
+        VorlaEngine::Debug::LogError(tarnic_string_new("PauseMenu: the window prefab \"UI/ConfirmWindow\" is missing; "
+                                                       "quit asks nothing"));
         return;
     }
     Ref<VorlaEngine::GameObject> copy =
         TarnicCast<VorlaEngine::GameObject>(VorlaEngine::Object::Instantiate(prefab, get_transform()).Get());
-    if (copy) {
-        // The window draws with the menu's camera.
-        const int32_t layer = get_gameObject()->get_layer();
-        Ref<Array<Ref<VorlaEngine::Transform>>> parts = copy->GetComponentsInChildren<VorlaEngine::Transform>(true);
-        for (int32_t i = 0; i < parts->get_Length(); ++i)
-            parts[i]->get_gameObject()->set_layer(layer);
-        // The question draws over the menu's artwork.
-        if (Ref<VorlaEngine::Canvas> canvas = copy->GetComponentInChildren<VorlaEngine::Canvas>(true))
-            canvas->set_sortingOrder(kWindowSortingOrder);
-    }
+    if (copy)
+        RaiseWindow(copy);
     window = copy ? copy->GetComponentInChildren<Game::UI::UIWindow>(true) : nullptr;
     if (window)
         window->Prepare(Ref<Game::UI::IWindowListener>(this));
+}
+
+// The menu, its pages and its window draw in the status bar's play sorting layer, over the
+// field's bullets, items and screen effects that share the menu's camera; the status bar
+// itself moves over it while the game is paused.
+void PauseMenu::SortOverPlay()
+{
+    Ref<Array<Ref<VorlaEngine::Renderer>>> renderers = GetComponentsInChildren<VorlaEngine::Renderer>(true);
+    for (int32_t i = 0; i < renderers->get_Length(); ++i)
+        renderers[i]->set_sortingLayerID(InGameControl::kStatusBarPlayLayer);
+    Ref<Array<Ref<VorlaEngine::Canvas>>> canvases = GetComponentsInChildren<VorlaEngine::Canvas>(true);
+    for (int32_t i = 0; i < canvases->get_Length(); ++i)
+        canvases[i]->set_sortingLayerID(InGameControl::kStatusBarPlayLayer);
+}
+
+// The window draws with the menu's camera and over the menu's artwork: its canvas and every
+// renderer under it (the frame's corner quads sort just above the canvas) rise together, so
+// the corners keep their place over the frame.
+void PauseMenu::RaiseWindow(Ref<VorlaEngine::GameObject> copy)
+{
+    const int32_t layer = get_gameObject()->get_layer();
+    Ref<Array<Ref<VorlaEngine::Transform>>> parts = copy->GetComponentsInChildren<VorlaEngine::Transform>(true);
+    for (int32_t i = 0; i < parts->get_Length(); ++i)
+        parts[i]->get_gameObject()->set_layer(layer);
+    Ref<VorlaEngine::Canvas> canvas = copy->GetComponentInChildren<VorlaEngine::Canvas>(true);
+    if (!canvas)
+        return;
+    const int32_t raise = kWindowSortingOrder - canvas->get_sortingOrder();
+    canvas->set_sortingOrder(kWindowSortingOrder);
+    Ref<Array<Ref<VorlaEngine::Renderer>>> renderers = copy->GetComponentsInChildren<VorlaEngine::Renderer>(true);
+    for (int32_t i = 0; i < renderers->get_Length(); ++i)
+        renderers[i]->set_sortingOrder(renderers[i]->get_sortingOrder() + raise);
 }
 
 IScenePart* PauseMenu::Page(int32_t page)
@@ -243,6 +274,9 @@ void PauseMenu::Fade(float dt, float from, float to)
 
 bool PauseMenu::OnUpdate(int32_t, float dt)
 {
+    // A retry the HUD did not take the menu away for: it leaves at this tick.
+    if (retryRequested)
+        return false;
     bool keep = true;
     switch (state) {
     case kOpening:
@@ -351,13 +385,15 @@ void PauseMenu::OnMainButton(int32_t index)
             control->ClosePauseMenu(true);
         return;
     case kRetry:
+        // Asked before the menu closes: the HUD removes the menu at once, and its removal
+        // restarts the stage instead of resuming it.
+        retryRequested = true;
         if (control)
             control->ClosePauseMenu(false);
         GameManager::StopSe(kAllChannels);
         GameManager::StopVoice(kAllChannels);
         GameManager::FadeOutBgm(0);
         GameManager::PlaySound(kSheet, kDecideCue);
-        retryRequested = true;
         return;
     case kSettings:
         ShowPage(kSettingsPage, 0);

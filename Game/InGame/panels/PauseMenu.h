@@ -49,7 +49,7 @@ class PauseMenu final : public Actor, public virtual Game::UI::IWindowListener, 
     static constexpr int32_t kCountdownRow = 6;
     static constexpr int32_t kDecideCue = 5;
     static constexpr int32_t kCancelCue = 247;
-    // Above the menu's sprites (sorting orders 40-42 in its prefab).
+    // The window's canvas, above the menu's sprites (sorting orders 40-42 in its prefab).
     static constexpr int32_t kWindowSortingOrder = 100;
 
     enum State : int32_t
@@ -123,6 +123,9 @@ class PauseMenu final : public Actor, public virtual Game::UI::IWindowListener, 
     bool missingLogged;
 
 private:
+    void MakeWindow();
+    void SortOverPlay();
+    void RaiseWindow(Ref<VorlaEngine::GameObject> copy);
     Game::UI::IScenePart* Page(int32_t page);
     bool PageBusy(int32_t page);
     void OpenPage(int32_t page, int32_t option);

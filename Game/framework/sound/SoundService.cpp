@@ -21,6 +21,14 @@ using System::String;
 
 namespace {
 
+SoundRequestObserver* s_Observer = nullptr;
+
+void Tell(SoundRequestObserver::Request what, int32_t slot, int32_t cue, float seconds)
+{
+    if (s_Observer)
+        s_Observer->Requested(what, slot, cue, seconds);
+}
+
 const int32_t kDefaultSeChannels = 8;
 const int32_t kDefaultVoiceChannels = 3;
 
@@ -192,8 +200,14 @@ bool SoundService::SetSeVolume(float volume)
     return StatusTest(m_SePlayer);
 }
 
+void SoundService::SetRequestObserver(SoundRequestObserver* observer)
+{
+    s_Observer = observer;
+}
+
 bool SoundService::Play(int32_t slot, int32_t cueId)
 {
+    Tell(SoundRequestObserver::kEffect, slot, cueId, 0);
     Ref<CueAudioSheet> sheet = m_Sheets[slot];
     if (!sheet)
         return false;
@@ -222,6 +236,7 @@ bool SoundService::PlayOnSideChannel(Ref<CueAudioPlayer> player, Ref<Array<uint3
 
 bool SoundService::PlayOnChannel(int32_t slot, int32_t cueId, int32_t channel)
 {
+    Tell(SoundRequestObserver::kEffectOnChannel, slot, cueId, 0);
     return PlayOnSideChannel(m_SePlayer, m_SeChannels, m_SeChannelCount, slot, channel, cueId, false);
 }
 
@@ -261,6 +276,7 @@ bool SoundService::SetVoiceVolume(float volume)
 
 bool SoundService::PlayVoice(int32_t slot, int32_t channel, int32_t cueId)
 {
+    Tell(SoundRequestObserver::kVoice, slot, cueId, 0);
     return PlayOnSideChannel(m_VoicePlayer, m_VoiceChannels, m_VoiceChannelCount, slot, channel, cueId, true);
 }
 
@@ -292,7 +308,8 @@ bool SoundService::FadeOutVoice(float seconds)
 
 bool SoundService::IsVoicePlaying(int32_t channel)
 {
-    return IsSidePlaying(m_VoicePlayer, m_VoiceChannels, channel);
+    const bool playing = IsSidePlaying(m_VoicePlayer, m_VoiceChannels, channel);
+    return s_Observer ? s_Observer->IsVoicePlaying(channel, playing) : playing;
 }
 
 bool SoundService::SetBgmVolume(float volume)
@@ -305,6 +322,7 @@ bool SoundService::SetBgmVolume(float volume)
 
 bool SoundService::PlayBgm(int32_t slot, int32_t cueId)
 {
+    Tell(SoundRequestObserver::kMusic, slot, cueId, 0);
     if (!m_BgmPlayer)
         return false;
     Ref<CueAudioSheet> sheet = m_Sheets[slot];
@@ -343,6 +361,7 @@ bool SoundService::PlayBgmFadeIn(int32_t slot, int32_t cueIndex, float fadeInSec
 
 bool SoundService::FadeOutBgm(float seconds)
 {
+    Tell(SoundRequestObserver::kMusicFadeOut, -1, -1, seconds);
     if (!IsPreparingOrPlaying(m_BgmPlayer->GetStatus()) || m_BgmFadeActive)
         return false;
     m_BgmFadeActive = true;

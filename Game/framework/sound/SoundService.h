@@ -18,6 +18,33 @@ class CueAudioSheet;
 
 namespace Game {
 
+// What the game asks of the sound service, seen by a test before the kit is asked (a
+// request for an empty slot included). Tests only: the service has none unless a test sets
+// one, and clears it at its end.
+class SoundRequestObserver
+{
+public:
+    enum Request : int32_t
+    {
+        kEffect = 0,
+        kEffectOnChannel = 1,
+        kVoice = 2,
+        kMusic = 3,
+        kMusicFadeOut = 4,
+    };
+    // `cue` is -1 for a fade; `seconds` 0 for a play.
+    virtual void Requested(Request what, int32_t slot, int32_t cue, float seconds) = 0;
+    // The answer IsVoicePlaying gives, in the kit's place.
+    virtual bool IsVoicePlaying(int32_t channel, bool kitAnswer)
+    {
+        (void)channel;
+        return kitAnswer;
+    }
+
+protected:
+    ~SoundRequestObserver() = default;
+};
+
 class SoundService final : public System::Object
 {
     TARNIC_CLASS_WITH_CTORS(SoundService, System::Object)
@@ -54,6 +81,8 @@ class SoundService final : public System::Object
     bool FadeOutBgm(float seconds);
     bool CrossFadeBgmB(int32_t slot, int32_t cueIndex, float fadeSeconds, float offsetSeconds);
     bool IsBgmPlaying();
+
+    static void SetRequestObserver(SoundRequestObserver* observer);
 
     Ref<Array<Ref<CueAudio::CueAudioSheet>>> m_Sheets;
     Ref<Array<uint32_t>> m_SeChannels;

@@ -40,6 +40,8 @@ class UIWindow : public VorlaEngine::ScriptBehaviour
 
     // The window prefab's resource path, for the screens that ask a question.
     static constexpr const char* kPrefabPath = "UI/Window";
+    // The in-game confirmation window's (the pause menu's quit question).
+    static constexpr const char* kConfirmPrefabPath = "UI/ConfirmWindow";
 
     enum State : int32_t
     {

@@ -22,6 +22,7 @@
 #include "Game/InGame/system/ScoreCounter.h"
 #include "Game/app/GameManager.h"
 #include "Game/framework/actors/Actor.h"
+#include "Game/framework/actors/ObjectPool.h"
 #include "Game/framework/core/FrameworkServices.h"
 #include "Game/framework/device/DeviceInfo.h"
 #include "Game/framework/save/FileStore.h"
@@ -65,6 +66,8 @@ public:
             gTouch();
         if (m_Actor)
             m_Actor->Tick(3, m_Manager->m_ScaledFrameTime);
+        if (m_Pool)
+            m_Pool->TickAll(m_Manager->m_FrameTime);
     }
     void LateUpdate()
     {
@@ -74,6 +77,9 @@ public:
 
     Ref<Game::GameManager> m_Manager;
     Ref<Game::Actor> m_Actor;
+    // Or a pool of them, ticked as the world's update ticks the display pool: with the real
+    // frame time, which runs on while the game is paused.
+    Ref<Game::ObjectPool<Game::Actor>> m_Pool;
 };
 
 class PanelScene : public PresentationTestOf<MesaLoadedLevelTest>
@@ -139,6 +145,7 @@ protected:
         if (m_Driver) {
             m_Driver->m_Manager = nullptr;
             m_Driver->m_Actor = nullptr;
+            m_Driver->m_Pool = nullptr;
         }
         m_Manager = nullptr;
         m_Driver = nullptr;

@@ -6,12 +6,14 @@
 
 #include "Game/InGame/dialogue/DialoguePlayer.h"
 #include "Game/InGame/dialogue/PortraitAnimator.h"
+#include "Game/InGame/effects/DisplayPool.h"
 #include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/panels/RendererTints.h"
 #include "Game/InGame/panels/ResultShareButton.h"
 #include "Game/InGame/panels/StageClearDisplay.h"
 #include "Game/InGame/panels/TouchButtons.h"
 #include "Game/InGame/panels/tests/PanelFixture.h"
+#include "Game/framework/data/DataAsset.h"
 #include "Game/ui/common/PulseHighlight.h"
 #include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Runtime/objects/gameobject/Destruction.h"
@@ -478,6 +480,68 @@ TEST_F(Results, AClickOnShareStoresTheBestAndSharesTheTextWithTheScreenshot)
     EXPECT_EQ(expected, NativeShareRequests());
     // Sharing is not continuing.
     EXPECT_EQ(StageClearDisplay::kWaiting, m_Display->m_State);
+}
+
+// The results as the game shows them: display-pool row 3 made from the display's objects as
+// its prefab, spawned by the pool and ticked by the pool's tick in the player loop.
+class PooledResults : public Results
+{
+protected:
+    void SetUp() override
+    {
+        Results::SetUp();
+        Ref<GameObject> prefab = m_Prefab = m_Display->get_gameObject();
+        prefab->SetActive(false);
+        m_Driver->m_Actor = nullptr;
+        Ref<Array<Ref<Game::DataAsset::Entry>>> rows = Array<Ref<Game::DataAsset::Entry>>::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+            rows[i] = TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("row"), i == kRow ? prefab : nullptr,
+                                                        i == kRow ? 1 : 0);
+        Ref<Game::DataAsset> list = TarnicNew<Game::DataAsset>();
+        list->m_Entries = rows;
+        m_Pool = TarnicNew<Game::InGame::DisplayPool>();
+        m_Pool->Create(Game::InGame::InGameSystem::kDisplayKind, list);
+        m_Pool->Prewarm(1);
+        Game::InGame::InGameSystem::GetStatics().displayPool = m_Pool;
+        m_Driver->m_Pool = m_Pool;
+    }
+    void TearDown() override
+    {
+        if (m_Pool)
+            m_Pool->Destroy();
+        m_Pool = nullptr;
+        m_Prefab = nullptr;
+        Results::TearDown();
+    }
+    static constexpr int32_t kRow = 3;
+    Ref<Game::InGame::DisplayPool> m_Pool;
+    Ref<GameObject> m_Prefab;
+};
+
+TEST_F(PooledResults, TheSpawnedResultsFadeCountEachRowAndProceedOnContinue)
+{
+    Game::InGame::ScoreCounter& counter = *Game::InGame::InGameSystem::GetStatics().score;
+    counter.score = 12345;
+    counter.maxCombo = 40;
+    Ref<Game::Actor> spawned;
+    ASSERT_TRUE(m_Pool->Spawn(kRow, spawned, 0, 0, 0));
+    m_Display = TarnicCast<StageClearDisplay>(spawned.Get());
+    ASSERT_TRUE(m_Display);
+    EXPECT_NE(m_Prefab.Get(), m_Display->get_gameObject().Get()) << "the pool's own copy";
+    EXPECT_NEAR(12, FramesInState(), 1) << "the fade";
+    EXPECT_FLOAT_EQ(0.7f, m_Display->m_Overlay->get_color().a);
+    EXPECT_NEAR(120, FramesInState(), 1) << "the combo's count";
+    EXPECT_EQ(40, m_Display->m_MaxComboText->GetValue());
+    EXPECT_NEAR(120, FramesInState(), 1) << "the score's count";
+    EXPECT_NEAR(60, FramesInState(), 1) << "the buttons";
+    ASSERT_EQ(StageClearDisplay::kWaiting, m_Display->m_State);
+    EXPECT_EQ(12345, m_Display->m_ScoreText->GetValue());
+    // A tap on continue proceeds: the controller's results state; the display stays shown.
+    Tap(100, -300);
+    Frame(1.0 / 60);
+    EXPECT_EQ(StageClearDisplay::kDone, m_Display->m_State);
+    EXPECT_EQ(Game::InGame::InGameControl::kResults, Game::InGame::InGameSystem::GetStatics().control->state);
+    EXPECT_TRUE(m_Pool->AnyActive(kRow));
 }
 
 TEST_F(Results, APlayModeWithoutANameSharesNothing)

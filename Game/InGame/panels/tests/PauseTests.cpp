@@ -2,20 +2,35 @@
 // ticked by the driver in the player loop with the frame's touch flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
+#include "Game/InGame/effects/DisplayPool.h"
+#include "Game/InGame/hud/InGameHud.h"
+#include "Game/InGame/hud/RotatingGaugeRing.h"
+#include "Game/InGame/hud/SpriteGauge.h"
 #include "Game/InGame/panels/PanelStack.h"
 #include "Game/InGame/panels/PauseMenu.h"
 #include "Game/InGame/panels/ResumeCountdown.h"
 #include "Game/InGame/panels/TouchButtons.h"
 #include "Game/InGame/panels/tests/PanelFixture.h"
+#include "Game/framework/core/GameConfig.h"
+#include "Game/framework/data/DataAsset.h"
+#include "Game/framework/sound/SoundService.h"
+#include "Game/testing/SoundRequestLog.h"
+#include "Game/testing/WindowObjects.h"
 #include "Game/ui/common/IScenePart.h"
 #include "Game/ui/common/UIWindow.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Runtime/objects/managers/TagManager.h"
+#include "Runtime/player/resources/ResourceManager.h"
 #include "Scripting/UI/graphics/Text.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
+#include "Scripting/VorlaEngine/ui/Canvas.h"
 
 namespace PanelTests {
 
@@ -95,17 +110,33 @@ protected:
             }
         }
         AddPageParts();
+        ListWindow();
+        root->set_layer(kMenuLayer);
+        // The status bar's play layer, as the data builder stores it.
+        if (!GetTagManager().IsSortingLayerIDValid(kPlayLayer))
+            GetTagManager().AddSortingLayer("Play", kPlayLayer);
         {
             // Without a window prefab among the resources quit asks nothing: an error says so.
             LogCapture log;
             m_Menu->Init(Game::ObjectId(78));
-            EXPECT_TRUE(log.Contains("PauseMenu: the window prefab"));
+            EXPECT_EQ(!m_Resources, log.Contains("PauseMenu: the window prefab \"UI/ConfirmWindow\""));
             EXPECT_TRUE(log.Contains("PauseMenu: page 0 has no menu page"));
         }
         m_Driver->m_Actor = m_Menu;
         m_Menu->Activate(0, 0, 0, 0);
     }
+    void TearDown() override
+    {
+        m_Menu = nullptr;
+        if (m_Resources) {
+            SetManagerInContext(ManagerContext::kResourceManager, m_SavedResources);
+            DestroySingleObject(m_Resources);
+            m_Resources = nullptr;
+        }
+        PanelScene::TearDown();
+    }
     virtual void AddPageParts() {}
+    virtual void ListWindow() {}
     bool PageShown(int32_t page) { return m_Menu->pageObjects[page]->get_activeSelf(); }
     void Tap(int32_t button)
     {
@@ -120,8 +151,97 @@ protected:
         ASSERT_EQ(PauseMenu::kIdle, m_Menu->get_State());
     }
 
+    static constexpr int32_t kMenuLayer = 9;
+    static constexpr uint32_t kPlayLayer = Game::InGame::InGameControl::kStatusBarPlayLayer;
     Ref<PauseMenu> m_Menu;
+    ResourceManager* m_Resources = nullptr;
+    ::Object* m_SavedResources = nullptr;
 };
+
+// The confirmation window listed among the resources as its prefab holds it: a canvas at
+// sorting order 10 with the frame's four corner quads at 11.
+class PauseWithWindow : public Pause
+{
+protected:
+    static constexpr int32_t kCanvasOrder = 10;
+    void ListWindow() override
+    {
+        GameTests::WindowObjects made = GameTests::MakeWindowObjects();
+        made.root->AddComponent<VorlaEngine::Canvas>()->set_sortingOrder(kCanvasOrder);
+        for (Ref<GameTests::TestPanelDecoration>& corner : made.corners)
+            corner->get_gameObject()->AddComponent<SpriteRenderer>()->set_sortingOrder(kCanvasOrder + 1);
+        made.root->SetActive(false);
+        m_SavedResources = GetManagerPtrFromContext(ManagerContext::kResourceManager);
+        m_Resources = static_cast<ResourceManager*>(
+            CreateObjectByClassID(ResourceManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+        m_Resources->AddResource("ui/confirmwindow", made.root->GetInstanceID());
+        SetManagerInContext(ManagerContext::kResourceManager, m_Resources);
+        Game::SoundService::SetRequestObserver(&m_Sounds);
+    }
+    void TearDown() override
+    {
+        Game::SoundService::SetRequestObserver(nullptr);
+        Pause::TearDown();
+    }
+    GameTests::SoundRequestLog m_Sounds;
+};
+
+TEST_F(PauseWithWindow, TheQuitQuestionDrawsOverTheMenuWithItsCornersOverItsCanvas)
+{
+    Ref<Game::UI::UIWindow> window = m_Menu->get_Window();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->IsOpen());
+    Ref<GameObject> copy = window->get_gameObject();
+    EXPECT_TRUE(copy->get_transform()->IsChildOf(m_Menu->get_transform()));
+    Ref<VorlaEngine::Canvas> canvas = copy->GetComponent<VorlaEngine::Canvas>();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(PauseMenu::kWindowSortingOrder, canvas->get_sortingOrder());
+    Ref<Array<Ref<SpriteRenderer>>> corners = copy->GetComponentsInChildren<SpriteRenderer>(true);
+    ASSERT_EQ(4, corners->get_Length());
+    for (int32_t i = 0; i < corners->get_Length(); ++i) {
+        SCOPED_TRACE(i);
+        // Still one above the canvas, as in the prefab, and drawn by the menu's camera.
+        EXPECT_EQ(PauseMenu::kWindowSortingOrder + 1, corners[i]->get_sortingOrder());
+        EXPECT_EQ(kMenuLayer, corners[i]->get_gameObject()->get_layer());
+    }
+    EXPECT_EQ(kMenuLayer, copy->get_layer());
+    // The menu's dimming, its buttons and its window draw over the field's bullets and items.
+    EXPECT_EQ(kPlayLayer, static_cast<uint32_t>(canvas->get_sortingLayerID()));
+    Ref<Array<Ref<VorlaEngine::Renderer>>> renderers = m_Menu->GetComponentsInChildren<VorlaEngine::Renderer>(true);
+    ASSERT_GE(renderers->get_Length(), 5);
+    for (int32_t i = 0; i < renderers->get_Length(); ++i)
+        EXPECT_EQ(kPlayLayer, static_cast<uint32_t>(renderers[i]->get_sortingLayerID()));
+
+    Idle();
+    Tap(PauseMenu::kQuit);
+    EXPECT_EQ(PauseMenu::kConfirming, m_Menu->get_State());
+    EXPECT_TRUE(window->IsOpen());
+    EXPECT_EQ(tarnic_string_to_utf8(Game::GameConfig::GetDialogs()[PauseMenu::kQuitMessage].message.Get()),
+              tarnic_string_to_utf8(window->message->get_text().Get()));
+    Frames(30);
+    EXPECT_EQ(Game::UI::UIWindow::kOpen, window->GetState());
+    // Cancel closes the window, which tells nobody again, and the menu takes touches again.
+    m_Sounds.Clear();
+    m_Menu->OnConfirm(Game::UI::UIWindow::kCancel);
+    EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+    EXPECT_EQ((std::vector<int32_t>{PauseMenu::kCancelCue}), m_Sounds.CuesOf(m_Sounds.kEffect));
+    Frames(30);
+    EXPECT_FALSE(window->IsOpen());
+    EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+
+    // Asked again, the player's tap on decide quits to the title.
+    Tap(PauseMenu::kQuit);
+    Frames(30);
+    ASSERT_EQ(Game::UI::UIWindow::kOpen, window->GetState());
+    Touch(Game::kTouchDown | Game::kTouchBegan, 150, -40);
+    Frame(1.0 / 60);
+    Touch(0);
+    Frame(1.0 / 60);
+    EXPECT_EQ(PauseMenu::kQuitting, m_Menu->get_State());
+    EXPECT_EQ(Game::InGame::InGameControl::kToTitle, Game::InGame::InGameSystem::GetStatics().control->state);
+    Frames(30);
+    EXPECT_FALSE(window->IsOpen());
+}
 
 TEST_F(Pause, OpensOverTheFadeToTheDimOverlayWithTheMainPage)
 {
@@ -213,16 +333,28 @@ TEST_F(Pause, ButtonsSwitchPagesAndTheOptionsPanelClosesFirst)
         EXPECT_TRUE(PageShown(1));
     }
 
-    // Back on the settings page returns to the main page.
-    m_Menu->ShowPage(PauseMenu::kMainPage, 0);
-    Idle();
-    m_Menu->ShowPage(PauseMenu::kSettingsPage, 0);
-    Idle();
-    Tap(PauseMenu::kBackButton);
-    Idle();
-    EXPECT_EQ(PauseMenu::kMainPage, m_Menu->get_CurrentPage());
-    EXPECT_TRUE(PageShown(0));
-    EXPECT_FALSE(PageShown(1));
+    // Back on the settings page returns to the main page; it writes the save file only when
+    // the panel noted a change since the page opened.
+    const std::string saveFile = tarnic_string_to_utf8(Save()->GetFilePath().Get());
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        std::remove(saveFile.c_str());
+        m_Menu->ShowPage(PauseMenu::kMainPage, 0);
+        Idle();
+        m_Menu->MarkSettingsChanged();
+        m_Menu->ShowPage(PauseMenu::kSettingsPage, 0);
+        Idle();
+        EXPECT_FALSE(m_Menu->settingsChanged) << "a page change clears the note";
+        if (changed)
+            m_Menu->MarkSettingsChanged();
+        Tap(PauseMenu::kBackButton);
+        Idle();
+        EXPECT_EQ(changed, std::ifstream(saveFile).good());
+        EXPECT_EQ(PauseMenu::kMainPage, m_Menu->get_CurrentPage());
+        EXPECT_TRUE(PageShown(0));
+        EXPECT_FALSE(PageShown(1));
+    }
+    std::remove(saveFile.c_str());
 }
 
 TEST_F(Pause, QuitWaitsForTheAnswerAndCancelReturnsToTheMenu)
@@ -237,6 +369,130 @@ TEST_F(Pause, QuitWaitsForTheAnswerAndCancelReturnsToTheMenu)
     EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
     m_Menu->OnConfirm(7);
     EXPECT_EQ(PauseMenu::kIdle, m_Menu->get_State());
+}
+
+// The menu and the countdown as the game shows them: display-pool rows 2 and 6 made from the
+// fixture's objects as their prefabs, spawned by the HUD's pause and ticked by the pool's tick
+// in the player loop; the sound service tells what was asked of it.
+class PooledPause : public Pause, public Game::SoundRequestObserver
+{
+protected:
+    void SetUp() override
+    {
+        Pause::SetUp();
+        m_Menu->get_gameObject()->SetActive(false);
+        m_Driver->m_Actor = nullptr;
+        Ref<GameObject> countdown = NewObject("Countdown");
+        AddScript<ResumeCountdown>(countdown);
+        NewObject("Quad", countdown->get_transform())->AddComponent<SpriteRenderer>();
+        NumberText("Count", countdown->get_transform(), 1);
+        countdown->SetActive(false);
+        Ref<Array<Ref<Game::DataAsset::Entry>>> rows = Array<Ref<Game::DataAsset::Entry>>::New(kCountdownRow + 1);
+        for (int32_t i = 0; i <= kCountdownRow; ++i) {
+            Ref<GameObject> prefab = i == kMenuRow        ? m_Menu->get_gameObject()
+                                     : i == kCountdownRow ? countdown
+                                                          : nullptr;
+            rows[i] = TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("row"), prefab, prefab ? 1 : 0);
+        }
+        Ref<Game::DataAsset> list = TarnicNew<Game::DataAsset>();
+        list->m_Entries = rows;
+        m_Pool = TarnicNew<Game::InGame::DisplayPool>();
+        {
+            LogCapture log; // the menu's copy says again that its pages have no menu page
+            m_Pool->Create(Game::InGame::InGameSystem::kDisplayKind, list);
+            m_Pool->Prewarm(1);
+        }
+        Ref<GameObject> hudObject = NewObject("Hud");
+        m_Hud = AddScript<Game::InGame::InGameHud>(hudObject);
+        // A gauge ring without gauges: the pause only switches its pair.
+        m_Hud->m_GaugeRing = Child<Game::InGame::RotatingGaugeRing>("Ring", hudObject->get_transform());
+        m_Hud->m_GaugeRing->m_PlayingSet = Array<Ref<Game::InGame::SpriteGauge>>::New(0);
+        m_Hud->m_GaugeRing->m_PausedSet = Array<Ref<Game::InGame::SpriteGauge>>::New(0);
+        Game::InGame::InGameSystem::Statics& hub = Game::InGame::InGameSystem::GetStatics();
+        hub.displayPool = m_Pool;
+        hub.hud = m_Hud;
+        m_Driver->m_Pool = m_Pool;
+        m_Menu = nullptr;
+        Game::SoundService::SetRequestObserver(this);
+    }
+    void TearDown() override
+    {
+        Game::SoundService::SetRequestObserver(nullptr);
+        if (m_Pool)
+            m_Pool->Destroy();
+        m_Pool = nullptr;
+        m_Hud = nullptr;
+        Pause::TearDown();
+    }
+    void Requested(Request what, int32_t, int32_t cue, float) override
+    {
+        if (what == kEffect)
+            m_Cues.push_back(cue);
+    }
+    // The pause button's way in: the game pauses and the HUD spawns the menu.
+    void Open()
+    {
+        Game::InGame::InGameSystem::GetStatics().control->paused = true;
+        GameManager::Pause(true);
+        m_Hud->ShowPause();
+        Ref<Game::Actor> menu;
+        ASSERT_TRUE(m_Pool->TryFindActive(kMenuRow, menu));
+        m_Menu = TarnicCast<PauseMenu>(menu.Get());
+        ASSERT_TRUE(m_Menu);
+        Idle();
+        m_Cues.clear();
+    }
+    int32_t Count(int32_t cue) const { return static_cast<int32_t>(std::count(m_Cues.begin(), m_Cues.end(), cue)); }
+
+    static constexpr int32_t kMenuRow = 2;
+    static constexpr int32_t kCountdownRow = 6;
+    Ref<Game::InGame::DisplayPool> m_Pool;
+    Ref<Game::InGame::InGameHud> m_Hud;
+    std::vector<int32_t> m_Cues;
+};
+
+TEST_F(PooledPause, RetryTakesTheMenuAwayAndRestartsTheStageInsteadOfResuming)
+{
+    Open();
+    Tap(PauseMenu::kRetry);
+    Ref<Game::InGame::InGameControl> control = Game::InGame::InGameSystem::GetStatics().control;
+    EXPECT_FALSE(m_Pool->AnyActive(kMenuRow));
+    EXPECT_FALSE(m_Pool->AnyActive(kCountdownRow)) << "no countdown before a restart";
+    EXPECT_EQ(Game::InGame::InGameControl::kRestart, control->state);
+    EXPECT_FALSE(control->paused);
+    EXPECT_FALSE(GameManager::IsPaused());
+    EXPECT_EQ(1, Count(PauseMenu::kDecideCue));
+}
+
+TEST_F(PooledPause, ResumeCountsThreeTwoOneWithATickEachWhileAPauseRequestChangesNothing)
+{
+    Open();
+    Tap(PauseMenu::kResume);
+    Ref<Game::InGame::InGameControl> control = Game::InGame::InGameSystem::GetStatics().control;
+    EXPECT_FALSE(m_Pool->AnyActive(kMenuRow));
+    EXPECT_NE(Game::InGame::InGameControl::kRestart, control->state);
+    Ref<Game::Actor> actor;
+    ASSERT_TRUE(m_Pool->TryFindActive(kCountdownRow, actor)) << "spawned during the pool's tick";
+    Ref<ResumeCountdown> countdown = TarnicCast<ResumeCountdown>(actor.Get());
+    ASSERT_TRUE(countdown);
+    // Play goes on behind the countdown; the pause button meanwhile pauses nothing.
+    EXPECT_FALSE(control->paused);
+    EXPECT_TRUE(control->TryPause());
+    EXPECT_FALSE(control->paused);
+    EXPECT_FALSE(GameManager::IsPaused());
+    EXPECT_FALSE(m_Pool->AnyActive(kMenuRow));
+
+    std::vector<int32_t> shown = {countdown->countText->GetValue()};
+    int32_t frames = 2;
+    while (m_Pool->AnyActive(kCountdownRow) && frames < 400) {
+        Frame(1.0 / 60);
+        ++frames;
+        if (m_Pool->AnyActive(kCountdownRow) && countdown->countText->GetValue() != shown.back())
+            shown.push_back(countdown->countText->GetValue());
+    }
+    EXPECT_EQ((std::vector<int32_t>{3, 2, 1}), shown);
+    EXPECT_EQ(3, Count(ResumeCountdown::kTickCue));
+    EXPECT_NEAR(180, frames, 2) << "three seconds from the tap";
 }
 
 // [SECTION] Resume countdown

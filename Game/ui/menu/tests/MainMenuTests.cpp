@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Game/framework/core/GameConfig.h"
 #include "Game/framework/save/SaveData.h"
 #include "Game/framework/time/FixedStep.h"
 #include "Game/framework/ui/TypewriterText.h"
+#include "Game/testing/SoundRequestLog.h"
 #include "Game/testing/TestBlinkGroup.h"
 #include "Game/testing/TestPanelDecoration.h"
 #include "Game/testing/WindowObjects.h"
@@ -77,6 +79,10 @@ void AddClickCall(Ref<VorlaEngine::UI::Button> button, Ref<VorlaEngine::Object> 
     button->get_onClick()->MarkPersistentCallsDirty();
 }
 
+using Effects = std::vector<int32_t>;
+constexpr auto kEffect = GameTests::SoundRequestLog::kEffect;
+constexpr auto kVoice = GameTests::SoundRequestLog::kVoice;
+
 class MainMenu : public MenuUiTest
 {
 protected:
@@ -88,14 +94,17 @@ protected:
         m_Canvas = Rect(canvas)->get_gameObject();
         m_Canvas->AddComponent<VorlaEngine::UI::GraphicRaycaster>();
         Ref<GameObject> events = Keep(MakeUiChild("Events", nullptr, Vector2(0, 0), Vector2(0, 0)));
-        events->AddComponent<VorlaEngine::EventSystems::EventSystem>();
+        m_Events = events->AddComponent<VorlaEngine::EventSystems::EventSystem>();
         events->AddComponent<VorlaEngine::EventSystems::TouchInputModule>();
         m_Save = Game::GameManager::GetSaveData();
         // The sound service with empty sheet slots: every cue is declined, none fails.
         m_Manager->m_Sound->m_Sheets = Array<Ref<CueAudio::CueAudioSheet>>::New(8);
+        Game::SoundService::SetRequestObserver(&m_Sounds);
     }
     void TearDown() override
     {
+        Game::SoundService::SetRequestObserver(nullptr);
+        m_Events = nullptr;
         m_Screen = nullptr;
         m_Panel = nullptr;
         m_Canvas = nullptr;
@@ -241,6 +250,8 @@ protected:
 
     Ref<VorlaEngine::Font> m_Font;
     Ref<GameObject> m_Canvas;
+    GameTests::SoundRequestLog m_Sounds;
+    Ref<VorlaEngine::EventSystems::EventSystem> m_Events;
     Ref<Game::SaveData> m_Save;
     Ref<MainMenuScreen> m_Screen;
     Ref<ModeSelectPanel> m_Panel;
@@ -291,9 +302,11 @@ TEST_F(MainMenu, ATapOnAnOpenTileStoresItsStageAndLaysTheRowOutAroundIt)
     EXPECT_EQ(2, m_Shaders[1]->m_Inits + m_Shaders[0]->m_Inits);
     EXPECT_NEAR(0.035f, m_Shaders[1]->m_Alpha, 1e-6f);
 
+    m_Sounds.Clear();
     Touch(0, TileX(3), kTileY);
     Touch(3, TileX(3), kTileY);
     EXPECT_EQ(3, m_Save->stage) << "stored in the frame of the release";
+    EXPECT_EQ(Effects{5}, m_Sounds.CuesOf(kEffect));
     EXPECT_TRUE(m_Tiles[2]->IsAnimating());
     Steps(13);
     for (int s = 1; s <= kTiles; ++s) {
@@ -311,10 +324,12 @@ TEST_F(MainMenu, ATapOnAnOpenTileStoresItsStageAndLaysTheRowOutAroundIt)
     // Halfway through the move, OutQuad has gone three quarters of the way.
     Tap(TileX(1), kTileY);
     EXPECT_EQ(1, m_Save->stage);
-    // The selected tile again: the animation restarts, the stage stays.
+    // The selected tile again: the animation restarts silently, the stage stays.
+    m_Sounds.Clear();
     Tap(TileX(1), kTileY);
     EXPECT_EQ(1, m_Save->stage);
     EXPECT_TRUE(m_Tiles[2]->IsAnimating());
+    EXPECT_TRUE(m_Sounds.entries.empty());
 
     // A locked tile changes nothing, not even the animation.
     Steps(13);
@@ -322,6 +337,7 @@ TEST_F(MainMenu, ATapOnAnOpenTileStoresItsStageAndLaysTheRowOutAroundIt)
     EXPECT_EQ(1, m_Save->stage);
     EXPECT_FALSE(m_Tiles[0]->IsAnimating());
     EXPECT_FALSE(m_Tiles[4]->IsAnimating());
+    EXPECT_TRUE(m_Sounds.entries.empty());
 }
 
 TEST_F(MainMenu, ALockedPlateScrollsAndWrapsWhileOpenTilesScrollTheirShadersAndBlink)
@@ -352,11 +368,28 @@ TEST_F(MainMenu, ModeStepsStoreTheModeAtOnceAndWrap)
     for (const Case& c : cases) {
         m_Save->playMode[0] = c.stored;
         Build();
+        // The mode's voice comes only while the event system takes input.
+        const bool events = c.stored == 1;
+        m_Events->set_enabled(events);
+        Step();
+        m_Sounds.Clear();
         m_Panel->StepBy(c.forward);
         EXPECT_EQ(c.want, m_Save->playMode[0]) << "from " << c.stored << (c.forward ? " forward" : " back");
         EXPECT_EQ(ModeSelectPanel::kLeaving, m_Panel->GetState());
+        EXPECT_EQ(Effects{ModeSelectPanel::kStepCue}, m_Sounds.CuesOf(kEffect));
+        EXPECT_TRUE(m_Sounds.CuesOf(kVoice).empty()) << "not before the leaving ends";
         // Leaving, arriving, settling: idle again within a second, the new mode's pictures shown.
-        Steps(60);
+        int32_t steps = 0;
+        while (m_Panel->GetState() == ModeSelectPanel::kLeaving && steps < 60) {
+            Step();
+            ++steps;
+        }
+        EXPECT_EQ(events ? Effects{ModeSelectPanel::GetStatics().voiceCues[c.want]} : Effects{},
+                  m_Sounds.CuesOf(kVoice))
+            << "at the end of leaving";
+        Steps(60 - steps);
+        EXPECT_EQ(events ? 1u : 0u, m_Sounds.CuesOf(kVoice).size()) << "once";
+        m_Events->set_enabled(true);
         EXPECT_EQ(ModeSelectPanel::kIdle, m_Panel->GetState());
         EXPECT_TRUE(m_Panel->frontPictures[c.want]->get_enabled());
         EXPECT_FALSE(m_Panel->frontPictures[1 - c.want]->get_enabled());
@@ -370,7 +403,8 @@ TEST_F(MainMenu, DragsOverThePanelChangeTheModeOnlyWhenFlickedOrPulledPastHalfTh
     m_Save->playMode[0] = 0;
     Build();
     Steps(2);
-    // A slow short drag and a still release: the pictures settle back, the mode stays.
+    // A slow short drag and a still release: the pictures settle back silently, the mode stays.
+    m_Sounds.Clear();
     Touch(0, 0, 100);
     for (int i = 1; i <= 10; ++i)
         Touch(1, -5.0f * i, 100);
@@ -383,6 +417,7 @@ TEST_F(MainMenu, DragsOverThePanelChangeTheModeOnlyWhenFlickedOrPulledPastHalfTh
     Steps(90);
     EXPECT_EQ(ModeSelectPanel::kIdle, m_Panel->GetState());
     EXPECT_NEAR(-50.0f, m_Panel->frontPictures[0]->get_transform()->get_localPosition().x, 0.5f);
+    EXPECT_TRUE(m_Sounds.CuesOf(kEffect).empty());
 
     // A quick flick to the left changes forward though it moved far less than half the frame.
     Touch(0, 0, 100);
@@ -392,6 +427,7 @@ TEST_F(MainMenu, DragsOverThePanelChangeTheModeOnlyWhenFlickedOrPulledPastHalfTh
     Touch(3, -120, 100);
     EXPECT_EQ(1, m_Save->playMode[0]);
     EXPECT_EQ(ModeSelectPanel::kLeaving, m_Panel->GetState());
+    EXPECT_EQ(Effects{ModeSelectPanel::kSwipeCue}, m_Sounds.CuesOf(kEffect));
     Steps(90);
     EXPECT_EQ(ModeSelectPanel::kIdle, m_Panel->GetState());
 }
