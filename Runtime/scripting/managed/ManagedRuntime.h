@@ -78,6 +78,9 @@ uint32_t ManagedClassGetTypeAttributes(ScriptingClassPtr klass);
 void ManagedClassGetMethods(ScriptingClassPtr klass, std::vector<ScriptingMethodPtr>& out);
 // The fields the class itself declares, in runtime order.
 void ManagedClassGetFields(ScriptingClassPtr klass, std::vector<ScriptingFieldPtr>& out);
+// The field the class itself declares under the name, or null; allocates nothing (lookups on
+// a frame's path call it).
+ScriptingFieldPtr ManagedClassFindField(ScriptingClassPtr klass, const char* name);
 ScriptingClassPtr ManagedClassGetArrayClass(ScriptingClassPtr element);
 // "List`1" of the core library.
 bool ManagedClassIsGenericList(ScriptingClassPtr klass);
