@@ -130,8 +130,8 @@ void FillList(ScriptingObjectPtr list, const dynamic_array<Component*>& found)
 {
     ScriptingClassPtr listClass = ManagedObjectGetClass(list);
     ScriptingFieldPtr itemsField = ManagedListGetItemsField(listClass);
-    ScriptingFieldPtr sizeField = ManagedClassFindField(listClass, "_size");
-    ScriptingFieldPtr versionField = ManagedClassFindField(listClass, "_version");
+    ScriptingFieldPtr sizeField = ManagedListGetSizeField(listClass);
+    ScriptingFieldPtr versionField = ManagedListGetVersionField(listClass);
     if (!ManagedClassIsGenericList(listClass) || itemsField == nullptr || sizeField == nullptr ||
         versionField == nullptr)
         ThrowManagedArgumentException("The result list is not a List`1.");

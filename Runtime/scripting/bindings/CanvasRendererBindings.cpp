@@ -146,8 +146,8 @@ public:
             ThrowManagedArgumentNullException(parameter);
         ScriptingClassPtr listClass = ManagedObjectGetClass(list);
         m_Items = ManagedClassIsGenericList(listClass) ? ManagedListGetItemsField(listClass) : nullptr;
-        m_Size = m_Items != nullptr ? ManagedClassFindField(listClass, "_size") : nullptr;
-        m_Version = m_Items != nullptr ? ManagedClassFindField(listClass, "_version") : nullptr;
+        m_Size = m_Items != nullptr ? ManagedListGetSizeField(listClass) : nullptr;
+        m_Version = m_Items != nullptr ? ManagedListGetVersionField(listClass) : nullptr;
         if (m_Size == nullptr || m_Version == nullptr)
             ThrowManagedArgumentException("%s is not a List`1.", parameter);
         ScriptingClassPtr listElement = ManagedTypeRecordGetClassOrElementClass(ManagedFieldGetTypeRecord(m_Items));

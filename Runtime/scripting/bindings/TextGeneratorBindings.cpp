@@ -126,8 +126,8 @@ void FillList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const voi
 {
     ScriptingClassPtr listClass = ManagedObjectGetClass(list);
     ScriptingFieldPtr itemsField = ManagedClassIsGenericList(listClass) ? ManagedListGetItemsField(listClass) : nullptr;
-    ScriptingFieldPtr sizeField = itemsField != nullptr ? ManagedClassFindField(listClass, "_size") : nullptr;
-    ScriptingFieldPtr versionField = itemsField != nullptr ? ManagedClassFindField(listClass, "_version") : nullptr;
+    ScriptingFieldPtr sizeField = itemsField != nullptr ? ManagedListGetSizeField(listClass) : nullptr;
+    ScriptingFieldPtr versionField = itemsField != nullptr ? ManagedListGetVersionField(listClass) : nullptr;
     if (sizeField == nullptr || versionField == nullptr)
         ThrowManagedArgumentException("The results list is not a List`1.");
     ScriptingClassPtr listElement = ManagedTypeRecordGetClassOrElementClass(ManagedFieldGetTypeRecord(itemsField));

@@ -282,6 +282,20 @@ ScriptingFieldPtr ManagedListGetItemsField(ScriptingClassPtr listClass)
     return &listClass->m_Fields[1];
 }
 
+ScriptingFieldPtr ManagedListGetSizeField(ScriptingClassPtr listClass)
+{
+    if (listClass == nullptr || TarnicClassReady(listClass)->m_FieldCount < 4)
+        return nullptr;
+    return &listClass->m_Fields[2];
+}
+
+ScriptingFieldPtr ManagedListGetVersionField(ScriptingClassPtr listClass)
+{
+    if (listClass == nullptr || TarnicClassReady(listClass)->m_FieldCount < 4)
+        return nullptr;
+    return &listClass->m_Fields[3];
+}
+
 ScriptingTypePtr ManagedClassGetTypeRecord(ScriptingClassPtr klass)
 {
     return klass != nullptr ? TarnicClassReady(klass)->m_TypeRecord : nullptr;

@@ -86,6 +86,10 @@ ScriptingClassPtr ManagedClassGetArrayClass(ScriptingClassPtr element);
 bool ManagedClassIsGenericList(ScriptingClassPtr klass);
 // The second field of a List`1 class (its item array).
 ScriptingFieldPtr ManagedListGetItemsField(ScriptingClassPtr listClass);
+// The third and fourth fields of a List`1 class ("_size", "_version"); null for a class of
+// fewer fields.
+ScriptingFieldPtr ManagedListGetSizeField(ScriptingClassPtr listClass);
+ScriptingFieldPtr ManagedListGetVersionField(ScriptingClassPtr listClass);
 
 ScriptingTypePtr ManagedClassGetTypeRecord(ScriptingClassPtr klass);
 ScriptingClassPtr ManagedClassFromTypeRecord(ScriptingTypePtr type);
