@@ -17,7 +17,9 @@
 
 struct GLESBenchDevice
 {
-    explicit GLESBenchDevice(int side) : selection(EAGLContext::Create(kEAGLRenderingAPIOpenGLES3))
+    explicit GLESBenchDevice(int side) : GLESBenchDevice(side, side) {}
+    // A display of width x height pixels.
+    GLESBenchDevice(int width, int height) : selection(EAGLContext::Create(kEAGLRenderingAPIOpenGLES3))
     {
         if (selection == nullptr)
             return;
@@ -25,7 +27,7 @@ struct GLESBenchDevice
         ShellSetRenderingAPI(3);
         CreateTextureHandleMap();
         device = VorlaNew<GfxDeviceGLES>(kMemLabelGfxDevice);
-        if (!device->Init(kGLContextES30) || (SetGfxDevice(device), !display.Attach(*device, side)))
+        if (!device->Init(kGLContextES30) || (SetGfxDevice(device), !display.Attach(*device, width, height, 1)))
             device = nullptr;
     }
 

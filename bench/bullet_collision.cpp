@@ -34,10 +34,14 @@
 #include "Runtime/scripting/bindings/RegisterAllInternalCalls.h"
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
+#include "bench/FlatBullets.h"
 #include "bench/Interleaved.h"
 
 namespace {
 
+using BenchFlat::FlatBox;
+using BenchFlat::FlatBullets;
+using BenchFlat::FlatFrame;
 using Game::InGame::Bullet;
 using Game::InGame::BulletDef;
 using Game::InGame::BulletPool;
@@ -102,52 +106,6 @@ Ref<BulletTable> PublishTable(GameObject* holder)
     }
     table->Awake();
     return table;
-}
-
-// The flat form: one bullet's numbers, and the craft's unturned boxes.
-struct FlatBullets
-{
-    std::vector<float> x, y, dx, dy, speed, acceleration, vx, vy, radius;
-    std::vector<int32_t> tick, hold, frame, frames, half;
-};
-struct FlatBox
-{
-    float x, y, halfWidth, halfHeight, boundingRadius;
-};
-
-// Opaque to the optimiser: the arrays' contents are unknown to it.
-__attribute__((noinline)) int FlatFrame(FlatBullets& b, const FlatBox* boxes, int boxCount, int sweepHalf, float dt)
-{
-    const int count = static_cast<int>(b.x.size());
-    for (int i = 0; i < count; ++i) {
-        if (++b.tick[i] > b.hold[i]) {
-            b.frame[i] = (b.frame[i] + 1) % b.frames[i];
-            b.tick[i] = 0;
-        }
-        const float oldX = b.x[i], oldY = b.y[i];
-        b.x[i] += b.dx[i] * (b.speed[i] * dt);
-        b.y[i] += b.dy[i] * (b.speed[i] * dt);
-        b.speed[i] += b.acceleration[i] * dt;
-        if (std::fabs(b.x[i]) > Bullet::kBoundX || std::fabs(b.y[i]) > Bullet::kBoundY)
-            continue;
-        b.vx[i] = (b.x[i] - oldX) / dt;
-        b.vy[i] = (b.y[i] - oldY) / dt;
-    }
-    int hits = 0;
-    for (int k = 0; k < boxCount; ++k) {
-        const FlatBox& box = boxes[k];
-        for (int i = 0; i < count; ++i) {
-            if (b.half[i] != sweepHalf)
-                continue;
-            const float ox = b.x[i] - box.x, oy = b.y[i] - box.y;
-            if (std::sqrt(ox * ox + oy * oy) > b.radius[i] + box.boundingRadius)
-                continue;
-            const float cx = std::clamp(ox, -box.halfWidth, box.halfWidth);
-            const float cy = std::clamp(oy, -box.halfHeight, box.halfHeight);
-            hits += std::sqrt((ox - cx) * (ox - cx) + (oy - cy) * (oy - cy)) <= b.radius[i];
-        }
-    }
-    return hits;
 }
 
 void PoolAndCollisionAgainstAFlatLoop(benchmark::State& state)

@@ -1,4 +1,4 @@
-// A square stand-in for the display surface of a headless OpenGL ES device: colour and
+// A stand-in (square, or of a width and height) for the display surface of a headless OpenGL ES device: colour and
 // depth renderbuffers in an FBO, wrapped as the device's back buffer as the shell does.
 #pragma once
 
@@ -10,11 +10,12 @@ struct GLESStandInDisplay
     GLESName color = 0, depth = 0, framebuffer = 0;
 
     // False when the FBO is incomplete.
-    bool Attach(GfxDeviceGLES& device, int size, int samples = 1)
+    bool Attach(GfxDeviceGLES& device, int size, int samples = 1) { return Attach(device, size, size, samples); }
+    bool Attach(GfxDeviceGLES& device, int width, int height, int samples)
     {
         GLESApi& api = device.GetApi();
-        color = api.CreateRenderbuffer(samples, 3, size, size);
-        depth = api.CreateRenderbuffer(samples, 31, size, size);
+        color = api.CreateRenderbuffer(samples, 3, width, height);
+        depth = api.CreateRenderbuffer(samples, 31, width, height);
         framebuffer = api.GenFramebuffer();
         api.BindFramebuffer(0, framebuffer);
         api.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
@@ -22,7 +23,8 @@ struct GLESStandInDisplay
         if (!api.CheckFramebuffer(framebuffer, 1))
             return false;
         RenderBufferDesc desc;
-        desc.width = desc.height = size;
+        desc.width = width;
+        desc.height = height;
         desc.samples = samples;
         desc.backBuffer = true;
         RenderSurfaceGLES* c = WrapPlatformSurfaceGLES(device, nullptr, true, 2, 0, color, GL_RGBA8, 0, desc);

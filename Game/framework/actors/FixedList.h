@@ -151,11 +151,23 @@ public:
     // visited too, unless the walk stood on the last node.
     void RemoveUnless(Ref<IndexedPredicate<T>> keep)
     {
-        int32_t position = 0;
         IndexedPredicate<T>* predicate = m_Head ? keep.operator->() : nullptr;
+        RemoveUnlessWith([predicate](const T& item, int32_t position) { return predicate->Invoke(item, position); });
+    }
+    // The same walk with a C++ callable: the pools' per-frame walk calls its actors directly.
+    // `ahead` sees the item two places on before `keep` sees the current one (to prefetch).
+    template <class Keep> void RemoveUnlessWith(Keep&& keep)
+    {
+        RemoveUnlessWith(keep, [](const T&) {});
+    }
+    template <class Keep, class Ahead> void RemoveUnlessWith(Keep&& keep, Ahead&& ahead)
+    {
+        int32_t position = 0;
         for (Node* node = m_Head.Get(); node != nullptr && m_Count > 0; ++position) {
             Node* next = node->m_Next.Get();
-            if (!predicate->Invoke(node->m_Value, position))
+            if (Node* later = next != nullptr ? next->m_Next.Get() : nullptr)
+                ahead(later->m_Value);
+            if (!keep(node->m_Value, position))
                 Remove(node);
             node = next;
         }

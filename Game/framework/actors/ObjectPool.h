@@ -191,7 +191,15 @@ public:
         m_TickDt = dt;
         if (m_ActiveList->get_Count() == 0)
             return;
-        m_ActiveList->RemoveUnless(m_TickOne);
+        // Each tick first reads its actor's engine object (the enabled flag, within its first
+        // 64 bytes), which lies apart from the actor: fetched two actors ahead.
+        constexpr int kEnabledFlagReach = 48;
+        m_ActiveList->RemoveUnlessWith([this](const Ref<T>& item, int32_t position) { return TickOne(item, position); },
+                                       [](const Ref<T>& item) {
+                                           if (char* native =
+                                                   item ? static_cast<char*>(item->GetNativeObjectPtr()) : nullptr)
+                                               __builtin_prefetch(native + kEnabledFlagReach);
+                                       });
         m_TickSnapshot = m_ActiveList->get_Count();
     }
 

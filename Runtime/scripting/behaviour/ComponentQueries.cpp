@@ -118,17 +118,6 @@ ScriptingClassPtr ElementClass(const GetComponentsQuery& query, ScriptingClassPt
     return engine.Class(engine.component);
 }
 
-ScriptingFieldPtr FindField(ScriptingClassPtr klass, const char* name)
-{
-    std::vector<ScriptingFieldPtr> fields;
-    ManagedClassGetFields(klass, fields);
-    for (ScriptingFieldPtr field : fields) {
-        if (std::strcmp(ManagedFieldGetName(field), name) == 0)
-            return field;
-    }
-    return nullptr;
-}
-
 template <class T> T& FieldAt(ScriptingObjectPtr object, ScriptingFieldPtr field)
 {
     return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + ManagedFieldGetOffset(field));
@@ -141,8 +130,8 @@ void FillList(ScriptingObjectPtr list, const dynamic_array<Component*>& found)
 {
     ScriptingClassPtr listClass = ManagedObjectGetClass(list);
     ScriptingFieldPtr itemsField = ManagedListGetItemsField(listClass);
-    ScriptingFieldPtr sizeField = FindField(listClass, "_size");
-    ScriptingFieldPtr versionField = FindField(listClass, "_version");
+    ScriptingFieldPtr sizeField = ManagedListGetSizeField(listClass);
+    ScriptingFieldPtr versionField = ManagedListGetVersionField(listClass);
     if (!ManagedClassIsGenericList(listClass) || itemsField == nullptr || sizeField == nullptr ||
         versionField == nullptr)
         ThrowManagedArgumentException("The result list is not a List`1.");

@@ -132,16 +132,6 @@ void GetAttributes(Attribute (&attributes)[kAttributeCount])
     attributes[5] = {44, 16, engine.Class(engine.vector4)};
 }
 
-ScriptingFieldPtr FieldNamed(ScriptingClassPtr klass, const char* name)
-{
-    std::vector<ScriptingFieldPtr> fields;
-    ManagedClassGetFields(klass, fields);
-    for (ScriptingFieldPtr field : fields)
-        if (std::strcmp(ManagedFieldGetName(field), name) == 0)
-            return field;
-    return nullptr;
-}
-
 // A managed List`1 opened through its fields: `_items`, `_size` and `_version`.
 class ListAccess
 {
@@ -156,8 +146,8 @@ public:
             ThrowManagedArgumentNullException(parameter);
         ScriptingClassPtr listClass = ManagedObjectGetClass(list);
         m_Items = ManagedClassIsGenericList(listClass) ? ManagedListGetItemsField(listClass) : nullptr;
-        m_Size = m_Items != nullptr ? FieldNamed(listClass, "_size") : nullptr;
-        m_Version = m_Items != nullptr ? FieldNamed(listClass, "_version") : nullptr;
+        m_Size = m_Items != nullptr ? ManagedListGetSizeField(listClass) : nullptr;
+        m_Version = m_Items != nullptr ? ManagedListGetVersionField(listClass) : nullptr;
         if (m_Size == nullptr || m_Version == nullptr)
             ThrowManagedArgumentException("%s is not a List`1.", parameter);
         ScriptingClassPtr listElement = ManagedTypeRecordGetClassOrElementClass(ManagedFieldGetTypeRecord(m_Items));

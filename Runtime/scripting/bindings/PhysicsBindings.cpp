@@ -113,15 +113,8 @@ const PhysicsScriptingClasses& GetPhysicsModuleScriptingClasses()
 
 int32_t FindManagedInstanceFieldOffset(ScriptingClassPtr klass, const char* name)
 {
-    if (klass == nullptr)
-        return -1;
-    std::vector<ScriptingFieldPtr> fields;
-    ManagedClassGetFields(klass, fields);
-    for (ScriptingFieldPtr field : fields) {
-        if (std::strcmp(ManagedFieldGetName(field), name) == 0)
-            return ManagedFieldGetOffset(field);
-    }
-    return -1;
+    ScriptingFieldPtr field = ManagedClassFindField(klass, name);
+    return field != nullptr ? ManagedFieldGetOffset(field) : -1;
 }
 
 ScriptingArrayPtr RaycastHitsToScriptingArray(const dynamic_array<RaycastHit>& hits)

@@ -115,16 +115,6 @@ int32_t TextGenerator_get_lineCount(ScriptingObjectPtr self)
     return GeneratorOrThrow(self).GetLineCount();
 }
 
-ScriptingFieldPtr FindField(ScriptingClassPtr klass, const char* name)
-{
-    std::vector<ScriptingFieldPtr> fields;
-    ManagedClassGetFields(klass, fields);
-    for (ScriptingFieldPtr field : fields)
-        if (std::strcmp(ManagedFieldGetName(field), name) == 0)
-            return field;
-    return nullptr;
-}
-
 template <class T> T& FieldAt(ScriptingObjectPtr object, ScriptingFieldPtr field)
 {
     return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + ManagedFieldGetOffset(field));
@@ -136,8 +126,8 @@ void FillList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const voi
 {
     ScriptingClassPtr listClass = ManagedObjectGetClass(list);
     ScriptingFieldPtr itemsField = ManagedClassIsGenericList(listClass) ? ManagedListGetItemsField(listClass) : nullptr;
-    ScriptingFieldPtr sizeField = itemsField != nullptr ? FindField(listClass, "_size") : nullptr;
-    ScriptingFieldPtr versionField = itemsField != nullptr ? FindField(listClass, "_version") : nullptr;
+    ScriptingFieldPtr sizeField = itemsField != nullptr ? ManagedListGetSizeField(listClass) : nullptr;
+    ScriptingFieldPtr versionField = itemsField != nullptr ? ManagedListGetVersionField(listClass) : nullptr;
     if (sizeField == nullptr || versionField == nullptr)
         ThrowManagedArgumentException("The results list is not a List`1.");
     ScriptingClassPtr listElement = ManagedTypeRecordGetClassOrElementClass(ManagedFieldGetTypeRecord(itemsField));

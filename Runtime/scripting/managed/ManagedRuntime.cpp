@@ -253,6 +253,17 @@ void ManagedClassGetFields(ScriptingClassPtr klass, std::vector<ScriptingFieldPt
         out.push_back(&klass->m_Fields[i]);
 }
 
+ScriptingFieldPtr ManagedClassFindField(ScriptingClassPtr klass, const char* name)
+{
+    if (klass == nullptr)
+        return nullptr;
+    TarnicClassReady(klass);
+    for (uint16_t i = 0; i < klass->m_FieldCount; ++i)
+        if (std::strcmp(klass->m_Fields[i].m_Name, name) == 0)
+            return &klass->m_Fields[i];
+    return nullptr;
+}
+
 ScriptingClassPtr ManagedClassGetArrayClass(ScriptingClassPtr element)
 {
     return element != nullptr ? tarnic_array_class_get(element) : nullptr;
@@ -269,6 +280,20 @@ ScriptingFieldPtr ManagedListGetItemsField(ScriptingClassPtr listClass)
     if (listClass == nullptr || TarnicClassReady(listClass)->m_FieldCount < 2)
         return nullptr;
     return &listClass->m_Fields[1];
+}
+
+ScriptingFieldPtr ManagedListGetSizeField(ScriptingClassPtr listClass)
+{
+    if (listClass == nullptr || TarnicClassReady(listClass)->m_FieldCount < 4)
+        return nullptr;
+    return &listClass->m_Fields[2];
+}
+
+ScriptingFieldPtr ManagedListGetVersionField(ScriptingClassPtr listClass)
+{
+    if (listClass == nullptr || TarnicClassReady(listClass)->m_FieldCount < 4)
+        return nullptr;
+    return &listClass->m_Fields[3];
 }
 
 ScriptingTypePtr ManagedClassGetTypeRecord(ScriptingClassPtr klass)

@@ -78,11 +78,18 @@ uint32_t ManagedClassGetTypeAttributes(ScriptingClassPtr klass);
 void ManagedClassGetMethods(ScriptingClassPtr klass, std::vector<ScriptingMethodPtr>& out);
 // The fields the class itself declares, in runtime order.
 void ManagedClassGetFields(ScriptingClassPtr klass, std::vector<ScriptingFieldPtr>& out);
+// The field the class itself declares under the name, or null; allocates nothing (lookups on
+// a frame's path call it).
+ScriptingFieldPtr ManagedClassFindField(ScriptingClassPtr klass, const char* name);
 ScriptingClassPtr ManagedClassGetArrayClass(ScriptingClassPtr element);
 // "List`1" of the core library.
 bool ManagedClassIsGenericList(ScriptingClassPtr klass);
 // The second field of a List`1 class (its item array).
 ScriptingFieldPtr ManagedListGetItemsField(ScriptingClassPtr listClass);
+// The third and fourth fields of a List`1 class ("_size", "_version"); null for a class of
+// fewer fields.
+ScriptingFieldPtr ManagedListGetSizeField(ScriptingClassPtr listClass);
+ScriptingFieldPtr ManagedListGetVersionField(ScriptingClassPtr listClass);
 
 ScriptingTypePtr ManagedClassGetTypeRecord(ScriptingClassPtr klass);
 ScriptingClassPtr ManagedClassFromTypeRecord(ScriptingTypePtr type);

@@ -130,6 +130,53 @@ float LayoutSizeQuery::ResolveLayoutValue(Ref<RectTransform> rect, Ref<Selector>
     return result;
 }
 
+namespace {
+
+// One value's choice among the sources, as ResolveLayoutValue makes it: the highest priority
+// wins, then the largest value; negative (and NaN) values take no part.
+struct LayoutChoice
+{
+    float value = 0.0f;
+    int32_t priority = INT32_MIN;
+
+    bool Asks(int32_t p) const { return p >= priority; }
+    void Offer(int32_t p, float v)
+    {
+        if (!(v >= 0.0f))
+            return;
+        if (p > priority || v > value) {
+            value = v;
+            priority = p;
+        }
+    }
+};
+
+} // namespace
+
+void LayoutSizeQuery::SizesOf(Ref<RectTransform> rect, int32_t axis, float& min, float& preferred, float& flexible)
+{
+    min = preferred = flexible = 0.0f;
+    if (!Object::op_Implicit(rect))
+        return;
+    Ref<System::Collections::Generic::List<Ref<ILayoutSizeSource>>> sources =
+        TakeActiveComponents<ILayoutSizeSource>(rect);
+    LayoutChoice minimum, wanted, stretch;
+    for (int32_t i = 0; i < sources->get_Count(); ++i) {
+        Ref<ILayoutSizeSource> candidate = sources->get_Item(i);
+        const int32_t priority = candidate->get_layoutPriority();
+        if (minimum.Asks(priority))
+            minimum.Offer(priority, axis == 0 ? candidate->get_minWidth() : candidate->get_minHeight());
+        if (wanted.Asks(priority))
+            wanted.Offer(priority, axis == 0 ? candidate->get_preferredWidth() : candidate->get_preferredHeight());
+        if (stretch.Asks(priority))
+            stretch.Offer(priority, axis == 0 ? candidate->get_flexibleWidth() : candidate->get_flexibleHeight());
+    }
+    ListPool<Ref<ILayoutSizeSource>>::Release(sources);
+    min = minimum.value;
+    preferred = minimum.value > wanted.value ? minimum.value : wanted.value;
+    flexible = stretch.value;
+}
+
 } // namespace VorlaEngine::UI
 
 using VorlaEngine::UI::LayoutSizeQuery;

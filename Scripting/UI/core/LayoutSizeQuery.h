@@ -40,6 +40,9 @@ class LayoutSizeQuery final : public System::Object
     static float MinHeightOf(Ref<RectTransform> rect);
     static float PreferredHeightOf(Ref<RectTransform> rect);
     static float FlexibleHeightOf(Ref<RectTransform> rect);
+    // MinSizeOf, PreferredSizeOf and FlexibleSizeOf of one axis from one component query
+    // (the layout groups ask every child for the three).
+    static void SizesOf(Ref<RectTransform> rect, int32_t axis, float& min, float& preferred, float& flexible);
     // 0 and no source for a null rectangle; else the default unless a source wins.
     static float ResolveLayoutValue(Ref<RectTransform> rect, Ref<Selector> selector, float defaultValue,
                                     Ref<ILayoutSizeSource>& source);

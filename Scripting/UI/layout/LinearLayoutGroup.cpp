@@ -13,9 +13,7 @@ LinearLayoutGroup::LinearLayoutGroup() : m_Spacing(0.0f), m_ExpandChildWidth(tru
 void LinearLayoutGroup::ChildSizes(Ref<RectTransform> child, int32_t axis, float& min, float& preferred,
                                    float& flexible)
 {
-    min = LayoutSizeQuery::MinSizeOf(child, axis);
-    preferred = LayoutSizeQuery::PreferredSizeOf(child, axis);
-    flexible = LayoutSizeQuery::FlexibleSizeOf(child, axis);
+    LayoutSizeQuery::SizesOf(child, axis, min, preferred, flexible);
     if (axis == 0 ? m_ExpandChildWidth : m_ExpandChildHeight)
         flexible = Mathf::Max(flexible, 1.0f);
 }

@@ -75,6 +75,10 @@ TEST(ManagedCoreClasses, ListIsFilledThroughItsItemsField)
     ASSERT_NE(items, nullptr);
     EXPECT_STREQ(ManagedFieldGetName(items), "_items");
     EXPECT_EQ(ManagedTypeRecordGetKind(ManagedFieldGetTypeRecord(items)), 29); // one-dimensional array
+    // The count and version the bindings write are found by their places too.
+    EXPECT_STREQ(ManagedFieldGetName(ManagedListGetSizeField(listClass)), "_size");
+    EXPECT_STREQ(ManagedFieldGetName(ManagedListGetVersionField(listClass)), "_version");
+    EXPECT_EQ(ManagedListGetSizeField(list.Get()->GetClass()->m_Parent), nullptr) << "Object has no fields";
 
     const BridgeCore::Sample first[] = {{0.5f, 1}, {1.5f, 2}, {2.5f, 3}};
     FillInPlace(list.Get(), first, 3);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Scripting/UI/core/CanvasUpdateRegistry.h"
 #include "Scripting/UI/core/LayoutInterfaces.h"
 #include "Scripting/UI/core/LayoutRebuilder.h"
@@ -167,6 +167,7 @@ TEST_F(Layout, ThePriorityRuleAndDisabledElements)
         {"equal priorities: the larger", false, 0, true, {{-1, 30, 0}, {-1, 80, 0}}, 80, 0},
         {"a minimum above the preferred wins", false, 0, true, {{100, 30, 0}, {0, 80, 0}}, 100, 100},
         {"nothing usable: 0", false, 0, true, {{-1, -1, 0}}, 0, 0},
+        {"a higher priority wins though smaller", false, 0, true, {{-1, 80, 0}, {20, 30, 1}, {90, -1, 0}}, 30, 20},
     };
     for (const Row& row : rows) {
         ::GameObject* object = MakeRect(row.name);
@@ -179,6 +180,15 @@ TEST_F(Layout, ThePriorityRuleAndDisabledElements)
         }
         EXPECT_EQ(row.preferredWidth, LayoutSizeQuery::PreferredWidthOf(Rect(object))) << row.name;
         EXPECT_EQ(row.minWidth, LayoutSizeQuery::MinWidthOf(Rect(object))) << row.name;
+        // The three of an axis from one query, as the layout groups ask for them.
+        float min = -1, preferred = -1, flexible = -1;
+        LayoutSizeQuery::SizesOf(Rect(object), 0, min, preferred, flexible);
+        EXPECT_EQ(row.minWidth, min) << row.name;
+        EXPECT_EQ(row.preferredWidth, preferred) << row.name;
+        EXPECT_EQ(LayoutSizeQuery::FlexibleWidthOf(Rect(object)), flexible) << row.name;
+        LayoutSizeQuery::SizesOf(Rect(object), 1, min, preferred, flexible);
+        EXPECT_EQ(LayoutSizeQuery::MinHeightOf(Rect(object)), min) << row.name;
+        EXPECT_EQ(LayoutSizeQuery::PreferredHeightOf(Rect(object)), preferred) << row.name;
     }
     Ref<ILayoutSizeSource> source;
     EXPECT_EQ(0.0f,
