@@ -189,8 +189,9 @@ void RunPointActions(StageEnvironment& env, PathPointEvent& e, int32_t index, fl
 {
     InGameSystem::Statics& hub = InGameSystem::GetStatics();
     InGameControl& control = PointControl();
+    // Read only by the actions that span path points: a numbered event may run without a path.
     Ref<MovePath> path = env.cameraPath;
-    const float fraction = path->GetPointKey(index);
+    auto fraction = [&]() { return path->GetPointKey(index); };
     if (e.playerModeSwitch) {
         Ref<PlayerManager> manager = hub.playerManager;
         const Vector3 entry = DirectionTable::GetStatics().playerEntryOffset;
@@ -220,18 +221,18 @@ void RunPointActions(StageEnvironment& env, PathPointEvent& e, int32_t index, fl
         // The value is kept here; the player manager has no setter for it yet.
         if (e.playerValuePoints == 0)
             env.playerValue = e.playerValue;
-        env.playerValueTween = TimedTween(e.playerValueEasing, env.playerValue, e.playerValue, fraction,
+        env.playerValueTween = TimedTween(e.playerValueEasing, env.playerValue, e.playerValue, fraction(),
                                           path->GetPointKey(index + e.playerValuePoints));
     }
     if (e.playerEffectSwitch)
         ApplyPlayerEffect(env, e);
     if (e.speedSwitch)
-        env.speedTween = TimedTween(e.speedEasing, env.speedMultiplier, e.speedMultiplier, fraction,
+        env.speedTween = TimedTween(e.speedEasing, env.speedMultiplier, e.speedMultiplier, fraction(),
                                     path->GetPointKey(index + e.speedPoints));
     if (e.moveSwitch) {
         const float target = path->GetPointKey(index + e.movePoints);
         if (e.moveDuration > 0) {
-            env.easedMove = DeltaTween(e.moveEasing, e.moveDuration, fraction, target);
+            env.easedMove = DeltaTween(e.moveEasing, e.moveDuration, fraction(), target);
         } else {
             MoveCameraTo(env, env.scrolledDistance + path->GetPointDistance(index + e.movePoints) -
                                   path->GetPointDistance(index));
@@ -344,6 +345,34 @@ float StageEnvironment::ApplySettings(Ref<MovePath>, Ref<System::Object> point, 
             tarnic_string_new(tarnic_class_get_full_name(wrapper.GetException()->GetClass()).c_str())));
     }
     return result;
+}
+
+void StageEnvironment::RunEvent(int32_t index)
+{
+    Ref<Array<Ref<PathPointEvent>>> events = scenery ? scenery->events : nullptr;
+    Ref<PathPointEvent> e = events && index >= 0 && index < events->GetLength() ? events[index] : nullptr;
+    if (!e) {
+        if (!missingEventLogged) {
+            missingEventLogged = true;
+            VorlaEngine::Debug::LogError(
+                System::String::Format(tarnic_string_new("Stage event {0}: the stage has {1} events"), TarnicBox(index),
+                                       TarnicBox(events ? events->GetLength() : 0)));
+        }
+        return;
+    }
+    if (!e->enabled)
+        return;
+    const int32_t point = get_PointIndex();
+    float result = progress;
+    try {
+        if (e->spawnSwitch)
+            SpawnPointEnemy(*this, *e, point);
+        RunPointActions(*this, *e, point, result);
+    } catch (const TarnicExceptionWrapper& wrapper) {
+        VorlaEngine::Debug::LogError(System::String::Format(
+            tarnic_string_new("Stage event {0}: {1}"), TarnicBox(index),
+            tarnic_string_new(tarnic_class_get_full_name(wrapper.GetException()->GetClass()).c_str())));
+    }
 }
 
 } // namespace Game::InGame

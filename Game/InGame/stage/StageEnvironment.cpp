@@ -85,6 +85,7 @@ void StageEnvironment::Setup()
     mainLight = scenery->mainLight;
     mainLightTransform = mainLight->get_transform();
     mainLight->set_shadowCustomResolution(GameConfig::GetStatics().shadowResolutions[save->qualityLevel]);
+    missingEventLogged = false;
 
     LoadStageData(subStageNumber);
     active = true;
@@ -260,7 +261,8 @@ void StageEnvironment::Advance(float dt)
     }
 }
 
-// ApplySettings, the point handler, is in PathPointEvent.cpp with the point records.
+// ApplySettings, the point handler, and RunEvent are in PathPointEvent.cpp with the point
+// records.
 
 void StageEnvironment::Apply()
 {
@@ -577,6 +579,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::StageEnvironment, "Game.InGame", "StageEnviron
     b.Field("checkedRecords", &StageEnvironment::checkedRecords);
     b.Field("readRecord", &StageEnvironment::readRecord);
     b.Field("dataName", &StageEnvironment::dataName);
+    b.Field("missingEventLogged", &StageEnvironment::missingEventLogged);
     TarnicAddConstructor<StageEnvironment>(b);
     TARNIC_METHOD(b, StageEnvironment, Initialize);
     TARNIC_METHOD(b, StageEnvironment, Setup);
@@ -589,6 +592,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::StageEnvironment, "Game.InGame", "StageEnviron
     TARNIC_METHOD(b, StageEnvironment, Hold);
     TARNIC_METHOD(b, StageEnvironment, StopScroll);
     TARNIC_METHOD(b, StageEnvironment, GetPointTime);
+    TARNIC_METHOD(b, StageEnvironment, RunEvent);
     TARNIC_METHOD(b, StageEnvironment, get_PointIndex);
     TARNIC_METHOD(b, StageEnvironment, ShowArea);
     TARNIC_METHOD(b, StageEnvironment, HideArea);

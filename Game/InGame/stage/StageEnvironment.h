@@ -8,7 +8,7 @@
 // once when it is loaded (a bad header drops it, a bad record ends it). Main thread only.
 //
 // [SECTION] lifecycle: Initialize, Setup, Restart, StartScroll, Update, Shutdown
-// [SECTION] scroll: UpdateWait, UpdateEasedMove, Advance, Apply, Hold, StopScroll
+// [SECTION] scroll: UpdateWait, UpdateEasedMove, Advance, Apply, Hold, StopScroll, RunEvent
 // [SECTION] placement data: LoadStageData, SetStageData, SeekStageData, SpawnDue, SpawnRecord
 #pragma once
 
@@ -93,6 +93,11 @@ public:
     void Hold();
     void StopScroll() { scrolling = false; }
     float GetPointTime(int32_t index);
+    // Runs the scenery's numbered event `index` (bosses call it, e.g. at a defeat): the actions
+    // of a point record as the point handler carries them out, the spans and times counted
+    // from the point the camera passed last; the record's wait and loop are path moves and
+    // are left out. A number with no record logs once per stage and does nothing.
+    void RunEvent(int32_t index);
     int32_t get_PointIndex() const { return cursor.segment; }
     void ShowArea(int32_t index);
     void HideArea(int32_t index);
@@ -158,6 +163,8 @@ public:
     int32_t readRecord;
     // The data's name in the log ("stage1_1").
     Ref<System::String> dataName;
+    // A numbered event without a record was logged (only the first is).
+    bool missingEventLogged;
 
     // ---- internal ----
     float UpdateWait(float dt);

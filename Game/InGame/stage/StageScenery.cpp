@@ -2,6 +2,7 @@
 
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/stage/MovePath.h"
+#include "Game/InGame/stage/PathPointEvent.h"
 #include "Game/InGame/stage/StageArea.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Platform/tarnic/TarnicRegistration.h"
@@ -99,6 +100,7 @@ TARNIC_DEFINE_CLASS(Game::InGame::StageScenery, "Game.InGame", "StageScenery", [
     b.Field("areaCount", &StageScenery::areaCount);
     b.Field("nearClip", &StageScenery::nearClip);
     b.Field("backgroundColor", &StageScenery::backgroundColor);
+    b.Field("events", &StageScenery::events);
     TarnicAddConstructor<StageScenery>(b);
     TARNIC_METHOD(b, StageScenery, Setup);
     TARNIC_METHOD(b, StageScenery, Release);

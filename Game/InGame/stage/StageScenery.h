@@ -1,6 +1,7 @@
 // Game.InGame.StageScenery: the scenery root of a stage scene (on the GameObject tagged
 // "StageScenery"): the camera path, the placements' movement paths, the skybox and main
-// light, and the load areas, which the stage environment shows, hides and breaks by index.
+// light, the load areas, which the stage environment shows, hides and breaks by index, and
+// the stage's numbered events (point records the environment runs by number, off the path).
 //
 // Rules: an area index outside the areas array raises the index error; a missing main light
 // stops Setup with the null-reference error. Main thread only.
@@ -21,6 +22,7 @@ class Material;
 namespace Game::InGame {
 
 class MovePath;
+class PathPointEvent;
 class StageArea;
 
 class StageScenery final : public VorlaEngine::ScriptBehaviour
@@ -61,6 +63,9 @@ public:
     float nearClip;
     // The background camera's clear colour while the stage has no skybox.
     VorlaEngine::Color backgroundColor;
+    // The numbered events (StageEnvironment::RunEvent): entry i is event i; null or shorter
+    // lists leave the later numbers without one.
+    Ref<Array<Ref<PathPointEvent>>> events;
 };
 
 } // namespace Game::InGame

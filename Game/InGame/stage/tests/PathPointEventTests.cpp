@@ -1,6 +1,7 @@
 // The actions of the camera path's points, carried out by the stage environment's point
 // handler while its Update scrolls the camera along a real camera path at the fixed step of
-// the player loop: waits, spawns, loops, moves, fog and the boss display.
+// the player loop: waits, spawns, loops, moves, fog and the boss display, and the scenery's
+// numbered events run by number while the camera scrolls.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -539,6 +540,102 @@ TEST_F(PointEvents, OverlayAndFaderPointsTakeTheKeptEffectsAndLetThemGo)
     Frames(35);
     EXPECT_FALSE(kept->IsActive());
     EXPECT_FALSE(keptFader->IsActive());
+}
+
+// The scenery's numbered events, run by number in the middle of the scroll: each does its
+// record's actions (fog, shake, a speed change spanning points from the one the camera passed
+// last), the record's wait and loop stay off the path, a disabled record does nothing, and
+// numbers with no record log once between them and do nothing.
+TEST_F(PointEvents, NumberedEventsRunTheirActionsAndNumbersWithoutOneLogOnce)
+{
+    Ref<Game::InGame::StageScenery> scenery = m_Env->scenery;
+    scenery->events = Array<Ref<PathPointEvent>>::New(5);
+    auto event = [&](int32_t i) {
+        Ref<PathPointEvent> e = TarnicNew<PathPointEvent>();
+        e->enabled = true;
+        scenery->events[i] = e;
+        return e;
+    };
+    Ref<PathPointEvent> dark = event(1);
+    dark->fogSwitch = dark->fogOn = true;
+    dark->fogColor = VorlaEngine::Color(0.05f, 0.02f, 0.08f, 1);
+    dark->fogStart = 100;
+    dark->fogEnd = 700;
+    dark->shakeSwitch = true;
+    dark->shakeDuration = 1.5f;
+    dark->speedSwitch = true;
+    dark->speedMultiplier = 0.5f;
+    dark->speedPoints = 2;
+    // Path moves: a numbered event leaves them out.
+    dark->waitSwitch = true;
+    dark->waitTime = 5;
+    dark->loopSwitch = true;
+    dark->loopMode = 5;
+    dark->loopPointsBack = 2;
+    Ref<PathPointEvent> off = event(2);
+    off->enabled = false;
+    off->fogSwitch = true;
+    off->depthSwitch = true;
+    off->depthValue = 5;
+    Ref<PathPointEvent> light = event(3);
+    light->fogSwitch = light->fogOn = true;
+    light->fogColor = VorlaEngine::Color(0.3f, 0.1f, 0.4f, 1);
+    light->fogStart = 600;
+    light->fogEnd = 1000;
+    Ref<PathPointEvent> broken = event(4);
+    broken->depthSwitch = true;
+    broken->depthValue = 12;
+    broken->showAreaSwitch = true;
+    broken->showAreaIndex = 7; // the scenery has no areas
+    broken->fogSwitch = true;
+    Start();
+    ASSERT_GT(FramesUntilTold(3), 0);
+    Frames(2);
+    const float before = m_Env->scrolledDistance;
+    LogCapture log;
+
+    m_Env->RunEvent(1);
+    EXPECT_TRUE(Settings().GetFog());
+    EXPECT_FLOAT_EQ(100, Settings().GetFogStartDistance());
+    EXPECT_FLOAT_EQ(700, Settings().GetFogEndDistance());
+    EXPECT_FLOAT_EQ(1.5f, m_Control->shakeRemaining);
+    EXPECT_FLOAT_EQ(20, m_Control->shakeAmplitude);
+    // The speed eases from point 3, the last passed, to point 5.
+    EXPECT_FLOAT_EQ(m_Path->GetPointKey(3), m_Env->speedTween.startTime);
+    EXPECT_FLOAT_EQ(m_Path->GetPointKey(5) - m_Path->GetPointKey(3), m_Env->speedTween.duration);
+    EXPECT_FLOAT_EQ(0.5f, m_Env->speedTween.to);
+    EXPECT_FALSE(m_Env->waiting);
+    EXPECT_FLOAT_EQ(before, m_Env->scrolledDistance);
+    Frames(10);
+    EXPECT_GT(m_Env->scrolledDistance, before + 5 * kStep) << "no wait, no loop";
+    EXPECT_LT(m_Env->speedMultiplier, 1.0f);
+
+    m_Env->RunEvent(2);
+    EXPECT_TRUE(Settings().GetFog());
+    EXPECT_NE(5, m_Env->depthValue);
+    m_Env->RunEvent(3);
+    EXPECT_TRUE(Settings().GetFog());
+    EXPECT_FLOAT_EQ(600, Settings().GetFogStartDistance());
+    EXPECT_FLOAT_EQ(1000, Settings().GetFogEndDistance());
+    EXPECT_TRUE(log.Take().empty());
+
+    // Past the list, before it, and an empty entry: one report, nothing changed.
+    const float depth = m_Env->depthValue;
+    for (int32_t n : {7, -1, 0, 7})
+        m_Env->RunEvent(n);
+    EXPECT_EQ(1, log.Count("Stage event "));
+    EXPECT_TRUE(log.Contains("Stage event 7: the stage has 5 events"));
+    EXPECT_FLOAT_EQ(600, Settings().GetFogStartDistance());
+    EXPECT_FLOAT_EQ(depth, m_Env->depthValue);
+
+    // A record's bad index is logged with the event's number; the actions before it stay.
+    m_Env->RunEvent(4);
+    EXPECT_FLOAT_EQ(12, m_Env->depthValue);
+    EXPECT_TRUE(log.Contains("Stage event 4: System.IndexOutOfRangeException"));
+    EXPECT_TRUE(Settings().GetFog()) << "the fog after the fault is not applied";
+    const float later = m_Env->scrolledDistance;
+    Frames(5);
+    EXPECT_GT(m_Env->scrolledDistance, later + 2 * kStep) << "the scroll goes on";
 }
 
 } // namespace

@@ -73,6 +73,16 @@ Ref<Actor> Pooled(int32_t i)
     return control->GetPooledObject(i);
 }
 
+// The stage's numbered events of the defeat: as the boss begins to fall, once it is gone.
+constexpr int32_t kFallEvent = 1;
+constexpr int32_t kFallenEvent = 3;
+
+void RunStageEvent(int32_t index)
+{
+    if (Ref<StageEnvironment> stage = InGameSystem::GetStatics().stageEnvironment)
+        stage->RunEvent(index);
+}
+
 bool Finished(const Ref<Actor>& effect)
 {
     return !effect || !VorlaEngine::Object::op_Implicit(effect) || !effect->IsActive();
@@ -600,6 +610,7 @@ bool BossD::Defeat(float dt)
         SinkStart = Body ? Body->get_localPosition() : Vector3(0, 0, 0);
         SinkTime = 3.6667397f;
         BurstCount = 0;
+        RunStageEvent(kFallEvent);
         break;
     case 1: {
         BurstTimer -= dt;
@@ -652,6 +663,7 @@ bool BossD::Defeat(float dt)
         if (CorePart)
             CorePart->Disable();
         get_gameObject()->SetActive(false);
+        RunStageEvent(kFallenEvent);
         Phase = 4;
         break;
     }

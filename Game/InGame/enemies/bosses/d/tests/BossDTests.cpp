@@ -1,7 +1,7 @@
 // Boss D from the hub's enemy pool (row 58) with stand-in satellites at row 59, ticked by the
 // player loop at the fixed step: the opening's phases, the formation patterns of each stage
 // and the final gun, a stage falling while the player is dead, the satellites kept by id,
-// and what deactivation gives back.
+// what deactivation gives back, and the stage's numbered events its defeat runs.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -14,11 +14,14 @@
 #include "Game/InGame/enemies/behaviours/tests/FireIntervalFixture.h"
 #include "Game/InGame/enemies/bosses/d/BossD.h"
 #include "Game/InGame/enemies/bosses/d/EnemyBehaviour046.h"
+#include "Game/InGame/stage/PathPointEvent.h"
 #include "Game/InGame/stage/StageEnvironment.h"
+#include "Game/InGame/stage/StageScenery.h"
 #include "Game/framework/core/HxUtility.h"
 #include "Game/framework/data/DataAsset.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/particles/ParticleSystem.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
@@ -385,6 +388,52 @@ TEST_F(BossDFight, TheDefeatsDebrisGoesWithTheFirstBlastOfEvenBurstsAndTheSecond
                 DestroyObjectImmediate(
                     static_cast<::Object*>(ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
     }
+}
+
+// The last stage falls: the stage environment runs its event 1 as the defeat begins (the
+// sinking's first frame) and its event 3 with the boss gone, after the twenty bursts and the
+// first screen effect; each numbered event here sets the ground depth to its own value.
+TEST_F(BossDFight, TheDefeatRunsTheStagesEventOneAsItBeginsAndThreeOnceTheBossIsGone)
+{
+    MakePool(50, 10);
+    Ref<GameObject> background = Object("Background", nullptr);
+    Statics().control->backgroundCamera = background->AddComponent<VorlaEngine::Camera>();
+    Ref<StageEnvironment> stage = TarnicNew<StageEnvironment>();
+    stage->mainLightTransform = Object("Light", nullptr)->get_transform();
+    stage->scenery = Object("Scenery", nullptr)->AddComponent<StageScenery>();
+    const float depths[4] = {100, 11, 200, 33};
+    stage->scenery->events = Array<Ref<PathPointEvent>>::New(4);
+    for (int32_t i = 0; i < 4; ++i) {
+        Ref<PathPointEvent> e = TarnicNew<PathPointEvent>();
+        e->enabled = e->depthSwitch = true;
+        e->depthValue = depths[i];
+        stage->scenery->events[i] = e;
+    }
+    stage->depthValue = -1;
+    Statics().stageEnvironment = stage;
+
+    MakeBoss(6);
+    Run(5);
+    m_Boss->StageIndex = 2;
+    m_Boss->SetHitPoints(10);
+    LogCapture log;
+    m_Boss->ApplyDamage(0, 100, false, 1.0f);
+    ASSERT_EQ(3, m_Boss->StageIndex) << "the last stage fell";
+    EXPECT_FLOAT_EQ(-1, stage->depthValue) << "nothing before the defeat's first frame";
+    // The depth seen as each phase of the defeat is entered.
+    std::vector<std::pair<int32_t, float>> entered;
+    int32_t phase = m_Boss->Phase;
+    for (int f = 0; f < 600 && phase != 4; ++f) {
+        Run(1);
+        if (m_Boss->Phase != phase) {
+            phase = m_Boss->Phase;
+            entered.emplace_back(phase, stage->depthValue);
+        }
+    }
+    const std::vector<std::pair<int32_t, float>> expected = {{1, 11}, {2, 11}, {3, 11}, {4, 33}};
+    EXPECT_EQ(expected, entered);
+    EXPECT_FALSE(m_Boss->get_gameObject()->get_activeSelf()) << "event 3 comes with the boss gone";
+    EXPECT_EQ(0, log.Count("Stage event")) << "both events are in the list";
 }
 
 TEST_F(BossDFight, DeactivationGivesBackTheLightAndTheSkyboxClear)
