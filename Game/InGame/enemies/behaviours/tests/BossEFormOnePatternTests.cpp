@@ -702,6 +702,8 @@ TEST_F(BossEBeam, ErasesShotsWhileFiringThenFadesAndNarrowsWithRendererThreeKeep
     Run(30);
     EXPECT_FALSE(beam->get_IsBusy()) << "0.8 s of fade";
     EXPECT_FALSE(beam->m_BeamObject->get_activeSelf());
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(0.0f, beam->m_BeamRenderers[i]->get_color().a) << "faded out when busy clears, " << i;
     // Begun again after a finished beam it starts over.
     beam->Begin(0, 0);
     EXPECT_EQ(0, beam->m_Phase);

@@ -591,7 +591,8 @@ void BossE::Stop()
     for (int32_t i = 0; i < Length(markerTransforms); ++i)
         if (Live(markerTransforms[i]))
             markerTransforms[i]->SetParent(markerParent, true);
-    if (sprites)
+    // At the scene's end the pools return the boss after the stage's objects have gone.
+    if (Live(sprites))
         sprites->Hide();
     BossBase::Stop();
 }

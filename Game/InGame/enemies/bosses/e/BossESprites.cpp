@@ -119,7 +119,7 @@ void BossESprites::Animate(float dt)
 
 void BossESprites::Hide()
 {
-    if (m_GameObject)
+    if (VorlaEngine::Object::op_Implicit(m_GameObject))
         m_GameObject->SetActive(false);
     set_enabled(false);
 }

@@ -168,11 +168,9 @@ void EnemyBehaviour083::Fade(float dt)
     if (m_PhaseTime > 0.6f && m_Particles && m_Particles->GetLength() > 3 && m_Particles[3] &&
         m_Particles[3]->get_isPlaying())
         m_Particles[3]->Stop();
-    if (m_PhaseTime >= kFadeTime) {
-        Stop();
-        return;
-    }
-    const float t = m_PhaseTime / kFadeTime;
+    // The last frame of the fade draws its end (every sprite clear) before busy clears.
+    const bool done = m_PhaseTime >= kFadeTime;
+    const float t = done ? 1.0f : m_PhaseTime / kFadeTime;
     const float a = Easing::OutCubic(1, 0, t);
     const float s = Easing::OutQuint(1, 0, t);
     const int32_t n = m_BeamRenderers ? m_BeamRenderers->GetLength() : 0;
@@ -187,6 +185,8 @@ void EnemyBehaviour083::Fade(float dt)
             m_BeamTransforms[i]->set_localScale(scale);
         }
     }
+    if (done)
+        Stop();
 }
 
 void EnemyBehaviour083::Stop()

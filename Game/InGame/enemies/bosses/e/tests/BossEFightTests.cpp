@@ -44,6 +44,7 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/shaders/materials/Material.h"
+#include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/math/Random.h"
 #include "Scripting/VorlaEngine/rendering/Material.h"
 #include "Scripting/VorlaEngine/rendering/RenderSettings.h"
@@ -355,6 +356,22 @@ TEST_F(BossEFight, ResetStacksTheEntranceOverTheCycleAndStopRestoresTheSky)
     EXPECT_NEAR(0.125f, dark.b, 1e-6);
     EXPECT_NEAR(1.0f, dark.a, 1e-6);
     EXPECT_EQ(0.0f, SkyValue());
+}
+
+// A run that ends during the fight: the scene's objects go (the sprite group among them)
+// before the pools return the boss, whose stop then logs nothing.
+TEST_F(BossEFight, AStopAfterTheSpriteGroupHasGoneLogsNoError)
+{
+    Save()->gameOption = false;
+    Ref<BossE> boss = MakeBoss();
+    ASSERT_TRUE(boss);
+    Frames(60);
+    ASSERT_TRUE(boss->sprites);
+    DestroyObjectImmediate(static_cast<::Object*>(ManagedObjectGetNativePtr(boss->sprites->get_gameObject().Get())));
+    LogCapture log;
+    boss->Deactivate();
+    EXPECT_FALSE(log.Contains("Exception")) << "the stop after the sprite group's end";
+    EXPECT_FALSE(boss->IsActive());
 }
 
 TEST_F(BossEFight, ALampFadeDuringTheRedShiftAdvancesTheSharedTimerTwiceAFrame)

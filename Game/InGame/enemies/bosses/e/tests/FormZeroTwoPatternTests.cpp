@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "Game/InGame/effects/EffectPool.h"
+#include "Game/InGame/effects/SpriteActors.h"
 #include "Game/InGame/enemies/base/EnemyPart.h"
 #include "Game/InGame/enemies/behaviours/tests/FireIntervalFixture.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour076.h"
@@ -20,8 +22,10 @@
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour090.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour091.h"
 #include "Game/InGame/projectiles/Shot.h"
+#include "Runtime/objects/gameobject/Destruction.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
+#include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
 
 namespace {
 
@@ -98,8 +102,48 @@ protected:
         return a;
     }
 
+    // An effect pool whose only objects are one muzzle flash (081's effect row) and one
+    // spare of its kind.
+    void MakeFlashes()
+    {
+        Ref<Game::DataAsset> list = VorlaEngine::ManagedAsset::CreateInstance<Game::DataAsset>();
+        list->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(EnemyBehaviour081::kFlashEffect + 1);
+        for (int32_t i = 0; i <= EnemyBehaviour081::kFlashEffect; ++i) {
+            Ref<VorlaEngine::GameObject> prefab = Object("Flash", nullptr);
+            prefab->AddComponent<VorlaEngine::SpriteRenderer>();
+            prefab->AddComponent<SpritePart>();
+            prefab->SetActive(false);
+            list->m_Entries[i] = TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("row"), prefab,
+                                                                   i == EnemyBehaviour081::kFlashEffect ? 2 : 0);
+        }
+        m_Effects = TarnicNew<EffectPool>();
+        m_Effects->Create(10, list);
+        Statics().effectPool = m_Effects;
+    }
+    bool FlashShown()
+    {
+        Array<Ref<Game::Actor>>* slots = m_Effects->GetRowInstances(EnemyBehaviour081::kFlashEffect).Get();
+        for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
+            if (slots->Data()[j] && slots->Data()[j]->IsActive())
+                return true;
+        return false;
+    }
+    void DropFlashes()
+    {
+        Statics().effectPool = nullptr;
+        for (int32_t r = 0; m_Effects && m_Effects->m_Instances && r < m_Effects->m_Instances->GetLength(); ++r) {
+            Array<Ref<Game::Actor>>* slots = m_Effects->GetRowInstances(r).Get();
+            for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
+                if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
+                    DestroyObjectImmediate(
+                        static_cast<::Object*>(ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
+        }
+        m_Effects = nullptr;
+    }
+
     std::map<uint64_t, std::pair<int, Vector3>> m_Shots;
     std::function<void()> m_BeforeFrame;
+    Ref<EffectPool> m_Effects;
 };
 
 TEST_F(BossEPatterns, FormZeroAttacksFireTheirCountsAnglesAndTimes)
@@ -381,6 +425,7 @@ TEST_F(BossEPatterns, CrossFireAndRotorBurst)
         {"081 turns the rotor from 90 to 360 over 1 s, not at all from 0; stars spray every 0.11666899 s",
          [this] {
              for (float start : {90.0f, 0.0f}) {
+                 MakeFlashes();
                  Ref<EnemyBehaviour081> gun = Gun<EnemyBehaviour081>();
                  Ref<VorlaEngine::GameObject> rotor = Object("Rotor", nullptr);
                  rotor->get_transform()->set_localRotation(VorlaEngine::Quaternion::AngleAxis(start, Vector3(0, 0, 1)));
@@ -406,9 +451,17 @@ TEST_F(BossEPatterns, CrossFireAndRotorBurst)
                  if (start != 0) {
                      EXPECT_GT(last, 359.0f);
                  }
+                 // The frame whose start first finds the muzzle flash shown: the one after it fired.
+                 int flash = -1;
+                 m_BeforeFrame = [&] {
+                     if (flash < 0 && FlashShown())
+                         flash = g_Frame;
+                 };
                  Run(60);
+                 m_BeforeFrame = nullptr;
                  const std::vector<int> stars = BirthFrames(Row(22));
                  ASSERT_EQ(1u, stars.size()) << start;
+                 EXPECT_EQ(stars[0] + 1, flash) << "the muzzle flash comes with the first star";
                  const std::vector<Seen> star = Born(stars[0], stars[0] + 1, Row(22));
                  ASSERT_EQ(5u, star.size());
                  std::vector<int> sprays = BirthFrames(Row(17));
@@ -422,6 +475,7 @@ TEST_F(BossEPatterns, CrossFireAndRotorBurst)
                      EXPECT_EQ(3, gun->m_VolleyCount);
                  }
                  Reset();
+                 DropFlashes();
              }
          }},
     };
