@@ -217,15 +217,16 @@ TEST_F(PlayerProgramTest, TheStageOnePlaythroughReplaysFrameForFrameIntoStageTwo
         EXPECT_EQ(0, dateEnds(row)) << "stage " << row + 1 << " has no record";
 }
 
-// Stage 3's set piece rises in area 2, shown at point 1; point 2's timed wait is its first fight:
-// the gunship at the head of its line-up is engaged and its ring guns fire their 320-bullet
-// rings, which fill the field ahead of the craft before the wait ends.
+// Stage 3's set piece rises in area 2, shown at point 18; the hold at point 19 is its first
+// fight: the gunship at the head of its line-up is engaged and its ring guns fire their
+// 320-bullet rings, which fill the field ahead of the craft while the scroll holds (the
+// playthroughs' settings keep the craft, which nobody steers here, unhurt).
 TEST_F(PlayerProgramTest, StageThreesSetPieceEngagesItsGunshipWhosRingsFillTheField)
 {
-    ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "3"}));
+    ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "3", "-playthrough"}));
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string capture = (m_Bundle / "rings.png").string();
-    const PlayerRun run = Start({"-headless", "-frames", "540", "-capture", capture});
+    const PlayerRun run = Start({"-headless", "-frames", "2040", "-capture", capture});
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(0, run.exitStatus) << run.output;
     EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
@@ -242,15 +243,16 @@ TEST_F(PlayerProgramTest, StageThreesSetPieceEngagesItsGunshipWhosRingsFillTheFi
     EXPECT_GT(upper, 4 * lower);
 }
 
-// Stage 3's set piece begins its 8 s rise when point 1 shows area 2 (frame 377); 4 s later
-// (frame 617) its hull stands halfway up, half turned, above the ground that hid it at the
-// start: its two lit faces cover a large part of the view, and nothing is reported as an error.
+// Stage 3's set piece begins its 8 s rise when point 18 shows area 2 (frame 1841); 4 s later
+// (frame 2081), the scroll holding at point 19 over it, its hull stands halfway up, half
+// turned: its two lit faces cover a large part of the view, and nothing is reported as an
+// error.
 TEST_F(PlayerProgramTest, StageThreesSetPieceIsHalfwayUpItsRiseFourSecondsAfterItsAreaShows)
 {
-    ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "3"}));
+    ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "3", "-playthrough"}));
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string capture = (m_Bundle / "rise.png").string();
-    const PlayerRun run = Start({"-headless", "-frames", "617", "-capture", capture});
+    const PlayerRun run = Start({"-headless", "-frames", "2081", "-capture", capture});
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(0, run.exitStatus) << run.output;
     EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
