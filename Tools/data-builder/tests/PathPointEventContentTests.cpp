@@ -105,13 +105,20 @@ TEST(PathPointEventContent, EveryStageCarriesItsScriptOnItsCameraPath)
         // wait before its path's end is timed, so the camera reaches the end and the fight opens.
         EXPECT_EQ(stage == 1 ? 0 : 1, list->events[points - 2]->waitMode);
         if (stage == 3) {
-            // Boss H comes at point 9 and leaves at point 19, before boss C's warning.
-            ASSERT_LT(19, points - 3);
+            // Boss H comes at point 9 and leaves at point 19, before boss C's warning; between
+            // them only the set piece's holds (points 19, 20, 28, 30 and 32, which its line-up's
+            // falls end) stop the scroll.
+            ASSERT_LT(32, points - 3);
             Ref<PathPointEvent> midBoss = list->events[9];
             EXPECT_TRUE(midBoss->spawnSwitch);
             EXPECT_EQ(56, Game::InGame::DirectionTable::GetStatics().tenValues[midBoss->spawnIndex]);
-            for (int32_t i = 3; i < points - 3; ++i)
-                EXPECT_FALSE(list->events[i]->bossDisplaySwitch || list->events[i]->waitSwitch) << i;
+            for (int32_t i = 3; i < points - 3; ++i) {
+                const bool hold = i == 19 || i == 20 || i == 28 || i == 30 || i == 32;
+                EXPECT_FALSE(list->events[i]->bossDisplaySwitch) << i;
+                EXPECT_EQ(hold, list->events[i]->waitSwitch) << i;
+                if (hold)
+                    EXPECT_EQ(2, list->events[i]->waitMode) << i;
+            }
         }
         // The last point sets nothing: a new record's values.
         Ref<PathPointEvent> last = list->events[points - 1];

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Game/InGame/stage/MovePath.h"
+#include "Game/InGame/stage/PathPointEvent.h"
+#include "Game/InGame/stage/PathPointEventList.h"
 #include "Game/InGame/stage/SceneryLayer.h"
 #include "Game/InGame/stage/StageArea.h"
 #include "Game/InGame/stage/StageScenery.h"
@@ -28,6 +30,8 @@
 namespace {
 
 using Game::InGame::MovePath;
+using Game::InGame::PathPointEvent;
+using Game::InGame::PathPointEventList;
 using Game::InGame::SceneryLayer;
 using Game::InGame::StageArea;
 using Game::InGame::StageScenery;
@@ -67,6 +71,7 @@ TEST(StageSceneryContent, EveryStageSceneHoldsItsScenery)
         dynamic_array<int32_t> ids(kMemLabelTempAlloc);
         GetPersistentManager().GetInstanceIDsLoadedFromPath(level.c_str(), ids);
         StageScenery* scenery = nullptr;
+        PathPointEventList* pointEvents = nullptr;
         StageSetPiece* setPiece = nullptr;
         const GameObject* setPieceHolder = nullptr;
         int32_t layers = 0, particles = 0;
@@ -78,6 +83,8 @@ TEST(StageSceneryContent, EveryStageSceneHoldsItsScenery)
                 ASSERT_NE(nullptr, holder);
                 EXPECT_EQ(kStageSceneryTagNumber, holder->GetTag());
             }
+            if (PathPointEventList* found = InstanceOf<PathPointEventList>(object))
+                pointEvents = found;
             layers += InstanceOf<SceneryLayer>(object) != nullptr;
             if (StageSetPiece* found = InstanceOf<StageSetPiece>(object)) {
                 setPiece = found;
@@ -93,9 +100,9 @@ TEST(StageSceneryContent, EveryStageSceneHoldsItsScenery)
         ASSERT_TRUE(scenery->cameraPath);
         const int32_t points = scenery->cameraPath->get_PointCount();
         // Stages 2 and 3 carry their mid-stage bosses' points (G's 11, 15, 16; H's 19) and the
-        // boss warning after them.
+        // boss warning after them; stage 3 also its set piece's holds up to point 32.
         EXPECT_GE(points, 8);
-        EXPECT_LE(points, 24);
+        EXPECT_LE(points, 40);
         EXPECT_EQ((points - 1) * 5, scenery->cameraPath->sampleParams->GetLength());
         EXPECT_FLOAT_EQ(1, scenery->cameraPath->GetPointKey(points - 1));
         ASSERT_EQ(3, scenery->airPathCount);
@@ -130,6 +137,40 @@ TEST(StageSceneryContent, EveryStageSceneHoldsItsScenery)
                 up = up->GetParent();
             ASSERT_NE(nullptr, up);
             EXPECT_EQ(std::string("Area 2"), up->GetGameObjectPtr()->GetName()) << "the set piece is area 2's object";
+        }
+        if (stage == 3) {
+            // The set piece's course: area 2 shows before its first hold; the scroll holds
+            // (until an enemy of the line-up falls) at points 19 and 20 (gunship, wreck: point
+            // 20 then switches the battery's form), 28 (battery; the wing battery switches
+            // there), 30 (the wing battery, which the piece itself defeats) and 32 (the target,
+            // once the escorts are gone); the boss warning and the wait for an empty pool
+            // follow, so that boss C still comes in.
+            ASSERT_NE(nullptr, pointEvents);
+            ASSERT_TRUE(pointEvents->events);
+            ASSERT_EQ(points, pointEvents->events->GetLength());
+            std::vector<int32_t> holds, areaTwo, warnings, emptyWaits;
+            for (int32_t i = 0; i < points; ++i) {
+                Ref<PathPointEvent> e = pointEvents->events[i];
+                ASSERT_TRUE(e);
+                if (!e->enabled)
+                    continue;
+                if (e->waitSwitch && e->waitMode == 2)
+                    holds.push_back(i);
+                if (e->waitSwitch && e->waitMode == 1)
+                    emptyWaits.push_back(i);
+                if (e->showAreaSwitch && e->showAreaIndex == 2)
+                    areaTwo.push_back(i);
+                if (e->bossDisplaySwitch)
+                    warnings.push_back(i);
+            }
+            EXPECT_EQ((std::vector<int32_t>{19, 20, 28, 30, 32}), holds);
+            ASSERT_EQ(1u, areaTwo.size());
+            EXPECT_LT(areaTwo[0], 19);
+            ASSERT_EQ(1u, warnings.size());
+            EXPECT_GT(warnings[0], 32);
+            ASSERT_EQ(1u, emptyWaits.size());
+            EXPECT_GT(emptyWaits[0], warnings[0]);
+            EXPECT_LT(emptyWaits[0], points - 1);
         }
         for (int32_t id : ids) {
             if (Object* object = Object::IDToPointer(id))

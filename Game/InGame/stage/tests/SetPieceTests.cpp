@@ -4,6 +4,10 @@
 // a course of the stage environment's own camera path whose points hold the scroll.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "Game/InGame/control/InGameControl.h"
@@ -19,11 +23,18 @@
 #include "Game/InGame/stage/StageSetPiece.h"
 #include "Game/InGame/stage/tests/PathFixture.h"
 #include "Game/InGame/system/InGameSystem.h"
+#include "Game/framework/core/FrameworkServices.h"
 #include "Game/framework/core/HxUtility.h"
+#include "Game/framework/sound/SoundService.h"
 #include "Game/testing/PoolDefinitionFile.h"
+#include "Platform/cueaudio/CueAudio.h"
+#include "Platform/cueaudio/CueAudioFiles.h"
+#include "Platform/system/ApplicationFolders.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Runtime/testing/LogCapture.h"
+#include "Scripting/CueAudio/CueAudioPlugin.h"
+#include "Scripting/CueAudio/CueAudioProject.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/particles/ParticleSystem.h"
@@ -514,6 +525,79 @@ TEST_F(SetPieceCourse, TheCoursesWaitsHoldTheScrollUntilTheirEnemyFallsAndItsPoi
     for (const Ref<CueEnemy>& e : m_Enemies)
         EXPECT_EQ(1, e->defeats);
     EXPECT_TRUE(log.Problems().empty()) << log.Problems()[0];
+}
+
+// The course with the game's sound service over the audio kit's null sink: slot 0 holds a
+// sheet whose cue 246 is a tone, so that the form switches' sound is heard in the mix.
+class SetPieceCourseSound : public SetPieceCourse
+{
+protected:
+    void SetUp() override
+    {
+        SetPieceCourse::SetUp();
+        const std::string raw = m_Folder / "Raw";
+        std::filesystem::create_directories(raw);
+        CueAudioCueRecord cue;
+        cue.id = StageSetPiece::kFormCue;
+        cue.name = "form";
+        ASSERT_TRUE(CueAudioWriteFile(raw + "/Sound.acf", CueAudioWriteProject(48000)));
+        ASSERT_TRUE(CueAudioWriteFile(raw + "/SetPiece.cue", CueAudioWriteSheet({cue})));
+        ASSERT_TRUE(CueAudioWriteFile(raw + "/SetPiece.bank",
+                                      CueAudioWriteWaveBank({CueAudioMakeTone(48000, 480.0f, 0.5f, 0.5f, false)})));
+        m_SavedStreamingAssets = GetApplicationFolder(kApplicationFolderStreamingAssets).c_str();
+        SetApplicationFolder(kApplicationFolderStreamingAssets, raw.c_str());
+        Ref<GameObject> project = MakeObject("Sound Project", nullptr);
+        project->AddComponent<CueAudio::CueAudioProject>()->acfFile = tarnic_string_new("Sound.acf");
+        m_Sound = TarnicNew<Game::SoundService>();
+        m_Sound->Init(2, 4, 2);
+        ASSERT_TRUE(m_Sound->LoadCueSheet(0, tarnic_string_new("SetPiece.cue"), tarnic_string_new("SetPiece.bank")));
+        Game::FrameworkServices::GetStatics().sound = m_Sound;
+    }
+    void TearDown() override
+    {
+        Game::FrameworkServices::GetStatics().sound = nullptr;
+        if (m_Sound)
+            m_Sound->Finalize();
+        m_Sound = nullptr;
+        SetPieceCourse::TearDown();
+        SetApplicationFolder(kApplicationFolderStreamingAssets, m_SavedStreamingAssets.c_str());
+    }
+    // The loudest sample of the next 50 ms of the mix.
+    float Peak()
+    {
+        std::vector<float> block(2 * 480);
+        float peak = 0;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(480u, CueAudioNullSink_Read(block.data(), 480));
+            for (float v : block)
+                peak = std::max(peak, std::abs(v));
+        }
+        return peak;
+    }
+
+    Ref<Game::SoundService> m_Sound;
+    std::string m_SavedStreamingAssets;
+};
+
+TEST_F(SetPieceCourseSound, OnlyPoint28sFormSwitchPlaysItsCue)
+{
+    Begin();
+    EXPECT_LT(Peak(), 1e-4f) << "nothing plays before the line-up is fought";
+    ASSERT_TRUE(RunToWait(2));
+    m_Enemies[0]->Destroy(0, 1.0f);
+    // Point 20: enemy 2 switches without a sound.
+    ASSERT_TRUE(RunToWait(20));
+    m_Enemies[1]->Destroy(0, 1.0f);
+    Run(1);
+    ASSERT_EQ(1, m_Enemies[2]->switches);
+    EXPECT_LT(Peak(), 1e-4f) << "point 20's switch is silent";
+    // Point 28: enemy 3 switches and cue 246 plays.
+    ASSERT_TRUE(RunToWait(28));
+    EXPECT_LT(Peak(), 1e-4f);
+    m_Enemies[2]->Destroy(0, 1.0f);
+    Run(1);
+    ASSERT_EQ(1, m_Enemies[3]->switches);
+    EXPECT_GT(Peak(), 0.2f) << "point 28's switch plays the form cue";
 }
 
 } // namespace
