@@ -375,7 +375,7 @@ bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOpti
                                           : options.bootToCredits  ? &credits
                                           : options.bootToSample || !options.bootGame || options.sampleSprites > 1
                                               ? &sample
-                                                                   : nullptr;
+                                              : nullptr;
     std::vector<ContentBuild::FileSwap> fileSwaps;
     if (options.playthroughSettings)
         fileSwaps.push_back({"prefabs/ingame/settings.json", "playthroughs/settings.json"});

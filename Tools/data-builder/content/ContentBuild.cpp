@@ -598,7 +598,9 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
         state.resourcesFile = resources;
         state.AddMade(CreateObjectByClassID(PreloadData::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister),
                       resources, "|resources-preload");
-        const json list = manifest->value("resources", json::array());
+        // A scene built alone has no boot to load the listed prefabs (nor the other scenes'
+        // art they show).
+        const json list = swap != nullptr && swap->alone ? json::array() : manifest->value("resources", json::array());
         for (size_t i = 0; ok && i < list.size(); ++i) {
             const std::string at = "/resources/" + std::to_string(i);
             if (!list[i].is_object() || !list[i].contains("prefab") || !list[i]["prefab"].is_string()) {

@@ -28,7 +28,8 @@ public:
         std::string file;
         std::string overrides = "{}";
         std::string addedObjects = "[]";
-        // The build holds this scene alone, as build index 0 (`index` is not read).
+        // The build holds this scene alone, as build index 0 (`index` is not read), and lists
+        // no prefabs for the resource manager.
         bool alone = false;
     };
 

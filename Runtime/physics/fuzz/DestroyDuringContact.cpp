@@ -1,0 +1,287 @@
+// Scripts destroying objects of a small physics scene from the contact and trigger messages
+// of the fixed step, through the player loop on a clock the target advances. A ball with a
+// body bounces on a static ground sphere (its velocity turned down and up on alternate
+// frames: enter, stay, exit) inside a trigger zone, and a kinematic runner with a body goes
+// in and out of the zone (trigger enter, stay, exit). Deletion runs on the main thread when a
+// batch is flushed, and every input runs twice: both runs must tear the scene's objects down
+// in the same order at the same frames. The input is read two bytes a frame (up to eight
+// frames): the first picks the object (kObjectCount of them: each GameObject, body, collider
+// and script, and a second receiver on the ball), the
+// second the callback (the six contact and trigger messages, FixedUpdate) and, in its top
+// bit, a deferred destruction (Object.Destroy) instead of an immediate one. With
+// VORLA_FUZZ_WRITE_SEEDS=<folder> the start-up writes one seed per pair, both ways, the pair
+// given for every frame.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Platform/physx/PxRigidActor.h"
+#include "Platform/tarnic/TarnicRegistration.h"
+#include "Runtime/foundation/log/LogEntry.h"
+#include "Runtime/foundation/startup/InitCleanupCallbacks.h"
+#include "Runtime/objects/TypeRegistry.h"
+#include "Runtime/objects/delayed/DelayedCallManager.h"
+#include "Runtime/objects/gameobject/ComponentAdding.h"
+#include "Runtime/objects/gameobject/Destruction.h"
+#include "Runtime/objects/gameobject/GameObject.h"
+#include "Runtime/objects/lifecycle/BatchDelete.h"
+#include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/messages/MessageHandlerRegistration.h"
+#include "Runtime/objects/time/RealClock.h"
+#include "Runtime/objects/time/TimeManager.h"
+#include "Runtime/objects/transform/Transform.h"
+#include "Runtime/physics/PhysicsManager.h"
+#include "Runtime/physics/Rigidbody.h"
+#include "Runtime/physics/SphereCollider.h"
+#include "Runtime/player/EngineInitialization.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/scripting/behaviour/ScriptBehaviour.h"
+#include "Runtime/testing/DestructionFuzzing.h"
+#include "Runtime/testing/ManagedTestDomain.h"
+#include "Scripting/VorlaEngine/objects/Collision.h"
+#include "Scripting/VorlaEngine/physics/Colliders.h"
+
+using DestructionFuzzing::Heard;
+
+namespace {
+
+// New callbacks go at the end: a seed's second byte names its callback by index.
+const char* const kCallbacks[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit", "OnTriggerEnter",
+                                  "OnTriggerStay",    "OnTriggerExit",   "FixedUpdate"};
+const int kCallbackCount = static_cast<int>(sizeof(kCallbacks) / sizeof(kCallbacks[0]));
+const int kObjectCount = 15;
+const int kMaxFrames = 8;
+const uint32_t kReportAll = physx::PxPairFlag::eNOTIFY_TOUCH_FOUND | physx::PxPairFlag::eNOTIFY_TOUCH_PERSISTS |
+                            physx::PxPairFlag::eNOTIFY_TOUCH_LOST | physx::PxPairFlag::eNOTIFY_CONTACT_POINTS;
+
+double gNow = 10.0;
+double FakeClock()
+{
+    return gNow;
+}
+
+} // namespace
+
+namespace FuzzContactScripts {
+
+// Hears every contact and trigger message; the handlers read the message's object first, as
+// a game's handler does before it destroys something.
+class Toucher : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(Toucher, VorlaEngine::ScriptBehaviour)
+    void OnCollisionEnter(Ref<VorlaEngine::Collision> collision) { Touched(collision, "OnCollisionEnter"); }
+    void OnCollisionStay(Ref<VorlaEngine::Collision> collision) { Touched(collision, "OnCollisionStay"); }
+    void OnCollisionExit(Ref<VorlaEngine::Collision> collision) { Touched(collision, "OnCollisionExit"); }
+    void OnTriggerEnter(Ref<VorlaEngine::Collider> other) { Crossed(other, "OnTriggerEnter"); }
+    void OnTriggerStay(Ref<VorlaEngine::Collider> other) { Crossed(other, "OnTriggerStay"); }
+    void OnTriggerExit(Ref<VorlaEngine::Collider> other) { Crossed(other, "OnTriggerExit"); }
+    void FixedUpdate() { Heard("FixedUpdate"); }
+
+    static void Touched(Ref<VorlaEngine::Collision> collision, const char* callback)
+    {
+        if (collision != nullptr)
+            (void)collision->get_contacts();
+        Heard(callback);
+        // What the collision named may be gone now: the handler asks again.
+        if (collision != nullptr)
+            (void)VorlaEngine::Object::op_Inequality(collision->get_collider(), nullptr);
+    }
+    static void Crossed(Ref<VorlaEngine::Collider> other, const char* callback)
+    {
+        Heard(callback);
+        if (VorlaEngine::Object::op_Inequality(other, nullptr))
+            (void)other->get_attachedRigidbody();
+    }
+};
+
+} // namespace FuzzContactScripts
+
+TARNIC_DEFINE_CLASS(FuzzContactScripts::Toucher, "FuzzContactScripts", "Toucher", [](TarnicClassBuilder& b) {
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnCollisionEnter);
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnCollisionStay);
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnCollisionExit);
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnTriggerEnter);
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnTriggerStay);
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnTriggerExit);
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, FixedUpdate);
+})
+
+namespace {
+
+int32_t IDOf(const Object* object)
+{
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+Component* AddScript(GameObject& gameObject)
+{
+    auto* script = static_cast<::ScriptBehaviour*>(
+        AddComponent(gameObject, 114, FuzzContactScripts::Toucher::StaticClass(), nullptr));
+    if (script != nullptr)
+        script->SetEnabled(true);
+    return script;
+}
+
+struct ContactScene
+{
+    int32_t objects[kObjectCount] = {};
+    int32_t ballBody = 0, runnerBody = 0;
+    std::vector<int32_t> roots;
+};
+
+// A sphere collider of the radius on the object; with a body that reports every contact
+// when `body` is given.
+SphereCollider* AddSphere(GameObject& object, float radius, Rigidbody** body)
+{
+    auto* sphere = static_cast<SphereCollider*>(AddComponent(object, SphereCollider::kClassID));
+    if (sphere == nullptr)
+        return nullptr;
+    sphere->radius = radius;
+    if (body != nullptr) {
+        *body = static_cast<Rigidbody*>(AddComponent(object, Rigidbody::kClassID));
+        if (*body != nullptr)
+            (*body)->SetExtraPairFlags(kReportAll);
+    }
+    sphere->Create(body != nullptr ? *body : nullptr);
+    return sphere;
+}
+
+GameObject* Make(const char* name, const Vector3f& position)
+{
+    GameObject* object = CreateGameObjectWithTransform(name);
+    object->GetTransform()->SetPosition(position);
+    return object;
+}
+
+void BuildScene(ContactScene& scene)
+{
+    GameObject* ball = Make("Ball", Vector3f(0.0f, 0.55f, 0.0f));
+    Rigidbody* ballBody = nullptr;
+    SphereCollider* ballSphere = AddSphere(*ball, 0.5f, &ballBody);
+    scene.objects[0] = IDOf(ball);
+    scene.objects[1] = IDOf(ballBody);
+    scene.objects[2] = IDOf(ballSphere);
+    scene.objects[3] = IDOf(AddScript(*ball));
+    scene.objects[14] = IDOf(AddScript(*ball));
+    scene.ballBody = IDOf(ballBody);
+
+    GameObject* ground = Make("Ground", Vector3f(0.0f, -1.0f, 0.0f));
+    scene.objects[4] = IDOf(ground);
+    scene.objects[5] = IDOf(AddSphere(*ground, 1.0f, nullptr));
+    scene.objects[6] = IDOf(AddScript(*ground));
+
+    GameObject* zone = Make("Zone", Vector3f(0.0f, 0.5f, 0.0f));
+    SphereCollider* zoneSphere = static_cast<SphereCollider*>(AddComponent(*zone, SphereCollider::kClassID));
+    if (zoneSphere != nullptr) {
+        zoneSphere->radius = 2.0f;
+        zoneSphere->SetIsTrigger(true);
+        zoneSphere->Create(nullptr);
+    }
+    scene.objects[7] = IDOf(zone);
+    scene.objects[8] = IDOf(zoneSphere);
+    scene.objects[9] = IDOf(AddScript(*zone));
+
+    GameObject* runner = Make("Runner", Vector3f(1.0f, 0.5f, 0.0f));
+    Rigidbody* runnerBody = nullptr;
+    SphereCollider* runnerSphere = AddSphere(*runner, 0.25f, &runnerBody);
+    if (runnerBody != nullptr)
+        runnerBody->SetKinematic(true);
+    scene.objects[10] = IDOf(runner);
+    scene.objects[11] = IDOf(runnerBody);
+    scene.objects[12] = IDOf(runnerSphere);
+    scene.objects[13] = IDOf(AddScript(*runner));
+    scene.runnerBody = IDOf(runnerBody);
+    scene.roots = {IDOf(ball), IDOf(ground), IDOf(zone), IDOf(runner)};
+}
+
+// The frame's drive, on what is left: the ball falls on even frames and rises on odd ones,
+// the runner is inside the zone on even frames and far outside on odd ones.
+void DriveFrame(const ContactScene& scene, size_t frame)
+{
+    const bool even = frame % 2 == 0;
+    if (auto* ball = dynamic_cast<Rigidbody*>(Object::IDToPointer(scene.ballBody)))
+        ball->SetVelocity(Vector3f(0.0f, even ? -4.0f : 4.0f, 0.0f));
+    if (auto* runner = dynamic_cast<Rigidbody*>(Object::IDToPointer(scene.runnerBody)))
+        runner->SetPosition(even ? Vector3f(1.0f, 0.5f, 0.0f) : Vector3f(20.0f, 0.5f, 0.0f));
+}
+
+void DestroyScene(const ContactScene& scene)
+{
+    for (int32_t id : scene.roots) {
+        if (Object* object = Object::IDToPointer(id))
+            DestroyObjectImmediate(object);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ExecuteInitCallbacks();
+    // This build registers no code for the body; the target does, as the physics tests do.
+    RegisterClassID(Rigidbody::kClassID, &Rigidbody::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterClassID(SphereCollider::kClassID, &SphereCollider::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    InitializeEngine();
+    // Objects are freed when their batch is flushed, not when a thread gets to them.
+    DeleteBatchesInPlace();
+    SetStackTraceLogTypeForAll(kStackTraceLogNone);
+    FinishMessageRegistration();
+    ManagedTestDomainOptions options;
+    options.delayedCallManager = true;
+    if (!StartManagedTestDomain("vorla-fuzz-contact", options)) {
+        std::fprintf(stderr, "The fuzz target could not start its managed domain\n");
+        std::abort();
+    }
+    std::atexit(&RemoveManagedTestDomainFolder);
+    SetRealClockSource(&FakeClock);
+    auto* time = static_cast<TimeManager*>(
+        CreateObjectByClassID(TimeManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    time->Reset();
+    time->ResetTime(true);
+    SetManagerInContext(ManagerContext::kTimeManager, time);
+    auto* physics = static_cast<PhysicsManager*>(
+        CreateObjectByClassID(PhysicsManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    physics->Reset();
+    SetManagerInContext(ManagerContext::kPhysicsManager, physics);
+    physics->AwakeAfterLoad(0);
+    if (const char* seeds = std::getenv("VORLA_FUZZ_WRITE_SEEDS"))
+        DestructionFuzzing::WriteSeeds(seeds, kObjectCount, kCallbacks, kCallbackCount, kMaxFrames);
+    return 0;
+}
+
+namespace {
+
+// One run of the input on a new scene; the teardown order it gave.
+std::vector<int> RunInput(const uint8_t* data, size_t size)
+{
+    DestructionFuzzing::TornDown().clear();
+    ContactScene scene;
+    BuildScene(scene);
+    DestructionFuzzing::ListenForTeardown(scene.objects, kObjectCount);
+    // A frame first puts the new bodies in the scene.
+    PlayerLoop();
+    for (size_t at = 0, frame = 0; at + 2 <= size && frame < kMaxFrames; at += 2, ++frame) {
+        DestructionFuzzing::SetOrder(data + at, scene.objects, kObjectCount, kCallbacks, kCallbackCount);
+        DriveFrame(scene, frame);
+        // Two fixed steps a frame.
+        gNow += 0.04;
+        PlayerLoop();
+        DestructionFuzzing::EndFrame(frame);
+    }
+    DestructionFuzzing::CurrentOrder() = DestructionFuzzing::Order();
+    DestroyScene(scene);
+    // The pairs of the destroyed shapes leave the scene in a last step.
+    gNow += 0.04;
+    PlayerLoop();
+    return DestructionFuzzing::TornDown();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::vector<int> first = RunInput(data, size);
+    DestructionFuzzing::CompareRuns(first, RunInput(data, size));
+    return 0;
+}
