@@ -1,13 +1,16 @@
 // Scripts destroying objects of a small physics scene from the contact and trigger messages
-// of the fixed step, through the player loop on a clock the target advances. A ball with a
-// body bounces on a static ground sphere (its velocity turned down and up on alternate
-// frames: enter, stay, exit) inside a trigger zone, and a kinematic runner with a body goes
-// in and out of the zone (trigger enter, stay, exit). Deletion runs on the main thread when a
+// of the fixed step and from the particle messages, through the player loop on a clock the
+// target advances. A ball with a body bounces on a static ground sphere (its velocity turned
+// down and up on alternate frames: enter, stay, exit) inside a trigger zone, a kinematic
+// runner with a body goes in and out of the zone (trigger enter, stay, exit), and a particle
+// system whose trigger module speaks every frame drops a particle a frame onto a floor plane
+// (a particle collision). Deletion runs on the main thread when a
 // batch is flushed, and every input runs twice: both runs must tear the scene's objects down
 // in the same order at the same frames. The input is read two bytes a frame (up to eight
 // frames): the first picks the object (kObjectCount of them: each GameObject, body, collider
-// and script, and a second receiver on the ball), the
-// second the callback (the six contact and trigger messages, FixedUpdate) and, in its top
+// and script, a second receiver on the ball, the particle system, its renderer's mesh, its
+// GameObject, script and the floor plane's GameObject), the second the callback (the six
+// contact and trigger messages, FixedUpdate, the two particle messages) and, in its top
 // bit, a deferred destruction (Object.Destroy) instead of an immediate one. With
 // VORLA_FUZZ_WRITE_SEEDS=<folder> the start-up writes one seed per pair, both ways, the pair
 // given for every frame.
@@ -20,6 +23,7 @@
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Runtime/foundation/log/LogEntry.h"
 #include "Runtime/foundation/startup/InitCleanupCallbacks.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/delayed/DelayedCallManager.h"
 #include "Runtime/objects/gameobject/ComponentAdding.h"
@@ -31,15 +35,23 @@
 #include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
+#include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/modules/CollisionModule.h"
+#include "Runtime/particles/modules/TriggerModule.h"
+#include "Runtime/particles/rendering/ParticleSystemRenderer.h"
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
 #include "Runtime/player/EngineInitialization.h"
 #include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/behaviour/ScriptBehaviour.h"
 #include "Runtime/testing/DestructionFuzzing.h"
 #include "Runtime/testing/ManagedTestDomain.h"
 #include "Scripting/VorlaEngine/objects/Collision.h"
+#include "Scripting/VorlaEngine/objects/GameObject.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
+#include "Scripting/VorlaEngine/particles/ParticleSystem.h"
 #include "Scripting/VorlaEngine/physics/Colliders.h"
 
 using DestructionFuzzing::Heard;
@@ -47,10 +59,11 @@ using DestructionFuzzing::Heard;
 namespace {
 
 // New callbacks go at the end: a seed's second byte names its callback by index.
-const char* const kCallbacks[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit", "OnTriggerEnter",
-                                  "OnTriggerStay",    "OnTriggerExit",   "FixedUpdate"};
+const char* const kCallbacks[] = {"OnCollisionEnter", "OnCollisionStay",     "OnCollisionExit",
+                                  "OnTriggerEnter",   "OnTriggerStay",       "OnTriggerExit",
+                                  "FixedUpdate",      "OnParticleCollision", "OnParticleTrigger"};
 const int kCallbackCount = static_cast<int>(sizeof(kCallbacks) / sizeof(kCallbacks[0]));
-const int kObjectCount = 15;
+const int kObjectCount = 20;
 const int kMaxFrames = 8;
 const uint32_t kReportAll = physx::PxPairFlag::eNOTIFY_TOUCH_FOUND | physx::PxPairFlag::eNOTIFY_TOUCH_PERSISTS |
                             physx::PxPairFlag::eNOTIFY_TOUCH_LOST | physx::PxPairFlag::eNOTIFY_CONTACT_POINTS;
@@ -77,6 +90,13 @@ class Toucher : public VorlaEngine::ScriptBehaviour
     void OnTriggerStay(Ref<VorlaEngine::Collider> other) { Crossed(other, "OnTriggerStay"); }
     void OnTriggerExit(Ref<VorlaEngine::Collider> other) { Crossed(other, "OnTriggerExit"); }
     void FixedUpdate() { Heard("FixedUpdate"); }
+    void OnParticleCollision(Ref<VorlaEngine::GameObject> other)
+    {
+        Heard("OnParticleCollision");
+        if (VorlaEngine::Object::op_Inequality(other, nullptr))
+            (void)other->get_transform();
+    }
+    void OnParticleTrigger() { Heard("OnParticleTrigger"); }
 
     static void Touched(Ref<VorlaEngine::Collision> collision, const char* callback)
     {
@@ -105,6 +125,8 @@ TARNIC_DEFINE_CLASS(FuzzContactScripts::Toucher, "FuzzContactScripts", "Toucher"
     TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnTriggerStay);
     TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnTriggerExit);
     TARNIC_METHOD(b, FuzzContactScripts::Toucher, FixedUpdate);
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnParticleCollision);
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnParticleTrigger);
 })
 
 namespace {
@@ -126,7 +148,7 @@ Component* AddScript(GameObject& gameObject)
 struct ContactScene
 {
     int32_t objects[kObjectCount] = {};
-    int32_t ballBody = 0, runnerBody = 0;
+    int32_t ballBody = 0, runnerBody = 0, sparks = 0, mesh = 0;
     std::vector<int32_t> roots;
 };
 
@@ -192,7 +214,41 @@ void BuildScene(ContactScene& scene)
     scene.objects[12] = IDOf(runnerSphere);
     scene.objects[13] = IDOf(AddScript(*runner));
     scene.runnerBody = IDOf(runnerBody);
-    scene.roots = {IDOf(ball), IDOf(ground), IDOf(zone), IDOf(runner)};
+
+    // The particle system away from the bodies, over its floor plane (the plane's normal is
+    // the floor Transform's up axis).
+    GameObject* floor = Make("Floor", Vector3f(10.0f, 0.0f, 0.0f));
+    GameObject* emitter = Make("Sparks", Vector3f(10.0f, 0.0f, 0.0f));
+    auto* system = static_cast<ParticleSystem*>(AddComponent(*emitter, ParticleSystem::kClassID));
+    if (system != nullptr) {
+        system->GetEmissionModule().enabled = false;
+        CollisionModule& collision = system->GetCollisionModule();
+        collision.enabled = true;
+        collision.collisionMessages = true;
+        collision.planes[0] = IDOf(floor->GetTransform());
+        TriggerModule& trigger = system->GetTriggerModule();
+        trigger.enabled = true;
+    }
+    scene.objects[15] = IDOf(system);
+    // The system brings its renderer; the renderer's mesh is one of the targets.
+    auto* renderer =
+        static_cast<ParticleSystemRenderer*>(emitter->FindComponentExact(ParticleSystemRenderer::kClassID));
+    auto* mesh = static_cast<Mesh*>(CreateObjectByClassID(Mesh::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    if (renderer != nullptr && mesh != nullptr) {
+        const Vector3f corners[] = {Vector3f(-0.1f, 0, 0), Vector3f(0.1f, 0, 0), Vector3f(0, 0.1f, 0)};
+        const uint16_t triangle[] = {0, 1, 2};
+        mesh->SetVertices(corners, 3);
+        mesh->SetTriangles(triangle, 3, 0, kMeshTopologyTriangles, Mesh::kIndices16Bit);
+        renderer->SetMesh(0, mesh->GetInstanceID());
+        renderer->RebuildMeshCache();
+    }
+    scene.objects[16] = IDOf(mesh);
+    scene.mesh = IDOf(mesh);
+    scene.objects[17] = IDOf(emitter);
+    scene.objects[18] = IDOf(AddScript(*emitter));
+    scene.objects[19] = IDOf(floor);
+    scene.sparks = IDOf(system);
+    scene.roots = {IDOf(ball), IDOf(ground), IDOf(zone), IDOf(runner), IDOf(floor), IDOf(emitter)};
 }
 
 // The frame's drive, on what is left: the ball falls on even frames and rises on odd ones,
@@ -204,6 +260,13 @@ void DriveFrame(const ContactScene& scene, size_t frame)
         ball->SetVelocity(Vector3f(0.0f, even ? -4.0f : 4.0f, 0.0f));
     if (auto* runner = dynamic_cast<Rigidbody*>(Object::IDToPointer(scene.runnerBody)))
         runner->SetPosition(even ? Vector3f(1.0f, 0.5f, 0.0f) : Vector3f(20.0f, 0.5f, 0.0f));
+    // One particle falling onto the floor, hit in this frame's update.
+    if (auto* system = dynamic_cast<ParticleSystem*>(Object::IDToPointer(scene.sparks))) {
+        auto* wrapper = static_cast<VorlaEngine::ParticleSystem*>(GetManagedWrapper(system));
+        if (wrapper != nullptr)
+            wrapper->Emit(VorlaEngine::Vector3(0.0f, 0.6f, 0.0f), VorlaEngine::Vector3(0.0f, -10.0f, 0.0f), 1.0f,
+                          100.0f, VorlaEngine::Color32(255, 255, 255, 255));
+    }
 }
 
 void DestroyScene(const ContactScene& scene)
@@ -212,6 +275,8 @@ void DestroyScene(const ContactScene& scene)
         if (Object* object = Object::IDToPointer(id))
             DestroyObjectImmediate(object);
     }
+    if (Object* mesh = Object::IDToPointer(scene.mesh))
+        DestroySingleObject(mesh);
 }
 
 } // namespace
@@ -245,6 +310,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     physics->Reset();
     SetManagerInContext(ManagerContext::kPhysicsManager, physics);
     physics->AwakeAfterLoad(0);
+    // The time manager's first frames after its reset step differently from the later ones:
+    // every input starts after them.
+    for (int i = 0; i < 3; ++i) {
+        gNow += 0.04;
+        PlayerLoop();
+    }
     if (const char* seeds = std::getenv("VORLA_FUZZ_WRITE_SEEDS"))
         DestructionFuzzing::WriteSeeds(seeds, kObjectCount, kCallbacks, kCallbackCount, kMaxFrames);
     return 0;
@@ -259,7 +330,9 @@ std::vector<int> RunInput(const uint8_t* data, size_t size)
     ContactScene scene;
     BuildScene(scene);
     DestructionFuzzing::ListenForTeardown(scene.objects, kObjectCount);
-    // A frame first puts the new bodies in the scene.
+    // A frame of two fixed steps first puts the new bodies in the scene and finds the pairs
+    // that touch from the start, the same way in every run.
+    gNow += 0.04;
     PlayerLoop();
     for (size_t at = 0, frame = 0; at + 2 <= size && frame < kMaxFrames; at += 2, ++frame) {
         DestructionFuzzing::SetOrder(data + at, scene.objects, kObjectCount, kCallbacks, kCallbackCount);
