@@ -4,16 +4,19 @@
 // down and up on alternate frames: enter, stay, exit) inside a trigger zone, a kinematic
 // runner with a body goes in and out of the zone (trigger enter, stay, exit), and a particle
 // system whose trigger module speaks every frame drops a particle a frame onto a floor plane
-// (a particle collision). Deletion runs on the main thread when a
-// batch is flushed, and every input runs twice: both runs must tear the scene's objects down
-// in the same order at the same frames. The input is read two bytes a frame (up to eight
-// frames): the first picks the object (kObjectCount of them: each GameObject, body, collider
-// and script, a second receiver on the ball, the particle system, its renderer's mesh, its
-// GameObject, script and the floor plane's GameObject), the second the callback (the six
-// contact and trigger messages, FixedUpdate, the two particle messages) and, in its top
-// bit, a deferred destruction (Object.Destroy) instead of an immediate one. With
+// (a particle collision); the same bodies in 2D give the 2D contact and trigger messages. Deletion runs on the main
+// thread when a batch is flushed, and every input runs twice: both runs must tear the scene's objects down in the same
+// order at the same frames. The input is read two bytes a frame (up to eight frames): the first picks the object
+// (kObjectCount of them: each GameObject, body, collider and script, a second receiver on the ball, the particle
+// system, its renderer's mesh, its GameObject, script and the floor plane's GameObject, and the 2D objects), the second
+// the callback (the six contact and trigger messages, FixedUpdate, the two particle messages, the six 2D messages) and,
+// in its top bit, a deferred destruction (Object.Destroy) instead of an immediate one. With
 // VORLA_FUZZ_WRITE_SEEDS=<folder> the start-up writes one seed per pair, both ways, the pair
-// given for every frame.
+// given for every frame; the checked-in seeds are those of them that add coverage (libFuzzer's
+// -merge=1), and the findings.
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_fixture.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +42,9 @@
 #include "Runtime/particles/modules/CollisionModule.h"
 #include "Runtime/particles/modules/TriggerModule.h"
 #include "Runtime/particles/rendering/ParticleSystemRenderer.h"
+#include "Runtime/physics/2d/Collider2D.h"
+#include "Runtime/physics/2d/Physics2DSettings.h"
+#include "Runtime/physics/2d/Rigidbody2D.h"
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
@@ -49,6 +55,7 @@
 #include "Runtime/testing/DestructionFuzzing.h"
 #include "Runtime/testing/ManagedTestDomain.h"
 #include "Scripting/VorlaEngine/objects/Collision.h"
+#include "Scripting/VorlaEngine/objects/Collision2D.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/particles/ParticleSystem.h"
@@ -59,11 +66,12 @@ using DestructionFuzzing::Heard;
 namespace {
 
 // New callbacks go at the end: a seed's second byte names its callback by index.
-const char* const kCallbacks[] = {"OnCollisionEnter", "OnCollisionStay",     "OnCollisionExit",
-                                  "OnTriggerEnter",   "OnTriggerStay",       "OnTriggerExit",
-                                  "FixedUpdate",      "OnParticleCollision", "OnParticleTrigger"};
+const char* const kCallbacks[] = {"OnCollisionEnter",  "OnCollisionStay",    "OnCollisionExit",   "OnTriggerEnter",
+                                  "OnTriggerStay",     "OnTriggerExit",      "FixedUpdate",       "OnParticleCollision",
+                                  "OnParticleTrigger", "OnCollisionEnter2D", "OnCollisionStay2D", "OnCollisionExit2D",
+                                  "OnTriggerEnter2D",  "OnTriggerStay2D",    "OnTriggerExit2D"};
 const int kCallbackCount = static_cast<int>(sizeof(kCallbacks) / sizeof(kCallbacks[0]));
-const int kObjectCount = 20;
+const int kObjectCount = 34;
 const int kMaxFrames = 8;
 const uint32_t kReportAll = physx::PxPairFlag::eNOTIFY_TOUCH_FOUND | physx::PxPairFlag::eNOTIFY_TOUCH_PERSISTS |
                             physx::PxPairFlag::eNOTIFY_TOUCH_LOST | physx::PxPairFlag::eNOTIFY_CONTACT_POINTS;
@@ -75,6 +83,38 @@ double FakeClock()
 }
 
 } // namespace
+
+// This build registers no code for a 2D collider of its own: the target's circle, as the 2D
+// physics tests' (a circle of m_Radius around the Transform's origin).
+class FuzzCircleCollider2D : public Collider2D
+{
+    VORLA_OBJECT_CLASS(FuzzCircleCollider2D, Collider2D, 58)
+
+public:
+    FuzzCircleCollider2D(MemoryLabel label, CreationMode mode) : Collider2D(label, mode) {}
+
+    void CreateShape(int) override
+    {
+        Matrix4x4f matrix;
+        b2Body* body = GetRelativeTransform(nullptr, matrix);
+        const Vector3f centre = matrix.MultiplyPoint3(Vector3f(0.0f, 0.0f, 0.0f));
+        b2CircleShape shape;
+        shape.m_p.Set(centre.x, centre.y);
+        shape.m_radius = m_Radius;
+        b2FixtureDef definition;
+        definition.shape = &shape;
+        definition.density = 1.0f;
+        definition.isSensor = m_IsTrigger;
+        AddFixture(body, definition);
+        FinishShapes(body, matrix);
+    }
+    void SetPolygon(void*) override {}
+
+    float m_Radius = 0.5f;
+    bool m_IsTrigger = false;
+};
+
+VORLA_IMPLEMENT_OBJECT_CLASS(FuzzCircleCollider2D)
 
 namespace FuzzContactScripts {
 
@@ -97,6 +137,12 @@ class Toucher : public VorlaEngine::ScriptBehaviour
             (void)other->get_transform();
     }
     void OnParticleTrigger() { Heard("OnParticleTrigger"); }
+    void OnCollisionEnter2D(Ref<VorlaEngine::Collision2D> collision) { Touched2D(collision, "OnCollisionEnter2D"); }
+    void OnCollisionStay2D(Ref<VorlaEngine::Collision2D> collision) { Touched2D(collision, "OnCollisionStay2D"); }
+    void OnCollisionExit2D(Ref<VorlaEngine::Collision2D> collision) { Touched2D(collision, "OnCollisionExit2D"); }
+    void OnTriggerEnter2D(Ref<VorlaEngine::Collider2D> other) { Crossed2D(other, "OnTriggerEnter2D"); }
+    void OnTriggerStay2D(Ref<VorlaEngine::Collider2D> other) { Crossed2D(other, "OnTriggerStay2D"); }
+    void OnTriggerExit2D(Ref<VorlaEngine::Collider2D> other) { Crossed2D(other, "OnTriggerExit2D"); }
 
     static void Touched(Ref<VorlaEngine::Collision> collision, const char* callback)
     {
@@ -106,6 +152,18 @@ class Toucher : public VorlaEngine::ScriptBehaviour
         // What the collision named may be gone now: the handler asks again.
         if (collision != nullptr)
             (void)VorlaEngine::Object::op_Inequality(collision->get_collider(), nullptr);
+    }
+    static void Touched2D(Ref<VorlaEngine::Collision2D> collision, const char* callback)
+    {
+        Heard(callback);
+        if (collision != nullptr)
+            (void)VorlaEngine::Object::op_Inequality(collision->get_collider(), nullptr);
+    }
+    static void Crossed2D(Ref<VorlaEngine::Collider2D> other, const char* callback)
+    {
+        Heard(callback);
+        if (VorlaEngine::Object::op_Inequality(other, nullptr))
+            (void)other->get_attachedRigidbody();
     }
     static void Crossed(Ref<VorlaEngine::Collider> other, const char* callback)
     {
@@ -127,6 +185,12 @@ TARNIC_DEFINE_CLASS(FuzzContactScripts::Toucher, "FuzzContactScripts", "Toucher"
     TARNIC_METHOD(b, FuzzContactScripts::Toucher, FixedUpdate);
     TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnParticleCollision);
     TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnParticleTrigger);
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnCollisionEnter2D);
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnCollisionStay2D);
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnCollisionExit2D);
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnTriggerEnter2D);
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnTriggerStay2D);
+    TARNIC_METHOD(b, FuzzContactScripts::Toucher, OnTriggerExit2D);
 })
 
 namespace {
@@ -148,7 +212,7 @@ Component* AddScript(GameObject& gameObject)
 struct ContactScene
 {
     int32_t objects[kObjectCount] = {};
-    int32_t ballBody = 0, runnerBody = 0, sparks = 0, mesh = 0;
+    int32_t ballBody = 0, runnerBody = 0, sparks = 0, mesh = 0, ball2D = 0, runner2D = 0;
     std::vector<int32_t> roots;
 };
 
@@ -249,6 +313,47 @@ void BuildScene(ContactScene& scene)
     scene.objects[19] = IDOf(floor);
     scene.sparks = IDOf(system);
     scene.roots = {IDOf(ball), IDOf(ground), IDOf(zone), IDOf(runner), IDOf(floor), IDOf(emitter)};
+
+    // The same in 2D, far from the rest: a dynamic ball on a static ground circle inside a
+    // sensor zone, and a dynamic runner without gravity that goes in and out of the zone.
+    struct Part2D
+    {
+        const char* name;
+        Vector3f position;
+        float radius;
+        int bodyType; // -1: no body
+        bool trigger;
+        int first; // its objects' first index: GameObject, body (when any), collider, script
+    };
+    const Part2D parts[] = {{"Ball2D", Vector3f(30.0f, 0.55f, 0.0f), 0.5f, Rigidbody2D::kDynamic, false, 20},
+                            {"Ground2D", Vector3f(30.0f, -1.0f, 0.0f), 1.0f, -1, false, 24},
+                            {"Zone2D", Vector3f(30.0f, 0.5f, 0.0f), 2.0f, -1, true, 27},
+                            {"Runner2D", Vector3f(31.0f, 0.5f, 0.0f), 0.25f, Rigidbody2D::kDynamic, false, 30}};
+    for (const Part2D& part : parts) {
+        GameObject* object = Make(part.name, part.position);
+        scene.roots.push_back(IDOf(object));
+        int at = part.first;
+        scene.objects[at++] = IDOf(object);
+        if (part.bodyType >= 0) {
+            auto* body = static_cast<Rigidbody2D*>(AddComponent(*object, Rigidbody2D::kClassID));
+            if (body != nullptr) {
+                body->SetBodyType(part.bodyType);
+                if (part.first == 30)
+                    body->SetGravityScale(0.0f);
+            }
+            (part.first == 20 ? scene.ball2D : scene.runner2D) = IDOf(body);
+            scene.objects[at++] = IDOf(body);
+        }
+        auto* circle = static_cast<FuzzCircleCollider2D*>(AddComponent(*object, FuzzCircleCollider2D::kClassID));
+        if (circle != nullptr) {
+            circle->m_Radius = part.radius;
+            circle->m_IsTrigger = part.trigger;
+            circle->SetEnabled(true);
+            circle->Recreate(true, 0);
+        }
+        scene.objects[at++] = IDOf(circle);
+        scene.objects[at] = IDOf(AddScript(*object));
+    }
 }
 
 // The frame's drive, on what is left: the ball falls on even frames and rises on odd ones,
@@ -260,6 +365,11 @@ void DriveFrame(const ContactScene& scene, size_t frame)
         ball->SetVelocity(Vector3f(0.0f, even ? -4.0f : 4.0f, 0.0f));
     if (auto* runner = dynamic_cast<Rigidbody*>(Object::IDToPointer(scene.runnerBody)))
         runner->SetPosition(even ? Vector3f(1.0f, 0.5f, 0.0f) : Vector3f(20.0f, 0.5f, 0.0f));
+    if (auto* ball = dynamic_cast<Rigidbody2D*>(Object::IDToPointer(scene.ball2D)))
+        ball->SetVelocity(Vector2f(0.0f, even ? -4.0f : 4.0f));
+    if (auto* runner = dynamic_cast<Rigidbody2D*>(Object::IDToPointer(scene.runner2D)))
+        runner->GetGameObject().GetTransform()->SetPosition(even ? Vector3f(31.0f, 0.5f, 0.0f)
+                                                                 : Vector3f(50.0f, 0.5f, 0.0f));
     // One particle falling onto the floor, hit in this frame's update.
     if (auto* system = dynamic_cast<ParticleSystem*>(Object::IDToPointer(scene.sparks))) {
         auto* wrapper = static_cast<VorlaEngine::ParticleSystem*>(GetManagedWrapper(system));
@@ -287,6 +397,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // This build registers no code for the body; the target does, as the physics tests do.
     RegisterClassID(Rigidbody::kClassID, &Rigidbody::RegisterTypeOnce, nullptr, nullptr, nullptr);
     RegisterClassID(SphereCollider::kClassID, &SphereCollider::RegisterTypeOnce, nullptr, nullptr, nullptr);
+    RegisterClassID(Rigidbody2D::kClassID, &Rigidbody2D::RegisterTypeOnce, &Rigidbody2D::InitializeClass, nullptr,
+                    nullptr);
+    RegisterClassID(FuzzCircleCollider2D::kClassID, &FuzzCircleCollider2D::RegisterTypeOnce, nullptr, nullptr, nullptr);
     InitializeEngine();
     // Objects are freed when their batch is flushed, not when a thread gets to them.
     DeleteBatchesInPlace();
@@ -310,6 +423,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     physics->Reset();
     SetManagerInContext(ManagerContext::kPhysicsManager, physics);
     physics->AwakeAfterLoad(0);
+    auto* settings2D = static_cast<Physics2DSettings*>(
+        CreateObjectByClassID(Physics2DSettings::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
+    settings2D->Reset();
+    settings2D->AwakeAfterLoad(0);
+    SetManagerInContext(ManagerContext::kPhysics2DSettings, settings2D);
     // The time manager's first frames after its reset step differently from the later ones:
     // every input starts after them.
     for (int i = 0; i < 3; ++i) {
