@@ -93,6 +93,23 @@ inline void PrintOrder(const char* title, const std::vector<int>& order)
     std::fprintf(stderr, "\n");
 }
 
+// The clock the targets run the player loop on (SetRealClockSource(&FakeClock)): frames
+// advance it by fixed steps, so that what waits for time (deferred destruction, delayed
+// calls, fixed steps) comes at the same frame in every run.
+inline double& Now()
+{
+    static double now = 10.0;
+    return now;
+}
+inline double FakeClock()
+{
+    return Now();
+}
+inline void AdvanceClock(double seconds)
+{
+    Now() += seconds;
+}
+
 // Both runs' teardown orders: a difference ends the program with both printed.
 inline void CompareRuns(const std::vector<int>& first, const std::vector<int>& second)
 {

@@ -43,6 +43,7 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/testing/StandInClass.h"
+#include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/EngineInitialization.h"
@@ -450,6 +451,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::abort();
     }
     std::atexit(&RemoveManagedTestDomainFolder);
+    // Frames on a clock the target advances: deferred destruction and delayed calls come at the
+    // same frame in every run (on the machine's clock they came a frame earlier or later).
+    SetRealClockSource(&DestructionFuzzing::FakeClock);
     auto* time = static_cast<TimeManager*>(CreateObjectByClassID(5, 0, kMemLabelBaseObject, kCreateAndRegister));
     time->Reset();
     time->ResetTime(true);
@@ -460,6 +464,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     GetGraphicsCapabilities().renderTextureFormatSupported[0] = true;
     RenderTexturePool::InitializeClass();
     GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
+    // The time manager's first frames after its reset step differently from the later ones:
+    // every input starts after them.
+    for (int i = 0; i < 3; ++i) {
+        DestructionFuzzing::AdvanceClock(1.0 / 30.0);
+        PlayerLoop();
+        gDevice->ClearEntries();
+    }
+    if (gDevice->IsInsideFrame())
+        gDevice->EndFrame();
     if (const char* seeds = std::getenv("VORLA_FUZZ_WRITE_SEEDS"))
         DestructionFuzzing::WriteSeeds(seeds, kObjectCount, kCallbacks, kCallbackCount);
     return 0;
@@ -477,6 +490,7 @@ std::vector<int> RunInput(const uint8_t* data, size_t size)
     for (size_t at = 0, frame = 0; at + 2 <= size && frame < kMaxFrames; at += 2, ++frame) {
         DestructionFuzzing::SetOrder(data + at, scene.objects, kObjectCount, kCallbacks, kCallbackCount);
         DriveFrame(scene, frame);
+        DestructionFuzzing::AdvanceClock(1.0 / 30.0);
         PlayerLoop();
         // The recording device keeps what it was asked: start each frame from none.
         gDevice->ClearEntries();

@@ -76,12 +76,6 @@ const int kMaxFrames = 8;
 const uint32_t kReportAll = physx::PxPairFlag::eNOTIFY_TOUCH_FOUND | physx::PxPairFlag::eNOTIFY_TOUCH_PERSISTS |
                             physx::PxPairFlag::eNOTIFY_TOUCH_LOST | physx::PxPairFlag::eNOTIFY_CONTACT_POINTS;
 
-double gNow = 10.0;
-double FakeClock()
-{
-    return gNow;
-}
-
 } // namespace
 
 // This build registers no code for a 2D collider of its own: the target's circle, as the 2D
@@ -412,7 +406,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::abort();
     }
     std::atexit(&RemoveManagedTestDomainFolder);
-    SetRealClockSource(&FakeClock);
+    SetRealClockSource(&DestructionFuzzing::FakeClock);
     auto* time = static_cast<TimeManager*>(
         CreateObjectByClassID(TimeManager::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister));
     time->Reset();
@@ -431,7 +425,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The time manager's first frames after its reset step differently from the later ones:
     // every input starts after them.
     for (int i = 0; i < 3; ++i) {
-        gNow += 0.04;
+        DestructionFuzzing::AdvanceClock(0.04);
         PlayerLoop();
     }
     if (const char* seeds = std::getenv("VORLA_FUZZ_WRITE_SEEDS"))
@@ -450,20 +444,20 @@ std::vector<int> RunInput(const uint8_t* data, size_t size)
     DestructionFuzzing::ListenForTeardown(scene.objects, kObjectCount);
     // A frame of two fixed steps first puts the new bodies in the scene and finds the pairs
     // that touch from the start, the same way in every run.
-    gNow += 0.04;
+    DestructionFuzzing::AdvanceClock(0.04);
     PlayerLoop();
     for (size_t at = 0, frame = 0; at + 2 <= size && frame < kMaxFrames; at += 2, ++frame) {
         DestructionFuzzing::SetOrder(data + at, scene.objects, kObjectCount, kCallbacks, kCallbackCount);
         DriveFrame(scene, frame);
         // Two fixed steps a frame.
-        gNow += 0.04;
+        DestructionFuzzing::AdvanceClock(0.04);
         PlayerLoop();
         DestructionFuzzing::EndFrame(frame);
     }
     DestructionFuzzing::CurrentOrder() = DestructionFuzzing::Order();
     DestroyScene(scene);
     // The pairs of the destroyed shapes leave the scene in a last step.
-    gNow += 0.04;
+    DestructionFuzzing::AdvanceClock(0.04);
     PlayerLoop();
     return DestructionFuzzing::TornDown();
 }
