@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/foundation/callbacks/EngineCallbacks.h"
@@ -9,6 +10,7 @@
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/serialization/transfer/StoredMap.h"
+#include "Runtime/serialization/transfer/TypeTreeGenerator.h"
 
 VORLA_IMPLEMENT_OBJECT_CLASS(LightProbes)
 VORLA_REGISTER_ENGINE_CLASS(LightProbes, nullptr, nullptr, nullptr);
@@ -121,6 +123,9 @@ template <class TransferFunction> void LightProbes::TransferFields(TransferFunct
     transfer.Transfer(m_Data, "m_Data");
     transfer.Transfer(m_BakedCoefficients, "m_BakedCoefficients");
     transfer.Transfer(m_BakedLightOcclusion, "m_BakedLightOcclusion");
+    // The stored form marks the hull rays and positions ("Vector3f") as flow style.
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeGenerator>)
+        AddMetaFlagToNodesOfType(transfer.GetTypeTree(), "Vector3f", 0x200000);
     GetEngineCallbacks().onLightProbesChanged.Invoke();
 }
 

@@ -244,15 +244,7 @@ template <class TransferFunction> void Mesh::TransferFields(TransferFunction& tr
         // Every "Vector3f" node of the mesh's tree (bounds, blend-shape vertices) is
         // marked as stored in flow style, and its components inherit the mark as every
         // child inherits its parent's meta flags.
-        TypeTree& tree = transfer.GetTypeTree();
-        for (uint32_t i = 1; i < tree.GetNodeCount(); ++i) {
-            if (std::strcmp(TypeTreeIterator(&tree, i).Type(), "Vector3f") != 0)
-                continue;
-            const uint8_t level = tree.GetNode(i).m_Level;
-            tree.GetNode(i).m_MetaFlag |= 0x200000;
-            for (uint32_t child = i + 1; child < tree.GetNodeCount() && tree.GetNode(child).m_Level > level; ++child)
-                tree.GetNode(child).m_MetaFlag |= 0x200000;
-        }
+        AddMetaFlagToNodesOfType(transfer.GetTypeTree(), "Vector3f", 0x200000);
     }
 }
 

@@ -1,13 +1,7 @@
-// The game's boot as the data builder writes it, beside the sample level (which moves to
-// build index 1 with a scene root of its own):
-// - "resources.assets": the two state prefabs (screen faders), the status bar, the boot
-//   window and the root prefab (an overlay camera drawing the faders' layer over every
-//   scene camera), the first four listed by the resource manager under their paths;
-// - "level0": the boot object (Game.GameMain at 60 frames a second with the root prefab and
-//   a splash picture beneath it), the Game.BootState root tagged "SceneRoot" and the audio
-//   kit's project component; "level2" empty; "level3" the loading scene (a camera).
-// The script components' fields are written from managed instances: the builder starts the
-// managed domain of the Data folder when none runs yet.
+// What the data builder shares with the game's boot (its scenes and prefabs are content,
+// Content/scenes/boot.json and Content/prefabs/boot/): the tag numbers the game's scene roots
+// and camera rig carry, the resource manager's entries of "resources.assets", and the managed
+// domain the builder starts to write script components' fields from managed instances.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +19,6 @@ inline constexpr const char* kInGameRigTags[kInGameRigTagCount] = {"CameraRig", 
 // The tag of each stage scene's scenery root (Game.InGame.StageScenery), after the rig's.
 const uint16_t kStageSceneryTagNumber = 20007;
 inline constexpr const char* kStageSceneryTag = "StageScenery";
-// The layer the faders' overlays draw on, which only the root prefab's camera draws.
-const int kBootFaderLayer = 8;
 
 // One resource-manager entry: its path and the object's instance id and local id in
 // "resources.assets".
@@ -52,6 +44,3 @@ struct BootResources
 bool EnsureBuilderManagedDomain(const std::string& dataFolder, std::string* error);
 // Lists the game's assembly among the script assemblies (once).
 void AddGameAssembly(class ScriptAssemblyManager& manager);
-bool WriteBootResources(const std::string& dataFolder, BootResources& resources, std::string* error);
-// "level0", "level2", "level3" and the shared-assets files of those levels.
-bool WriteBootScenes(const std::string& dataFolder, const BootResources& resources, std::string* error);

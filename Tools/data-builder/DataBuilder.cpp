@@ -1,5 +1,6 @@
 #include "Tools/data-builder/DataBuilder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -301,8 +302,9 @@ bool WriteDataFolder(const char* dataFolder, const DataBuilderOptions& options, 
 
 namespace {
 
-// The boot from the content: the prefabs, the boot, title (or sample), empty and loading
-// scenes.
+// Local ids of the sample's sprite copies start past this (the sample scene's own are small).
+const int kSampleSpriteCopyFirstID = 1000;
+
 // The recorded playthroughs (Content/playthroughs/<name>/: input, expected state hashes)
 // beside the Data folder's files as "Playthroughs/<name>/", for the runs that replay them.
 bool CopyPlaythroughs(const std::string& contentFolder, const std::filesystem::path& data, std::string* error)
@@ -328,6 +330,25 @@ bool CopyPlaythroughs(const std::string& contentFolder, const std::filesystem::p
     return true;
 }
 
+// The sample's sprite copies past its own sprite (`sprites` in all): instances of the
+// content's sprite prefab, each moved to its place on the grid, as a scene's objects.
+std::string SampleSpriteCopies(int sprites)
+{
+    std::string text = "[";
+    for (int i = 1; i < sprites; ++i) {
+        float position[3];
+        GetSampleSpritePosition(i, position);
+        char entry[256];
+        std::snprintf(entry, sizeof(entry),
+                      "%s{\"id\": %d, \"prefab\": \"prefabs/sample/sprite.json\", \"overrides\": "
+                      "{\"2\": {\"m_LocalPosition\": [%.9g, %.9g, %.9g]}}}",
+                      i == 1 ? "" : ", ", kSampleSpriteCopyFirstID + i, static_cast<double>(position[0]),
+                      static_cast<double>(position[1]), static_cast<double>(position[2]));
+        text += entry;
+    }
+    return text + "]";
+}
+
 bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOptions& options,
                         const std::string& metadata, std::string* error)
 {
@@ -347,11 +368,14 @@ bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOpti
     ContentBuild::SceneSwap sample;
     sample.index = 1;
     sample.file = "scenes/sample.json";
+    sample.alone = !options.bootGame;
+    sample.addedObjects = SampleSpriteCopies(options.sampleSprites);
     const ContentBuild::SceneSwap* swap = options.uiSample         ? &uiSample
                                           : options.startStage > 0 ? &stageStart
                                           : options.bootToCredits  ? &credits
-                                          : options.bootToSample   ? &sample
-                                                                   : nullptr;
+                                          : options.bootToSample || !options.bootGame || options.sampleSprites > 1
+                                              ? &sample
+                                              : nullptr;
     std::vector<ContentBuild::FileSwap> fileSwaps;
     if (options.playthroughSettings)
         fileSwaps.push_back({"prefabs/ingame/settings.json", "playthroughs/settings.json"});
@@ -386,27 +410,7 @@ bool WriteDataFolderFiles(const std::filesystem::path& data, const DataBuilderOp
                WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
                WriteLitStage(data.string(), stage, error) && WriteCommonFiles(data, options.damagedFont, error);
     }
-    if (!options.bootGame) {
-        return WriteGlobalGameManagers((data / "globalgamemanagers").string(), options, nullptr, error) &&
-               WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
-               WriteSampleLevel(data.string(), options.sampleSprites, error) &&
-               WriteCommonFiles(data, options.damagedFont, error) &&
-               tarnic_metadata_write_file(metadata.c_str(), error);
-    }
-    if (options.sampleSprites == 1)
-        return WriteContentScenes(data, options, metadata, error);
-    // The script components' fields come from managed instances, so the domain starts first.
-    BootResources resources;
-    DataBuilderOptions boot = options;
-    boot.scenes = {"Assets/Scenes/Boot.scene", "Assets/Scenes/Sample.scene", "Assets/Scenes/Empty.scene",
-                   "Assets/Scenes/Loading.scene"};
-    return tarnic_metadata_write_file(metadata.c_str(), error) && EnsureBuilderManagedDomain(data.string(), error) &&
-           WriteBootResources(data.string(), resources, error) &&
-           WriteGlobalGameManagers((data / "globalgamemanagers").string(), boot, &resources, error) &&
-           WritePreloadDataFile((data / "globalgamemanagers.assets").string(), error) &&
-           WriteBootScenes(data.string(), resources, error) &&
-           WriteSampleLevelAt(data.string(), 1, options.sampleSprites, kBootSceneRootTagNumber, error) &&
-           WriteCommonFiles(data, options.damagedFont, error);
+    return WriteContentScenes(data, options, metadata, error);
 }
 
 // The files every Data folder has: built-in resources, effect shaders, the audio data and

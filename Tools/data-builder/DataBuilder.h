@@ -23,11 +23,11 @@ struct DataBuilderOptions
     std::vector<int32_t> stackTraceTypes;
     // The build settings' preferred graphics APIs (renderer codes, most preferred first).
     std::vector<int32_t> graphicsAPIs;
-    // The sample level's sprite objects (the first one carries the script; 0 for none).
+    // Above 1: the boot leads to the sample level with this many sprite objects (its own, which
+    // carries the script, and copies of Content/prefabs/sample/sprite.json around it).
     int sampleSprites = 1;
-    // The game's boot (Tools/data-builder/BootGame.h): the boot scene at build index 0, the
-    // title (or the sample) at 1, an empty scene at 2 and the loading scene at 3. Off: the sample alone at
-    // level0, as the player's own tests start it.
+    // The game's boot: the scenes Content/data.json lists, the boot at build index 0. Off: the
+    // sample (Content/scenes/sample.json) alone at level0, as the player's own tests start it.
     bool bootGame = true;
     // The lit stage (Tools/data-builder/LitStage.h) at level0 in place of the sample, alone
     // (bootGame is not read); litStageLights off writes it without its lights.

@@ -1,6 +1,6 @@
 // vorla-data-builder <Data folder> [-sprites N | -stage N | -ui-sample | -lit-stage [-no-light]
-// [-damaged-font]]: writes the sample Data folder the player starts from; -sprites gives its
-// level N sprite objects (1 by default); -stage N starts stage N (1-5) of a fresh save instead
+// [-damaged-font]]: writes the Data folder the player starts from; -sprites N boots to the
+// sample level with N sprite objects in place of the title; -stage N starts stage N (1-5) of a fresh save instead
 // of the sample; -ui-sample starts the UI sample (Content/scenes/ui-sample.json) in place of
 // the boot; -lit-stage writes the lit stage in its place, -no-light without its lights,
 // -damaged-font with the built-in font's data damaged; -credits boots to the staff roll in

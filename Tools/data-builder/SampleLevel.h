@@ -1,9 +1,8 @@
-// The sample's first level as the data builder writes it: "level0" holds the main camera
-// (orthographic, a solid clear colour of the sample's own) and the sprite objects, each a
-// GameObject with a sprite renderer, the first one also with the Game.Sample.SampleMover
-// script; "sharedassets0.assets" holds the sprite's texture (an image drawn here, loaded
-// from PNG data), the sprite, its shader (the shader language with a GLSL ES 3 program)
-// and its material. Every file is written by the engine's serialized-file writer.
+// The sample's sprite art as the data builder draws it (the sample level itself is content,
+// Content/scenes/sample.json): the sprite's texture (an image drawn here, loaded from PNG
+// data), the sprite, its shader (the shader language with a GLSL ES 3 program) and its
+// material, and the game's other sprite art of the same five objects. Every file is written
+// by the engine's serialized-file writer.
 #pragma once
 
 #include <cstdint>
@@ -103,12 +102,3 @@ bool AddSampleSharedAsset(SerializedFileWriter& writer, int64_t localID, Object&
 // Local ids of the sprite and its material in the sample's shared-assets file.
 const int64_t kSampleSpriteLocalID = 3;
 const int64_t kSampleMaterialLocalID = 5;
-
-// Writes "sharedassets0.assets" and "level0" into the Data folder: `sprites` sprite objects
-// (the first at the origin with the script, the others in a grid around it). False with
-// the reason.
-bool WriteSampleLevel(const std::string& dataFolder, int sprites, std::string* error);
-// The same as build index `index` ("level<index>" and "sharedassets<index>.assets"); a
-// rootTag other than 0 adds the scene's root object "Sample Root", tagged so, with the
-// Game.Sample.SampleRoot script.
-bool WriteSampleLevelAt(const std::string& dataFolder, int index, int sprites, uint16_t rootTag, std::string* error);

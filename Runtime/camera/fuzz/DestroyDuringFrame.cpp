@@ -43,6 +43,7 @@
 #include "Runtime/objects/managers/ManagerContext.h"
 #include "Runtime/objects/messages/MessageHandlerRegistration.h"
 #include "Runtime/objects/testing/StandInClass.h"
+#include "Runtime/objects/time/RealClock.h"
 #include "Runtime/objects/time/TimeManager.h"
 #include "Runtime/objects/transform/Transform.h"
 #include "Runtime/player/EngineInitialization.h"
@@ -54,6 +55,7 @@
 #include "Runtime/settings/ScreenManager.h"
 #include "Runtime/shaders/assets/Shader.h"
 #include "Runtime/shaders/materials/Material.h"
+#include "Runtime/testing/DestructionFuzzing.h"
 #include "Runtime/testing/ManagedTestDomain.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
@@ -77,33 +79,7 @@ const int kCallbackCount = static_cast<int>(sizeof(kCallbacks) / sizeof(kCallbac
 const int kObjectCount = 28;
 const int kMaxFrames = 8;
 
-// This frame's order: the callback by name, the object by instance id, deferred or not.
-struct Order
-{
-    const char* callback = nullptr;
-    int32_t target = 0;
-    bool deferred = false;
-};
-Order gOrder;
-// VORLA_FUZZ_TRACE set: each destruction a callback makes is printed.
-bool gTrace = false;
-
-void Heard(const char* callback)
-{
-    if (gOrder.callback == nullptr || std::string(gOrder.callback) != callback)
-        return;
-    const int32_t target = gOrder.target;
-    gOrder.target = 0;
-    if (target == 0 || Object::IDToPointer(target) == nullptr)
-        return;
-    if (gTrace)
-        std::fprintf(stderr, "destroy %d from %s%s\n", target, callback, gOrder.deferred ? " (deferred)" : "");
-    auto* wrapper = static_cast<VorlaEngine::Object*>(GetManagedWrapperForInstanceID(target));
-    if (gOrder.deferred)
-        VorlaEngine::Object::Destroy(Ref<VorlaEngine::Object>(wrapper));
-    else
-        VorlaEngine::Object::DestroyImmediate(Ref<VorlaEngine::Object>(wrapper));
-}
+using DestructionFuzzing::Heard;
 
 // The skinned renderer has no class id of its own yet: the target gives it one no engine
 // class uses, as the skinning tests do.
@@ -440,25 +416,6 @@ void DriveFrame(const FrameScene& scene, size_t frame)
     GetGUIEventManager().QueueEvent(event);
 }
 
-// The order in which the scene's objects were torn down: the object's index + 1, and after
-// each frame the negated frame number.
-std::vector<int> gTornDown;
-
-void HeardTeardown(void* userData, Object*, int eventType)
-{
-    // The sender is being destroyed: only its index (the listener's data) is read.
-    if (eventType == kObjectEventBeingDestroyed)
-        gTornDown.push_back(static_cast<int>(reinterpret_cast<intptr_t>(userData)));
-}
-
-void ListenForTeardown(const FrameScene& scene)
-{
-    for (int i = 0; i < kObjectCount; ++i) {
-        if (Object* object = Object::IDToPointer(scene.objects[i]))
-            object->AddEvent(&HeardTeardown, reinterpret_cast<void*>(static_cast<intptr_t>(i + 1)));
-    }
-}
-
 void DestroyScene(const FrameScene& scene)
 {
     for (int32_t id : scene.roots) {
@@ -474,24 +431,6 @@ void DestroyScene(const FrameScene& scene)
         GetRenderTexturePool().ReleaseAll();
 }
 
-void WriteSeeds(const char* folder)
-{
-    for (int object = 0; object < kObjectCount; ++object) {
-        for (int callback = 0; callback < kCallbackCount; ++callback) {
-            for (int deferred = 0; deferred < 2; ++deferred) {
-                const std::string path = std::string(folder) + "/" + std::to_string(object) + "-" +
-                                         kCallbacks[callback] + (deferred != 0 ? "-deferred" : "");
-                const uint8_t bytes[2] = {static_cast<uint8_t>(object),
-                                          static_cast<uint8_t>(callback | (deferred != 0 ? 0x80 : 0))};
-                if (FILE* out = std::fopen(path.c_str(), "wb")) {
-                    std::fwrite(bytes, 1, sizeof(bytes), out);
-                    std::fclose(out);
-                }
-            }
-        }
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -501,7 +440,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     InitializeEngine();
     // Objects are freed when their batch is flushed, not when a thread gets to them.
     DeleteBatchesInPlace();
-    gTrace = std::getenv("VORLA_FUZZ_TRACE") != nullptr;
     // Every input logs the scene's warnings; symbolising a stack trace for each would make
     // the seeds alone take minutes.
     SetStackTraceLogTypeForAll(kStackTraceLogNone);
@@ -513,6 +451,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::abort();
     }
     std::atexit(&RemoveManagedTestDomainFolder);
+    // Frames on a clock the target advances: deferred destruction and delayed calls come at the
+    // same frame in every run (on the machine's clock they came a frame earlier or later).
+    SetRealClockSource(&DestructionFuzzing::FakeClock);
     auto* time = static_cast<TimeManager*>(CreateObjectByClassID(5, 0, kMemLabelBaseObject, kCreateAndRegister));
     time->Reset();
     time->ResetTime(true);
@@ -523,8 +464,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     GetGraphicsCapabilities().renderTextureFormatSupported[0] = true;
     RenderTexturePool::InitializeClass();
     GetScreenManager().SetResolutionImmediate(64, 64, true, 0);
+    // The time manager's first frames after its reset step differently from the later ones:
+    // every input starts after them.
+    for (int i = 0; i < 3; ++i) {
+        DestructionFuzzing::AdvanceClock(1.0 / 30.0);
+        PlayerLoop();
+        gDevice->ClearEntries();
+    }
+    if (gDevice->IsInsideFrame())
+        gDevice->EndFrame();
     if (const char* seeds = std::getenv("VORLA_FUZZ_WRITE_SEEDS"))
-        WriteSeeds(seeds);
+        DestructionFuzzing::WriteSeeds(seeds, kObjectCount, kCallbacks, kCallbackCount);
     return 0;
 }
 
@@ -533,34 +483,25 @@ namespace {
 // One run of the input on a new scene; the teardown order it gave.
 std::vector<int> RunInput(const uint8_t* data, size_t size)
 {
-    gTornDown.clear();
+    DestructionFuzzing::TornDown().clear();
     FrameScene scene;
     BuildScene(scene);
-    ListenForTeardown(scene);
+    DestructionFuzzing::ListenForTeardown(scene.objects, kObjectCount);
     for (size_t at = 0, frame = 0; at + 2 <= size && frame < kMaxFrames; at += 2, ++frame) {
-        gOrder.callback = kCallbacks[data[at + 1] % 0x80 % kCallbackCount];
-        gOrder.target = scene.objects[data[at] % kObjectCount];
-        gOrder.deferred = (data[at + 1] & 0x80) != 0;
+        DestructionFuzzing::SetOrder(data + at, scene.objects, kObjectCount, kCallbacks, kCallbackCount);
         DriveFrame(scene, frame);
+        DestructionFuzzing::AdvanceClock(1.0 / 30.0);
         PlayerLoop();
         // The recording device keeps what it was asked: start each frame from none.
         gDevice->ClearEntries();
-        gTornDown.push_back(-static_cast<int>(frame + 1));
+        DestructionFuzzing::EndFrame(frame);
     }
-    gOrder = Order();
+    DestructionFuzzing::CurrentOrder() = DestructionFuzzing::Order();
     DestroyScene(scene);
     GetGUIEventManager().Clear();
     if (gDevice->IsInsideFrame())
         gDevice->EndFrame();
-    return gTornDown;
-}
-
-void PrintOrder(const char* title, const std::vector<int>& order)
-{
-    std::fprintf(stderr, "%s:", title);
-    for (int entry : order)
-        std::fprintf(stderr, entry < 0 ? " | frame %d |" : " %d", entry < 0 ? -entry : entry - 1);
-    std::fprintf(stderr, "\n");
+    return DestructionFuzzing::TornDown();
 }
 
 } // namespace
@@ -568,14 +509,6 @@ void PrintOrder(const char* title, const std::vector<int>& order)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<int> first = RunInput(data, size);
-    const std::vector<int> second = RunInput(data, size);
-    if (first != second) {
-        PrintOrder("first run", first);
-        PrintOrder("second run", second);
-        std::fprintf(stderr, "Two runs of the input destroyed the scene's objects in different orders\n");
-        std::abort();
-    }
-    if (gTrace)
-        PrintOrder("teardown", first);
+    DestructionFuzzing::CompareRuns(first, RunInput(data, size));
     return 0;
 }

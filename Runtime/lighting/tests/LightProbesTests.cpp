@@ -7,6 +7,8 @@
 #include "Runtime/objects/managers/tests/StoredObjectSupport.h"
 #include "Runtime/serialization/files/SerializedFileWriter.h"
 #include "Runtime/serialization/transfer/StoredMap.h"
+#include "Runtime/serialization/transfer/TypeTreeGenerator.h"
+#include "Runtime/serialization/typetree/TypeTree.h"
 
 namespace {
 
@@ -99,6 +101,8 @@ public:
     {
         transfer.BeginField("Base", "LightProbes", this, 0);
         Fields(transfer);
+        // The stored layout's "Vector3f" nodes (hull rays, positions) are flow style.
+        AddMetaFlagToNodesOfType(transfer.GetTypeTree(), "Vector3f", 0x200000);
         transfer.EndField();
     }
 };

@@ -165,3 +165,16 @@ bool TypeTreeNamesEqual(const char* a, const char* b)
         return false;
     return std::strcmp(a, b) == 0;
 }
+
+void AddMetaFlagToNodesOfType(TypeTree& tree, const char* typeName, uint32_t metaFlags)
+{
+    const uint32_t count = tree.GetNodeCount();
+    for (uint32_t i = 1; i < count; ++i) {
+        if (std::strcmp(TypeTreeIterator(&tree, i).Type(), typeName) != 0)
+            continue;
+        const uint8_t level = tree.GetNode(i).m_Level;
+        tree.GetNode(i).m_MetaFlag |= metaFlags;
+        for (uint32_t child = i + 1; child < count && tree.GetNode(child).m_Level > level; ++child)
+            tree.GetNode(child).m_MetaFlag |= metaFlags;
+    }
+}

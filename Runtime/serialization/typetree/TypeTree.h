@@ -118,3 +118,8 @@ private:
 // Field and type names are equal when they are the same common string, or when either
 // lies elsewhere and strcmp finds them equal.
 bool TypeTreeNamesEqual(const char* a, const char* b);
+
+// Marks every node of the type `typeName` below the root, and everything below each, with
+// `metaFlags` (children inherit their parent's flags). For classes whose stored form gives a
+// value type a flag wherever it appears, such as "Vector3f" nodes stored in flow style.
+void AddMetaFlagToNodesOfType(TypeTree& tree, const char* typeName, uint32_t metaFlags);

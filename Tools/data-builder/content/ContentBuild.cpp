@@ -598,7 +598,9 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
         state.resourcesFile = resources;
         state.AddMade(CreateObjectByClassID(PreloadData::kClassID, 0, kMemLabelBaseObject, kCreateAndRegister),
                       resources, "|resources-preload");
-        const json list = manifest->value("resources", json::array());
+        // A scene built alone has no boot to load the listed prefabs (nor the other scenes'
+        // art they show).
+        const json list = swap != nullptr && swap->alone ? json::array() : manifest->value("resources", json::array());
         for (size_t i = 0; ok && i < list.size(); ++i) {
             const std::string at = "/resources/" + std::to_string(i);
             if (!list[i].is_object() || !list[i].contains("prefab") || !list[i]["prefab"].is_string()) {
@@ -622,7 +624,9 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
             }
         }
     }
-    const json scenes = ok ? (*manifest)["scenes"] : json::array();
+    json scenes = ok ? (*manifest)["scenes"] : json::array();
+    if (swap != nullptr && swap->alone && !scenes.empty())
+        scenes.erase(scenes.begin() + 1, scenes.end());
     for (size_t i = 0; ok && i < scenes.size(); ++i) {
         const std::string at = "/scenes/" + std::to_string(i);
         if (!scenes[i].is_object() || !scenes[i].contains("scene") || !scenes[i]["scene"].is_string() ||
@@ -631,11 +635,16 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
             break;
         }
         state.scenePaths.push_back(scenes[i]["path"].get<std::string>());
-        const bool swapped = swap != nullptr && swap->index == i;
+        const bool swapped = swap != nullptr && (swap->alone ? i == 0 : swap->index == i);
         const std::string file = swapped ? swap->file : scenes[i]["scene"].get<std::string>();
         const json overrides = swapped ? json::parse(swap->overrides, nullptr, false) : empty;
         if (overrides.is_discarded() || !overrides.is_object()) {
             ok = state.Fail(file, "/", "the scene's overrides are not an object of local ids");
+            break;
+        }
+        const json added = swapped ? json::parse(swap->addedObjects, nullptr, false) : json::array();
+        if (added.is_discarded() || !added.is_array()) {
+            ok = state.Fail(file, "/objects", "the objects added to the scene are not an array");
             break;
         }
         const json* text = state.Text(file, kManifest, at + "/scene");
@@ -647,7 +656,10 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
         const size_t shared = state.AddFile("sharedassets" + std::to_string(i) + ".assets");
         // The assets have local ids of their own, as the file they go to.
         std::vector<std::string> stack{file}, assetStack{file + "#assets"};
-        ok = state.Expand(file, text->value("objects", json::array()), "/objects", "", stack, overrides, level) &&
+        json objects = text->value("objects", json::array());
+        if (objects.is_array())
+            objects.insert(objects.end(), added.begin(), added.end());
+        ok = state.Expand(file, objects, "/objects", "", stack, overrides, level) &&
              state.Expand(file, text->value("assets", json::array()), "/assets", "", assetStack, empty, shared);
         json art = text->value("art", json::array());
         // A scene swapped in for another (the UI sample for the boot) also builds the art of

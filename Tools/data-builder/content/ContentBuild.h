@@ -20,12 +20,17 @@ public:
     ~ContentBuild();
 
     // A scene of the build given by another content file, with overrides of its objects'
-    // fields by local id (as a prefab instance's): {"4": {"stage": 2}}.
+    // fields by local id (as a prefab instance's): {"4": {"stage": 2}}, and objects added
+    // after its own (a JSON array of objects or prefab instances, as a scene's "objects").
     struct SceneSwap
     {
         size_t index = 0;
         std::string file;
         std::string overrides = "{}";
+        std::string addedObjects = "[]";
+        // The build holds this scene alone, as build index 0 (`index` is not read), and lists
+        // no prefabs for the resource manager.
+        bool alone = false;
     };
 
     // A content file read from another one in its place (a test variant of a settings

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,7 @@
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/text-and-ui/RectTransform.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
+#include "Tools/data-builder/SampleLevel.h"
 #include "Tools/data-builder/content/ContentBuild.h"
 #include "Tools/data-builder/content/StoredFields.h"
 
@@ -459,6 +461,52 @@ json CameraWith(size_t index, const char* key, const json& value)
     json objects = kCamera;
     objects[index][key] = value;
     return objects;
+}
+
+// "-sprites N": the boot leads to the content's sample scene, its own sprite at the origin and
+// N - 1 copies of the sample's sprite prefab on the grid around it, each drawing the sample's
+// sprite.
+TEST_F(ContentTest, TheSampleWithSpritesIsTheContentSampleWithCopiesOfItsSpritePrefab)
+{
+    const fs::path data = m_Folder / "sprites" / "Data";
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" + std::string(VORLA_DATA_BUILDER_PROGRAM) + "' '" +
+                                data.string() + "' -sprites 3 >/dev/null 2>&1";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    const std::string level = (data / "level1").string();
+    ASSERT_EQ(0, GetPersistentManager().LoadWholeFileAndIntegrate(level.c_str()));
+    dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+    GetPersistentManager().GetInstanceIDsLoadedFromPath(level.c_str(), ids);
+    std::vector<Vector3f> copies;
+    int sprites = 0, scripted = 0;
+    for (int32_t id : ids) {
+        auto* renderer = dynamic_cast<SpriteRenderer*>(Object::IDToPointer(id));
+        if (renderer == nullptr)
+            continue;
+        ++sprites;
+        EXPECT_NE(0, renderer->GetSprite());
+        GameObject& object = renderer->GetGameObject();
+        if (object.FindComponentOfType(ScriptBehaviour::kClassID) != nullptr) {
+            ++scripted;
+            EXPECT_EQ(Vector3f(), object.GetTransform()->GetLocalPosition());
+        } else {
+            copies.push_back(object.GetTransform()->GetLocalPosition());
+        }
+    }
+    EXPECT_EQ(3, sprites);
+    EXPECT_EQ(1, scripted) << "only the sample's own sprite carries the mover";
+    ASSERT_EQ(2u, copies.size());
+    for (int i = 1; i <= 2; ++i) {
+        float expected[3];
+        GetSampleSpritePosition(i, expected);
+        EXPECT_NE(std::find(copies.begin(), copies.end(), Vector3f(expected[0], expected[1], expected[2])),
+                  copies.end())
+            << "copy " << i;
+    }
+    for (int32_t id : ids) {
+        if (Object* object = Object::IDToPointer(id))
+            DestroySingleObject(object);
+    }
+    GetPersistentManager().UnloadStream(level.c_str(), true);
 }
 
 TEST_F(ContentTest, BadContentStopsTheBuilderWithTheFilePathAndReasonAndLeavesNoDataFolder)
