@@ -135,7 +135,7 @@ TEST_F(EscortPatterns, AimedVolleysAddThreeFansOnEvenVolleysAndCountedFansEachVo
 TEST_F(EscortPatterns, AimedFansComeDelaySecondsAfterBeginThenEveryThreeSeconds)
 {
     MakePool(60, 0);
-    PlacePlayer(200, -400);
+    PlacePlayerInField(200, -400);
     Ref<EnemyBehaviour030> fans = MakePattern<EnemyBehaviour030>({Vector3(0, 0, -1)});
     fans->Begin(0, 2);
     Run(static_cast<int>(11.5 / kStep));

@@ -225,6 +225,16 @@ protected:
         Statics().playerManager->m_CurrentPlayers[0] = craft;
         return craft;
     }
+    // A craft seen at screen point (x, y) that stands, as the game's craft does, at the
+    // matching point of the field plane (the field camera is 10 units from it).
+    Ref<Game::InGame::Player> PlacePlayerInField(float x, float y)
+    {
+        Ref<Game::InGame::Player> craft = PlacePlayer(0, 0);
+        const Vector3 at =
+            Statics().control->fieldCamera->ViewportToWorldPoint(Vector3((x + 320) / 640, (y + 568) / 1136, 10));
+        craft->SetPosition(at.x, at.y, at.z);
+        return craft;
+    }
     Ref<VorlaEngine::GameObject> Child(const char* name, Ref<VorlaEngine::Transform> parent)
     {
         Ref<VorlaEngine::GameObject> object = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new(name));

@@ -4,6 +4,8 @@
 #include "Game/InGame/enemies/base/EnemyBehaviour.h"
 #include "Game/InGame/enemies/base/ShotUtil.h"
 #include "Game/InGame/enemies/base/tests/ShooterFixture.h"
+#include "Game/InGame/player/Player.h"
+#include "Game/InGame/player/PlayerManager.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 
@@ -242,6 +244,57 @@ TEST_F(Behaviours, ADisabledOwnerOrNoGunPortFiresNothing)
     EXPECT_TRUE(g_Starts.empty());
     EXPECT_FALSE(empty->get_IsBusy()) << "its volleys still count";
     EXPECT_TRUE(empty->m_NoGunPortReported);
+}
+
+// The craft keeps its place in the field plane (y 0, screen up = +z, a tenth of the
+// virtual screen); aiming at it goes from the gun's screen point to the craft's screen point,
+// both seen through the field camera as the game sets it up.
+TEST_F(Behaviours, AimAtPlayerFollowsTheCraftAcrossAndDownTheScreen)
+{
+    Ref<VorlaEngine::GameObject> view = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Field View"));
+    m_Roots.push_back(view->GetInstanceID());
+    Ref<VorlaEngine::Camera> camera = view->AddComponent<VorlaEngine::Camera>();
+    camera->set_fieldOfView(15);
+    camera->set_nearClipPlane(1);
+    camera->set_farClipPlane(1000);
+    view->get_transform()->set_position(Vector3(0, 431.43881f, 0));
+    view->get_transform()->set_rotation(VorlaEngine::Quaternion::AngleAxis(90, Vector3(1, 0, 0)));
+    Ref<VorlaEngine::GameObject> craftObject = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Craft"));
+    m_Roots.push_back(craftObject->GetInstanceID());
+    Ref<Game::InGame::Player> craft = craftObject->AddComponent<Game::InGame::Player>();
+    craft->m_CachedGameObject = craftObject;
+    craft->m_CachedTransform = craftObject->get_transform();
+    Ref<Game::InGame::PlayerManager> players = TarnicNew<Game::InGame::PlayerManager>();
+    players->m_SlotActive[0] = true;
+    players->m_CurrentPlayers[0] = craft;
+    Game::InGame::InGameSystem::GetStatics().playerManager = players;
+
+    struct Case
+    {
+        Vector3 enemy;    // field point of the enemy
+        Vector3 craft;    // field point of the craft
+        Vector3 expected; // screen direction of the bullet
+    };
+    const float down = std::sqrt(150.0f * 150.0f + 280.0f * 280.0f);
+    const float far = std::sqrt(250.0f * 250.0f + 480.0f * 480.0f);
+    for (const Case& c : {Case{Vector3(0, 0, 0), Vector3(-15, 0, -28), Vector3(-150 / down, -280 / down, 0)},
+                          Case{Vector3(10, 0, 20), Vector3(-15, 0, -28), Vector3(-250 / far, -480 / far, 0)},
+                          Case{Vector3(0, 0, 20), Vector3(0, 0, -28), Vector3(0, -1, 0)},
+                          Case{Vector3(-20, 0, -30), Vector3(10, 0, 10), Vector3(0.6f, 0.8f, 0)}}) {
+        Ref<FixturePattern> pattern = MakePattern(1);
+        m_Control->fieldCamera = camera;
+        m_Part->m_Camera = camera;
+        m_Part->m_Enemy->get_transform()->set_position(c.enemy);
+        craft->SetPosition(c.craft.x, c.craft.y, c.craft.z);
+        pattern->AimAtPlayer(false, true);
+        pattern->Begin(0.001f, 0);
+        ASSERT_FALSE(g_Starts.empty());
+        const Vector3 d = g_Starts[0].direction;
+        EXPECT_NEAR(c.expected.x, d.x, 1e-3f) << c.enemy.x << "," << c.enemy.z;
+        EXPECT_NEAR(c.expected.y, d.y, 1e-3f) << c.enemy.x << "," << c.enemy.z;
+        EXPECT_EQ(0, d.z);
+    }
+    Game::InGame::InGameSystem::GetStatics().playerManager = nullptr;
 }
 
 } // namespace
