@@ -577,10 +577,20 @@ struct ContentBuild::State
     }
 };
 
+size_t ContentBuild::ManifestSceneCount(const std::string& contentFolder)
+{
+    std::ifstream stream(contentFolder + "/" + kManifest, std::ios::binary);
+    std::stringstream text;
+    text << stream.rdbuf();
+    const json manifest = json::parse(text.str(), nullptr, false);
+    const bool listed = manifest.is_object() && manifest.contains("scenes") && manifest["scenes"].is_array();
+    return listed ? manifest["scenes"].size() : 0;
+}
+
 ContentBuild::ContentBuild() : m_State(new State) {}
 ContentBuild::~ContentBuild() = default;
 
-bool ContentBuild::Load(const std::string& contentFolder, std::string* error, const SceneSwap* swap,
+bool ContentBuild::Load(const std::string& contentFolder, std::string* error, const std::vector<SceneSwap>& swaps,
                         const std::vector<FileSwap>& fileSwaps)
 {
     State& state = *m_State;
@@ -622,7 +632,13 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
             }
         }
     }
-    const json scenes = ok ? (*manifest)["scenes"] : json::array();
+    json scenes = ok ? (*manifest)["scenes"] : json::array();
+    // Appended scenes come after the manifest's, so every manifest scene keeps its index.
+    const size_t listed = scenes.size();
+    for (const SceneSwap& entry : swaps) {
+        if (!entry.appendPath.empty())
+            scenes.push_back(json{{"path", entry.appendPath}, {"scene", entry.file}});
+    }
     for (size_t i = 0; ok && i < scenes.size(); ++i) {
         const std::string at = "/scenes/" + std::to_string(i);
         if (!scenes[i].is_object() || !scenes[i].contains("scene") || !scenes[i]["scene"].is_string() ||
@@ -631,8 +647,15 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
             break;
         }
         state.scenePaths.push_back(scenes[i]["path"].get<std::string>());
-        const bool swapped = swap != nullptr && swap->index == i;
-        const std::string file = swapped ? swap->file : scenes[i]["scene"].get<std::string>();
+        const SceneSwap* swap = nullptr;
+        size_t appended = listed;
+        for (const SceneSwap& entry : swaps) {
+            const bool match = entry.appendPath.empty() ? entry.index == i : appended++ == i;
+            if (match)
+                swap = &entry;
+        }
+        const bool swapped = swap != nullptr;
+        const std::string file = swapped && !swap->file.empty() ? swap->file : scenes[i]["scene"].get<std::string>();
         const json overrides = swapped ? json::parse(swap->overrides, nullptr, false) : empty;
         if (overrides.is_discarded() || !overrides.is_object()) {
             ok = state.Fail(file, "/", "the scene's overrides are not an object of local ids");

@@ -19,13 +19,16 @@ public:
     ContentBuild();
     ~ContentBuild();
 
-    // A scene of the build given by another content file, with overrides of its objects'
-    // fields by local id (as a prefab instance's): {"4": {"stage": 2}}.
+    // A scene of the build given by another content file (empty: the manifest's own), with
+    // overrides of its objects' fields by local id (as a prefab instance's): {"4": {"stage": 2}}.
+    // With an appendPath the file is a scene of its own under that build path, after the
+    // manifest's scenes (in the order of the list), and `index` is not used.
     struct SceneSwap
     {
         size_t index = 0;
         std::string file;
         std::string overrides = "{}";
+        std::string appendPath;
     };
 
     // A content file read from another one in its place (a test variant of a settings
@@ -37,8 +40,11 @@ public:
     };
 
     // Reads every file the manifest names below contentFolder and makes their objects.
-    bool Load(const std::string& contentFolder, std::string* error, const SceneSwap* swap = nullptr,
+    bool Load(const std::string& contentFolder, std::string* error, const std::vector<SceneSwap>& swaps = {},
               const std::vector<FileSwap>& fileSwaps = {});
+    // The number of scenes the manifest lists (0 when it cannot be read): the index of the
+    // first appended scene.
+    static size_t ManifestSceneCount(const std::string& contentFolder);
     // The scenes' build paths, in build order.
     std::vector<std::string> ScenePaths() const;
     // The resource manager's entries (path, instance id, local id in "resources.assets").

@@ -404,8 +404,7 @@ TEST_F(ContentTest, AFileSwapReadsTheReplacementInTheSwappedFilesPlace)
     std::string names;
     {
         ContentBuild build;
-        ASSERT_TRUE(build.Load(content.string(), &error, nullptr, {{"prefabs/set.json", "variants/set.json"}}))
-            << error;
+        ASSERT_TRUE(build.Load(content.string(), &error, {}, {{"prefabs/set.json", "variants/set.json"}})) << error;
         ASSERT_TRUE(build.Write(data.string(), &error)) << error;
     }
     const std::string level = (data / "level0").string();
