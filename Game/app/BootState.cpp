@@ -31,7 +31,7 @@ void BootState::StaticConstructor()
     static_cast<Statics*>(StaticClass()->m_StaticFields)->VoiceCues = cues;
 }
 
-BootState::BootState() : m_Step(0), m_Timer(kCoverWait) {}
+BootState::BootState() : m_Step(0), m_Timer(kCoverWait), m_FirstScene(kFirstScene) {}
 
 void BootState::Awake()
 {
@@ -104,7 +104,7 @@ bool BootState::Step(float deltaTime)
             break;
         GameManager::SetResolutionHeight(kResolutionHeight);
         m_Step = 5;
-        GameManager::LoadScene(kFirstScene);
+        GameManager::LoadScene(m_FirstScene);
         break;
     default:
         break;
@@ -140,5 +140,6 @@ TARNIC_DEFINE_CLASS(Game::BootState, "Game", "BootState", [](TarnicClassBuilder&
     b.Field("step", &B::m_Step, kTarnicFieldPrivate);
     b.Field("timer", &B::m_Timer, kTarnicFieldPrivate);
     b.Field("window", &B::m_Window, kTarnicFieldPrivate);
+    b.Field("firstScene", &B::m_FirstScene);
     TARNIC_METHOD(b, B, Awake);
 })

@@ -2,7 +2,7 @@
 // (at most 5 s), prepares the boot window (hidden), loads the save data and applies its sound settings,
 // then reveals the screen; its steps load the first two cue sheets and play a boot voice,
 // ready the in-game system, warm up every shader, wait 1.5 s of game time, cover the screen
-// in black, cap the rendering height and change to scene 1.
+// in black, cap the rendering height and change to its first scene (1, the title).
 #pragma once
 
 #include <cstdint>
@@ -55,6 +55,8 @@ class BootState : public VorlaEngine::ScriptBehaviour, public virtual ISceneRoot
     int32_t m_Step;
     float m_Timer;
     Ref<UI::UIWindow> m_Window;
+    // The scene the boot changes to (the title; a stage start scene in a -stage build).
+    int32_t m_FirstScene;
 };
 
 } // namespace Game

@@ -305,6 +305,9 @@ namespace {
 // Local ids of the sample's sprite copies start past this (the sample scene's own are small).
 const int kSampleSpriteCopyFirstID = 1000;
 
+// The local id of the boot scene's BootState component (Content/scenes/boot.json).
+constexpr int kBootStateComponent = 14;
+
 // The recorded playthroughs (Content/playthroughs/<name>/: input, expected state hashes)
 // beside the Data folder's files as "Playthroughs/<name>/", for the runs that replay them.
 bool CopyPlaythroughs(const std::string& contentFolder, const std::filesystem::path& data, std::string* error)
@@ -355,10 +358,16 @@ bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOpti
     if (!tarnic_metadata_write_file(metadata.c_str(), error) || !EnsureBuilderManagedDomain(data.string(), error))
         return false;
     ContentBuild content;
+    // The stage start is a scene of its own after the default game's, which keep their
+    // indexes (a load of the title by index finds the title); the boot changes to it.
     ContentBuild::SceneSwap stageStart;
-    stageStart.index = 1;
     stageStart.file = "scenes/stage-start.json";
     stageStart.overrides = "{\"4\": {\"stage\": " + std::to_string(options.startStage) + "}}";
+    stageStart.appendPath = "Assets/Scenes/StageStart.scene";
+    ContentBuild::SceneSwap bootToStage;
+    bootToStage.index = 0;
+    bootToStage.overrides = "{\"" + std::to_string(kBootStateComponent) + "\": {\"firstScene\": " +
+                            std::to_string(ContentBuild::ManifestSceneCount(options.contentFolder)) + "}}";
     ContentBuild::SceneSwap uiSample;
     uiSample.index = 0;
     uiSample.file = "scenes/ui-sample.json";
@@ -370,16 +379,19 @@ bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOpti
     sample.file = "scenes/sample.json";
     sample.alone = !options.bootGame;
     sample.addedObjects = SampleSpriteCopies(options.sampleSprites);
-    const ContentBuild::SceneSwap* swap = options.uiSample         ? &uiSample
-                                          : options.startStage > 0 ? &stageStart
-                                          : options.bootToCredits  ? &credits
-                                          : options.bootToSample || !options.bootGame || options.sampleSprites > 1
-                                              ? &sample
-                                              : nullptr;
+    std::vector<ContentBuild::SceneSwap> swaps;
+    if (options.uiSample)
+        swaps = {uiSample};
+    else if (options.startStage > 0)
+        swaps = {bootToStage, stageStart};
+    else if (options.bootToCredits)
+        swaps = {credits};
+    else if (options.bootToSample || !options.bootGame || options.sampleSprites > 1)
+        swaps = {sample};
     std::vector<ContentBuild::FileSwap> fileSwaps;
     if (options.playthroughSettings)
         fileSwaps.push_back({"prefabs/ingame/settings.json", "playthroughs/settings.json"});
-    if (!content.Load(options.contentFolder, error, swap, fileSwaps))
+    if (!content.Load(options.contentFolder, error, swaps, fileSwaps))
         return false;
     BootResources resources;
     content.ListResources(resources);

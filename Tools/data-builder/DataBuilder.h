@@ -37,8 +37,9 @@ struct DataBuilderOptions
     // boot, the sample (with one sprite) and the loading scene and the boot's prefabs come
     // from there.
     std::string contentFolder = VORLA_CONTENT_FOLDER;
-    // Above 0: build index 1 is the stage start (Content/scenes/stage-start.json), which goes
-    // straight to the in-game scene with this stage in a fresh save.
+    // Above 0: the stage start (Content/scenes/stage-start.json), which goes straight to the
+    // in-game scene with this stage in a fresh save, is appended after the content's scenes
+    // (which keep their indexes) and the boot changes to it in place of the title.
     int startStage = 0;
     // Build index 0 is the UI sample (Content/scenes/ui-sample.json) in place of the boot.
     bool uiSample = false;

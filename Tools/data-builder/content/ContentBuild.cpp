@@ -577,10 +577,20 @@ struct ContentBuild::State
     }
 };
 
+size_t ContentBuild::ManifestSceneCount(const std::string& contentFolder)
+{
+    std::ifstream stream(contentFolder + "/" + kManifest, std::ios::binary);
+    std::stringstream text;
+    text << stream.rdbuf();
+    const json manifest = json::parse(text.str(), nullptr, false);
+    const bool listed = manifest.is_object() && manifest.contains("scenes") && manifest["scenes"].is_array();
+    return listed ? manifest["scenes"].size() : 0;
+}
+
 ContentBuild::ContentBuild() : m_State(new State) {}
 ContentBuild::~ContentBuild() = default;
 
-bool ContentBuild::Load(const std::string& contentFolder, std::string* error, const SceneSwap* swap,
+bool ContentBuild::Load(const std::string& contentFolder, std::string* error, const std::vector<SceneSwap>& swaps,
                         const std::vector<FileSwap>& fileSwaps)
 {
     State& state = *m_State;
@@ -592,6 +602,11 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
     if (ok && (!manifest->is_object() || !manifest->contains("scenes") || !(*manifest)["scenes"].is_array()))
         ok = state.Fail(kManifest, "/scenes", "expected an array of scenes");
     const json empty = json::object();
+    const SceneSwap* alone = nullptr;
+    for (const SceneSwap& entry : swaps) {
+        if (entry.alone)
+            alone = &entry;
+    }
     // The prefabs the resource manager lists, after the preload data.
     if (ok) {
         const size_t resources = state.AddFile("resources.assets");
@@ -600,7 +615,7 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
                       resources, "|resources-preload");
         // A scene built alone has no boot to load the listed prefabs (nor the other scenes'
         // art they show).
-        const json list = swap != nullptr && swap->alone ? json::array() : manifest->value("resources", json::array());
+        const json list = alone != nullptr ? json::array() : manifest->value("resources", json::array());
         for (size_t i = 0; ok && i < list.size(); ++i) {
             const std::string at = "/resources/" + std::to_string(i);
             if (!list[i].is_object() || !list[i].contains("prefab") || !list[i]["prefab"].is_string()) {
@@ -625,8 +640,14 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
         }
     }
     json scenes = ok ? (*manifest)["scenes"] : json::array();
-    if (swap != nullptr && swap->alone && !scenes.empty())
+    if (alone != nullptr && !scenes.empty())
         scenes.erase(scenes.begin() + 1, scenes.end());
+    // Appended scenes come after the manifest's, so every manifest scene keeps its index.
+    const size_t listed = scenes.size();
+    for (const SceneSwap& entry : swaps) {
+        if (alone == nullptr && !entry.appendPath.empty())
+            scenes.push_back(json{{"path", entry.appendPath}, {"scene", entry.file}});
+    }
     for (size_t i = 0; ok && i < scenes.size(); ++i) {
         const std::string at = "/scenes/" + std::to_string(i);
         if (!scenes[i].is_object() || !scenes[i].contains("scene") || !scenes[i]["scene"].is_string() ||
@@ -635,8 +656,17 @@ bool ContentBuild::Load(const std::string& contentFolder, std::string* error, co
             break;
         }
         state.scenePaths.push_back(scenes[i]["path"].get<std::string>());
-        const bool swapped = swap != nullptr && (swap->alone ? i == 0 : swap->index == i);
-        const std::string file = swapped ? swap->file : scenes[i]["scene"].get<std::string>();
+        const SceneSwap* swap = alone != nullptr && i == 0 ? alone : nullptr;
+        size_t appended = listed;
+        for (const SceneSwap& entry : swaps) {
+            if (alone != nullptr)
+                break;
+            const bool match = entry.appendPath.empty() ? entry.index == i : appended++ == i;
+            if (match)
+                swap = &entry;
+        }
+        const bool swapped = swap != nullptr;
+        const std::string file = swapped && !swap->file.empty() ? swap->file : scenes[i]["scene"].get<std::string>();
         const json overrides = swapped ? json::parse(swap->overrides, nullptr, false) : empty;
         if (overrides.is_discarded() || !overrides.is_object()) {
             ok = state.Fail(file, "/", "the scene's overrides are not an object of local ids");

@@ -19,9 +19,11 @@ public:
     ContentBuild();
     ~ContentBuild();
 
-    // A scene of the build given by another content file, with overrides of its objects'
-    // fields by local id (as a prefab instance's): {"4": {"stage": 2}}, and objects added
-    // after its own (a JSON array of objects or prefab instances, as a scene's "objects").
+    // A scene of the build given by another content file (empty: the manifest's own), with
+    // overrides of its objects' fields by local id (as a prefab instance's): {"4": {"stage": 2}},
+    // and objects added after its own (a JSON array of objects or prefab instances, as a
+    // scene's "objects"). With an appendPath the file is a scene of its own under that build
+    // path, after the manifest's scenes (in the order of the list), and `index` is not used.
     struct SceneSwap
     {
         size_t index = 0;
@@ -31,6 +33,7 @@ public:
         // The build holds this scene alone, as build index 0 (`index` is not read), and lists
         // no prefabs for the resource manager.
         bool alone = false;
+        std::string appendPath;
     };
 
     // A content file read from another one in its place (a test variant of a settings
@@ -42,8 +45,11 @@ public:
     };
 
     // Reads every file the manifest names below contentFolder and makes their objects.
-    bool Load(const std::string& contentFolder, std::string* error, const SceneSwap* swap = nullptr,
+    bool Load(const std::string& contentFolder, std::string* error, const std::vector<SceneSwap>& swaps = {},
               const std::vector<FileSwap>& fileSwaps = {});
+    // The number of scenes the manifest lists (0 when it cannot be read): the index of the
+    // first appended scene.
+    static size_t ManifestSceneCount(const std::string& contentFolder);
     // The scenes' build paths, in build order.
     std::vector<std::string> ScenePaths() const;
     // The resource manager's entries (path, instance id, local id in "resources.assets").

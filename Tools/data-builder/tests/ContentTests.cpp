@@ -406,8 +406,7 @@ TEST_F(ContentTest, AFileSwapReadsTheReplacementInTheSwappedFilesPlace)
     std::string names;
     {
         ContentBuild build;
-        ASSERT_TRUE(build.Load(content.string(), &error, nullptr, {{"prefabs/set.json", "variants/set.json"}}))
-            << error;
+        ASSERT_TRUE(build.Load(content.string(), &error, {}, {{"prefabs/set.json", "variants/set.json"}})) << error;
         ASSERT_TRUE(build.Write(data.string(), &error)) << error;
     }
     const std::string level = (data / "level0").string();
@@ -427,6 +426,57 @@ TEST_F(ContentTest, AFileSwapReadsTheReplacementInTheSwappedFilesPlace)
     GetPersistentManager().UnloadStream(level.c_str(), true);
 }
 
+// A -stage build's swaps: the stage start is appended after the manifest's scenes, so every
+// listed scene keeps its index (a load of scene 1 still finds the title), and an override on a
+// listed scene keeps that scene's own file.
+TEST_F(ContentTest, AnAppendedSceneFollowsTheListedOnesWhichKeepTheirIndexes)
+{
+    const fs::path content = m_Folder / "append" / "Content";
+    const fs::path data = m_Folder / "append" / "Data";
+    fs::create_directories(data);
+    WriteText(content / "data.json", R"({"scenes": [{"scene": "scenes/boot.json", "path": "Assets/Boot.scene"},
+                                                   {"scene": "scenes/title.json", "path": "Assets/Title.scene"}]})");
+    for (const char* name : {"boot", "title", "start"}) {
+        json text = {{"objects", json::parse(R"([{"class": "GameObject", "id": 1, "m_Component": [2]},
+                                                {"class": "Transform", "id": 2, "m_GameObject": 1}])")}};
+        text["objects"][0]["m_Name"] = std::string(name);
+        WriteText(content / ("scenes/" + std::string(name) + ".json"), text.dump());
+    }
+    ContentBuild::SceneSwap boot;
+    boot.index = 0;
+    boot.overrides = R"({"1": {"m_Name": "boot to start"}})";
+    ContentBuild::SceneSwap start;
+    start.file = "scenes/start.json";
+    start.appendPath = "Assets/Start.scene";
+    std::string error;
+    {
+        ContentBuild build;
+        ASSERT_TRUE(build.Load(content.string(), &error, {boot, start})) << error;
+        EXPECT_EQ((std::vector<std::string>{"Assets/Boot.scene", "Assets/Title.scene", "Assets/Start.scene"}),
+                  build.ScenePaths());
+        ASSERT_TRUE(build.Write(data.string(), &error)) << error;
+    }
+    for (const auto& [index, name] :
+         std::vector<std::pair<int, std::string>>{{0, "boot to start"}, {1, "title"}, {2, "start"}}) {
+        const std::string level = (data / ("level" + std::to_string(index))).string();
+        ASSERT_EQ(0, GetPersistentManager().LoadWholeFileAndIntegrate(level.c_str())) << level;
+        dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+        GetPersistentManager().GetInstanceIDsLoadedFromPath(level.c_str(), ids);
+        std::string names;
+        for (int32_t id : ids) {
+            Object* object = Object::IDToPointer(id);
+            if (object != nullptr && object->GetClassID() == GameObject::kClassID)
+                names += std::string(static_cast<GameObject*>(object)->GetName()) + ";";
+        }
+        EXPECT_EQ(name + ";", names) << level;
+        for (int32_t id : ids) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        }
+        GetPersistentManager().UnloadStream(level.c_str(), true);
+    }
+}
+
 // The builder program on a content folder: its exit status and what it printed.
 struct BuilderRun
 {
@@ -434,10 +484,10 @@ struct BuilderRun
     std::string output;
 };
 
-BuilderRun RunBuilder(const fs::path& content, const fs::path& data)
+BuilderRun RunBuilder(const fs::path& content, const fs::path& data, const std::string& options = "")
 {
     const std::string command = "VORLA_CONTENT_FOLDER='" + content.string() + "' ASAN_OPTIONS=detect_leaks=0 '" +
-                                VORLA_DATA_BUILDER_PROGRAM + "' '" + data.string() + "' 2>&1";
+                                VORLA_DATA_BUILDER_PROGRAM + "' '" + data.string() + "' " + options + " 2>&1";
     BuilderRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -449,6 +499,42 @@ BuilderRun RunBuilder(const fs::path& content, const fs::path& data)
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// A -stage Data folder of the game's content keeps the default game's scene indexes: the
+// stage start is the scene after the content's last one, with the stage asked for, and the
+// boot changes to it (in place of the title, still scene 1).
+TEST_F(ContentTest, AStageBuildAppendsTheStageStartAndTheBootChangesToIt)
+{
+    const fs::path data = m_Folder / "stage" / "Data";
+    const BuilderRun run = RunBuilder(VORLA_CONTENT_FOLDER, data, "-stage 2");
+    ASSERT_EQ(0, run.status) << run.output;
+    const size_t appended = ContentBuild::ManifestSceneCount(VORLA_CONTENT_FOLDER);
+    ASSERT_GT(appended, 1u);
+    // The stored fields of every script component of a level, by field name.
+    const auto fieldsOf = [](const fs::path& path) {
+        const std::string level = path.string();
+        json found = json::object();
+        if (GetPersistentManager().LoadWholeFileAndIntegrate(level.c_str()) != 0)
+            return found;
+        dynamic_array<int32_t> ids(kMemLabelTempAlloc);
+        GetPersistentManager().GetInstanceIDsLoadedFromPath(level.c_str(), ids);
+        for (int32_t id : ids) {
+            Object* object = Object::IDToPointer(id);
+            if (object != nullptr && IsDerivedFrom(object, ScriptBehaviour::kClassID))
+                found.update(StoredFields(*object).ToJson([](int32_t) { return json(nullptr); }));
+        }
+        for (int32_t id : ids) {
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        }
+        GetPersistentManager().UnloadStream(level.c_str(), true);
+        return found;
+    };
+    EXPECT_EQ(json(appended), fieldsOf(data / "level0").value("firstScene", json())) << "the boot's first scene";
+    EXPECT_EQ(json(2), fieldsOf(data / ("level" + std::to_string(appended))).value("stage", json()))
+        << "the stage start's stage";
+    EXPECT_FALSE(fs::exists(data / ("level" + std::to_string(appended + 1))));
 }
 
 const json kCamera = json::parse(R"([
