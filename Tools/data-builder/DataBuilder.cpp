@@ -376,7 +376,8 @@ bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOpti
     credits.file = "scenes/ending-start.json";
     ContentBuild::SceneSwap sample;
     sample.index = 1;
-    sample.file = "scenes/sample.json";
+    // With no sprites the sample is its camera and stage alone (no script, no art).
+    sample.file = options.sampleSprites > 0 ? "scenes/sample.json" : "scenes/sample-bare.json";
     sample.alone = !options.bootGame;
     sample.addedObjects = SampleSpriteCopies(options.sampleSprites);
     std::vector<ContentBuild::SceneSwap> swaps;
