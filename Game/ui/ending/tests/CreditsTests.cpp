@@ -87,6 +87,72 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{0, 2, true, FramesFor(1.5f, 3 * Game::kTick), FramesFor(6.0f, 3 * Game::kTick)},
                       PageCase{0, CreditsScreen::kEpilogueScene, true, FramesFor(1.5f), FramesFor(6.0f)}));
 
+// A sound the page asks for: the request, the sheet and the range its cue comes from.
+struct KindSound
+{
+    Game::SoundRequestObserver::Request what;
+    int32_t slot;
+    int32_t lowest;
+    int32_t highest;
+};
+
+struct KindCase
+{
+    int32_t kind;
+    int previousScene;
+    std::vector<KindSound> sounds;
+};
+
+class CreditsKinds : public Credits, public ::testing::WithParamInterface<KindCase>
+{
+};
+
+// After the epilogue a page's kind plays its voice or sounds in the frame its fade-in ends and
+// not before; from another scene no kind plays anything.
+TEST_P(CreditsKinds, APagePlaysItsKindAtTheEndOfItsFadeIn)
+{
+    const KindCase& c = GetParam();
+    Start({{"Role", true, c.kind, 1}, {"Next", true, 0, 1}}, c.previousScene);
+    ASSERT_TRUE(StepUntilPage(CreditsScreen::kPageIn));
+    m_Sounds.Clear();
+    for (int i = 0; i < 200 && m_Credits->GetPageState() == CreditsScreen::kPageIn; ++i) {
+        ASSERT_TRUE(Sounds().empty()) << "a sound before the fade-in ends, kind " << c.kind;
+        Step();
+    }
+    ASSERT_EQ(CreditsScreen::kHold, m_Credits->GetPageState());
+    const std::vector<GameTests::SoundRequestLog::Entry> sounds = Sounds();
+    ASSERT_EQ(c.sounds.size(), sounds.size()) << "kind " << c.kind;
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        EXPECT_EQ(c.sounds[i].what, sounds[i].what) << "kind " << c.kind << " sound " << i;
+        EXPECT_EQ(c.sounds[i].slot, sounds[i].slot) << "kind " << c.kind << " sound " << i;
+        EXPECT_GE(sounds[i].cue, c.sounds[i].lowest) << "kind " << c.kind << " sound " << i;
+        EXPECT_LE(sounds[i].cue, c.sounds[i].highest) << "kind " << c.kind << " sound " << i;
+    }
+    // The hold plays nothing more.
+    StepUntilPage(CreditsScreen::kPageOut);
+    EXPECT_EQ(sounds.size(), Sounds().size());
+}
+
+constexpr auto kVoice = Game::SoundRequestObserver::kVoice;
+constexpr auto kEffect = Game::SoundRequestObserver::kEffect;
+constexpr int kAfterEpilogue = CreditsScreen::kEpilogueScene;
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CreditsKinds,
+    ::testing::Values(
+        KindCase{0, kAfterEpilogue, {}}, KindCase{1, kAfterEpilogue, {{kVoice, 0, 147, 149}}},
+        KindCase{2, kAfterEpilogue, {{kVoice, 0, 182, 184}}}, KindCase{3, kAfterEpilogue, {{kVoice, 0, 214, 214}}},
+        KindCase{4, kAfterEpilogue, {{kVoice, 0, 200, 200}}},
+        KindCase{5,
+                 kAfterEpilogue,
+                 {{kEffect, 0, 112, 112}, {kEffect, 0, 150, 150}, {kEffect, 0, 201, 201}, {kEffect, 0, 185, 185}}},
+        KindCase{6, kAfterEpilogue, {{kVoice, 7, 49, 49}}}, KindCase{7, kAfterEpilogue, {{kVoice, 7, 48, 48}}},
+        KindCase{5, 2, {}}, KindCase{7, 2, {}}),
+    [](const ::testing::TestParamInfo<KindCase>& info) {
+        return "Kind" + std::to_string(info.param.kind) +
+               (info.param.previousScene == kAfterEpilogue ? "AfterTheEpilogue" : "FromTheMenu");
+    });
+
 // A page shows its roll: the role line, the names with their English names in as many rows
 // as the roll has names (the rest stay empty), the icon only when the roll has one, and bars
 // at full width once faded in.

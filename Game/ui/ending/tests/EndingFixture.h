@@ -3,22 +3,29 @@
 // four bars, a typewriter and the skip button), under a root tagged as the scene root that
 // the root manager's scene loader finds and drives at the fixed step. The confirmation
 // window is listed by the resource manager under "UI/Window". Touches come from the shell's
-// touch table; the fixture maps shell points to the game's touch units once at set-up.
+// touch table; the fixture maps shell points to the game's touch units once at set-up. The
+// cue sheets are the data builder's, loaded from the streaming assets folder and mixed by the
+// null sink; the sound service tells the fixture's log what the screens ask of it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "Classes/TouchInput.h"
 #include "Game/InGame/panels/tests/PanelFixture.h"
 #include "Game/framework/ui/TextLetterSpacing.h"
 #include "Game/framework/ui/TypewriterText.h"
+#include "Game/testing/SoundRequestLog.h"
 #include "Game/testing/WindowObjects.h"
 #include "Game/ui/common/UIWindow.h"
 #include "Game/ui/ending/CreditsData.h"
 #include "Game/ui/ending/CreditsScreen.h"
 #include "Game/ui/ending/EpilogueData.h"
 #include "Game/ui/ending/EpilogueScreen.h"
+#include "Platform/cueaudio/CueAudio.h"
+#include "Platform/system/ApplicationFolders.h"
 #include "Platform/uikit/UITouch.h"
+#include "Runtime/foundation/utility/tests/TempFolder.h"
 #include "Runtime/player/resources/ResourceManager.h"
 #include "Runtime/shaders/materials/Material.h"
 #include "Runtime/text-and-ui/canvas/Canvas.h"
@@ -28,6 +35,7 @@
 #include "Scripting/VorlaEngine/rendering/Camera.h"
 #include "Scripting/VorlaEngine/ui/Canvas.h"
 #include "Scripting/VorlaEngine/ui/CanvasRenderer.h"
+#include "Tools/data-builder/SoundData.h"
 
 namespace EndingTests {
 
@@ -50,7 +58,13 @@ protected:
 
     void SetUp() override
     {
+        // The sound project wakes with the level and reads its files from the streaming assets.
+        std::string error;
+        ASSERT_TRUE(WriteSoundData(m_SoundFolder.Path(), &error)) << error;
+        m_SavedStreamingAssets = GetApplicationFolder(kApplicationFolderStreamingAssets).c_str();
+        SetApplicationFolder(kApplicationFolderStreamingAssets, (m_SoundFolder / "Raw").c_str());
         PanelTests::PanelScene::SetUp();
+        Game::SoundService::SetRequestObserver(&m_Sounds);
         ResetTouches();
         UseBuiltinShaders({"UI/Default"});
         Ref<GameObject> window = GameTests::MakeWindowObjects().root;
@@ -76,7 +90,9 @@ protected:
             DestroySingleObject(m_Resources);
         if (::Object* material = UI::Canvas::GetDefaultCanvasMaterial())
             DestroyObjectImmediate(material);
+        Game::SoundService::SetRequestObserver(nullptr);
         PanelTests::PanelScene::TearDown();
+        SetApplicationFolder(kApplicationFolderStreamingAssets, m_SavedStreamingAssets.c_str());
     }
 
     Ref<GameObject> UiObject(const char* name, Ref<GameObject> parent, Vector2 position = Vector2(0, 0),
@@ -262,6 +278,28 @@ protected:
         Finger(3, at);
     }
 
+    // Voice and effect requests (the music left out), in order.
+    std::vector<GameTests::SoundRequestLog::Entry> Sounds() const
+    {
+        std::vector<GameTests::SoundRequestLog::Entry> found;
+        for (const GameTests::SoundRequestLog::Entry& e : m_Sounds.entries)
+            if (e.what != Game::SoundRequestObserver::kMusic && e.what != Game::SoundRequestObserver::kMusicFadeOut)
+                found.push_back(e);
+        return found;
+    }
+    // Whether the kit plays a voice on the channel (-1: any), past the log's answer; the null
+    // sink mixes `seconds` first, so that stopped voices end their release.
+    bool KitPlaysVoice(int32_t channel, float seconds = 0)
+    {
+        std::vector<float> block(2 * 480);
+        for (int i = 0; i < static_cast<int>(seconds * 100); ++i)
+            CueAudioNullSink_Read(block.data(), 480);
+        Game::SoundService::SetRequestObserver(nullptr);
+        const bool playing = GameManager::IsVoicePlaying(channel);
+        Game::SoundService::SetRequestObserver(&m_Sounds);
+        return playing;
+    }
+
     static constexpr float kSkipSize = 80.0f;
 
     Ref<CreditsScreen> m_Credits;
@@ -270,6 +308,9 @@ protected:
     std::vector<UITouch*> m_Touches;
     ResourceManager* m_Resources = nullptr;
     ::Object* m_SavedResources = nullptr;
+    TempFolder m_SoundFolder;
+    std::string m_SavedStreamingAssets;
+    GameTests::SoundRequestLog m_Sounds;
 
 private:
     // Two fingers at two shell points give the scale and offset of each axis.

@@ -24,6 +24,10 @@ struct StepSpec
     float moveDelay;
     const char* text;
     float wait;
+    // The voice cue of sheet 7 played with the text (0: none), and whether the step waits for
+    // the typing and the voice.
+    int32_t voice = 0;
+    bool waitVoice = false;
 };
 
 class Epilogue : public EndingScene
@@ -49,6 +53,8 @@ protected:
                 quote->m_MoveDelay = spec.moveDelay;
                 quote->m_Text = spec.text ? tarnic_string_new(spec.text) : nullptr;
                 quote->m_Wait = spec.wait;
+                quote->m_Voice = spec.voice;
+                quote->m_WaitVoice = spec.waitVoice;
                 page->m_Quotes[static_cast<int32_t>(q)] = quote;
             }
             data->m_Pages[static_cast<int32_t>(p)] = page;
@@ -124,11 +130,88 @@ TEST_F(Epilogue, PagesBringTheirPicturesInAndChangeByTheirKind)
     EXPECT_EQ(EpilogueScreen::kCreditsScene, m_Manager->m_Scenes->m_SceneIndex);
 }
 
-// Confirming the skip ends the epilogue at the next step with the 3 s fade.
-TEST_F(Epilogue, ConfirmingTheSkipEndsAtTheNextStep)
+struct VoiceWaitCase
 {
-    BuildEpilogue(Pages({{1, {{2, 1, 1.0f, 0.0f, nullptr, 5.0f}}}, {1, {{2, 1, 1.0f, 0.0f, nullptr, 5.0f}}}}), 2);
+    bool waitVoice;
+    // Frames the voice plays after its request (the sound log answers for the kit).
+    int voiceFrames;
+    enum
+    {
+        kAtOnce,
+        kAfterTheTyping,
+        kAfterTheVoice
+    } ends;
+};
+
+class EpilogueVoiceWait : public Epilogue, public ::testing::WithParamInterface<VoiceWaitCase>
+{
+};
+
+// A text step plays its voice of sheet 7 as its typing starts; a `waitVoice` step then ends
+// only once the typing is over and no voice plays, another at once.
+TEST_P(EpilogueVoiceWait, AWaitVoiceStepWaitsForTheTypingAndTheVoice)
+{
+    const VoiceWaitCase& c = GetParam();
+    // 37 characters: seven show at once, thirty type at two frames each.
+    const char* line = "Seven letters at once, thirty typed.!";
+    BuildEpilogue(Pages({{1, {{1, 0, 0.0f, 0.0f, line, 1.0f, 2, c.waitVoice}, {1, 0, 0.0f, 0.0f, "End", 0.1f}}}}), 1);
     ASSERT_TRUE(StepUntil(EpilogueScreen::kPages));
+    m_Sounds.Clear();
+    StepWhile([&] { return Sounds().empty(); }, 60);
+    ASSERT_EQ(1u, Sounds().size());
+    EXPECT_EQ(Game::SoundRequestObserver::kVoice, Sounds()[0].what);
+    EXPECT_EQ(EpilogueScreen::kVoiceSheet, Sounds()[0].slot);
+    EXPECT_EQ(2, Sounds()[0].cue);
+    int typed = -1, ended = m_Epilogue->GetPageState() == EpilogueScreen::kStepRun ? -1 : 0;
+    for (int frame = 1; frame < 300 && ended < 0; ++frame) {
+        m_Sounds.voiced = frame < c.voiceFrames;
+        Step();
+        if (typed < 0 && !m_Epilogue->m_Typewriter->IsRunning())
+            typed = frame;
+        if (m_Epilogue->GetPageState() != EpilogueScreen::kStepRun)
+            ended = frame;
+    }
+    ASSERT_EQ(EpilogueScreen::kStepWait, m_Epilogue->GetPageState());
+    switch (c.ends) {
+    case VoiceWaitCase::kAtOnce:
+        EXPECT_EQ(0, ended) << "the step ends with its text's start";
+        break;
+    case VoiceWaitCase::kAfterTheTyping:
+        EXPECT_NEAR(60, typed, 2) << "thirty characters typed";
+        EXPECT_EQ(typed + 1, ended) << "the frame after the typing";
+        break;
+    case VoiceWaitCase::kAfterTheVoice:
+        EXPECT_LT(typed + 1, ended);
+        EXPECT_EQ(c.voiceFrames, ended) << "the frame the voice is over";
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, EpilogueVoiceWait,
+                         ::testing::Values(VoiceWaitCase{false, 200, VoiceWaitCase::kAtOnce},
+                                           VoiceWaitCase{true, 0, VoiceWaitCase::kAfterTheTyping},
+                                           VoiceWaitCase{true, 100, VoiceWaitCase::kAfterTheVoice}),
+                         [](const ::testing::TestParamInfo<VoiceWaitCase>& info) {
+                             return std::string(info.param.ends == VoiceWaitCase::kAtOnce ? "WithoutWaiting"
+                                                : info.param.ends == VoiceWaitCase::kAfterTheTyping
+                                                    ? "VoiceShorterThanTheTyping"
+                                                    : "VoiceLongerThanTheTyping");
+                         });
+
+// Confirming the skip stops every voice the kit plays (the step's own and any other channel's)
+// and ends the epilogue at the next step with the 3 s fade to white, then the staff roll.
+TEST_F(Epilogue, ConfirmingTheSkipStopsTheVoicesAndEndsAtTheNextStep)
+{
+    BuildEpilogue(
+        Pages({{1, {{3, 1, 1.0f, 0.0f, "A line with its voice", 5.0f, 1}}}, {1, {{2, 1, 1.0f, 0.0f, nullptr, 5.0f}}}}),
+        2);
+    ASSERT_TRUE(StepUntil(EpilogueScreen::kPages));
+    StepWhile([&] { return Sounds().empty(); }, 60);
+    ASSERT_EQ(1u, Sounds().size());
+    // Another voice on the next channel, as a scene before could leave one.
+    ASSERT_TRUE(GameManager::PlayVoice(EpilogueScreen::kVoiceSheet, 3, 1));
+    ASSERT_TRUE(KitPlaysVoice(0)) << "the step's voice on channel 0";
+    ASSERT_TRUE(KitPlaysVoice(1));
     Tap(Vector2(200, -450));
     ASSERT_TRUE(m_Epilogue->m_Window->IsOpen());
     EXPECT_TRUE(GameManager::IsPaused());
@@ -136,7 +219,18 @@ TEST_F(Epilogue, ConfirmingTheSkipEndsAtTheNextStep)
     EXPECT_EQ(EpilogueScreen::kPagesOver, m_Epilogue->GetPageState());
     Step();
     EXPECT_EQ(EpilogueScreen::kLeaving, m_Epilogue->GetState());
+    EXPECT_EQ(1, Fader(0)->m_Last) << "a cover";
     EXPECT_NEAR(3.0f, Fader(0)->m_Remaining, 1e-5f);
+    EXPECT_EQ(0, m_Epilogue->GetPageIndex()) << "no page change on the way";
+    ASSERT_TRUE(StepUntil(EpilogueScreen::kDone, 400));
+    EXPECT_FALSE(GameManager::IsPaused());
+    EXPECT_EQ(EpilogueScreen::kCreditsScene, m_Manager->m_Scenes->m_SceneIndex);
+    // A voice runs 0.5 s and ends 0.1 s after a stop: 0.2 s of mixing tells the two apart.
+    EXPECT_FALSE(KitPlaysVoice(-1, 0.2f)) << "every voice stopped";
+    EXPECT_EQ((std::vector<int32_t>{1, 3}), m_Sounds.CuesOf(Game::SoundRequestObserver::kVoice)) << "no voice more";
+    EXPECT_EQ((std::vector<int32_t>{EpilogueScreen::kDecideCue, EpilogueScreen::kDecideCue}),
+              m_Sounds.CuesOf(Game::SoundRequestObserver::kEffect))
+        << "the skip's and the decision's sound";
 }
 
 struct PageDataCase
