@@ -371,9 +371,6 @@ bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOpti
     ContentBuild::SceneSwap uiSample;
     uiSample.index = 0;
     uiSample.file = "scenes/ui-sample.json";
-    ContentBuild::SceneSwap credits;
-    credits.index = 1;
-    credits.file = "scenes/ending-start.json";
     ContentBuild::SceneSwap sample;
     sample.index = 1;
     // With no sprites the sample is its camera and stage alone (no script, no art).
@@ -385,8 +382,6 @@ bool WriteContentScenes(const std::filesystem::path& data, const DataBuilderOpti
         swaps = {uiSample};
     else if (options.startStage > 0)
         swaps = {bootToStage, stageStart};
-    else if (options.bootToCredits)
-        swaps = {credits};
     else if (options.bootToSample || !options.bootGame || options.sampleSprites > 1)
         swaps = {sample};
     std::vector<ContentBuild::FileSwap> fileSwaps;

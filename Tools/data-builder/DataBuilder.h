@@ -43,9 +43,6 @@ struct DataBuilderOptions
     int startStage = 0;
     // Build index 0 is the UI sample (Content/scenes/ui-sample.json) in place of the boot.
     bool uiSample = false;
-    // Build index 1 is the ending start (Content/scenes/ending-start.json) in place of the
-    // title, so that the boot leads to the staff roll.
-    bool bootToCredits = false;
     // Build index 1 is the sample level (Content/scenes/sample.json) in place of the title, so
     // that the boot leads to the sample.
     bool bootToSample = false;

@@ -3,9 +3,9 @@
 // sample level with N sprite objects in place of the title; -stage N starts stage N (1-5) of a fresh save instead
 // of the sample; -ui-sample starts the UI sample (Content/scenes/ui-sample.json) in place of
 // the boot; -lit-stage writes the lit stage in its place, -no-light without its lights,
-// -damaged-font with the built-in font's data damaged; -credits boots to the staff roll in
-// place of the title; -playthrough (after the others, or alone) builds the in-game settings of
-// the recorded playthroughs (Content/playthroughs/settings.json).
+// -damaged-font with the built-in font's data damaged; -playthrough (after the others, or
+// alone) builds the in-game settings of the recorded playthroughs
+// (Content/playthroughs/settings.json).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,9 +39,7 @@ int main(int argc, char** argv)
     const int stage = withStage ? ParseSpriteCount(argv[3]) : 0;
     const bool litStage = argc >= 3 && std::strcmp(argv[2], "-lit-stage") == 0;
     const bool uiSample = argc == 3 && std::strcmp(argv[2], "-ui-sample") == 0;
-    const bool credits = argc == 3 && std::strcmp(argv[2], "-credits") == 0;
-    bool noLight = false, damagedFont = false,
-         known = argc == 2 || withSprites || litStage || withStage || uiSample || credits;
+    bool noLight = false, damagedFont = false, known = argc == 2 || withSprites || litStage || withStage || uiSample;
     for (int i = 3; litStage && i < argc; ++i) {
         if (std::strcmp(argv[i], "-no-light") == 0 && !noLight)
             noLight = true;
@@ -52,7 +50,7 @@ int main(int argc, char** argv)
     }
     if (!known || sprites == 0 || (withStage && (stage < 1 || stage > 5))) {
         std::fprintf(stderr,
-                     "usage: %s <Data folder> [-sprites N | -stage S | -ui-sample | -credits | -lit-stage [-no-light] "
+                     "usage: %s <Data folder> [-sprites N | -stage S | -ui-sample | -lit-stage [-no-light] "
                      "[-damaged-font]] [-playthrough] "
                      "(N from 1 to 100000, S from 1 to 5)\n",
                      argv[0]);
@@ -66,7 +64,6 @@ int main(int argc, char** argv)
     options.sampleSprites = sprites;
     options.startStage = stage;
     options.uiSample = uiSample;
-    options.bootToCredits = credits;
     options.damagedFont = damagedFont;
     options.playthroughSettings = playthrough;
     // The engine's writer resolves a relative path against the game data folder, the

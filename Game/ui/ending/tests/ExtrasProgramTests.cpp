@@ -1,7 +1,8 @@
 // vorla-player on the default Data folder, one pixel per point: from the title's tap a drag
 // from the left edge opens the settings panel, its fifth item the extras page and that page's
 // third item the staff roll, whose first page shows its role line and names; a tap on the skip
-// button and one on the window's decide button lead back to the main menu.
+// button opens the confirmation window, and one on its decide button fades the screen to white
+// and leads back to the main menu.
 #include "Game/ui/menu/tests/MenuProgramFixture.h"
 
 namespace EndingTests {
@@ -85,6 +86,22 @@ TEST_F(ExtrasProgram, TheExtrasPageOpensTheStaffRollAndItsSkipLeadsBackToTheMenu
     EXPECT_GT(CountIn(menu, 0, 0, 375, 667, IsMenuGround), 100000) << "the main menu's ground";
     EXPECT_GT(CountIn(menu, 100, 550, 275, 585, [](const uint8_t* p) { return p[0] + p[1] + p[2] < 160; }), 2000)
         << "the START command";
+}
+
+TEST_F(ExtrasProgram, TheStaffRollsSkipButtonOpensTheWindowAndDecideFadesToWhite)
+{
+    // The window's dark blue panel (9, 16, 37) covers the middle of the screen over the roll.
+    const Picture window = CaptureAtOnePixelPerPoint(1470, "window.png", ToTheStaffRoll() + kSkipAndDecide);
+    EXPECT_GT(CountIn(window, 80, 290, 295, 340,
+                      [](const uint8_t* p) { return p[0] < 40 && p[1] < 40 && p[2] > 25 && p[2] < 80; }),
+              8000)
+        << "the window's panel";
+    // Decide fades to white over 1 s; the menu scene loads 1 s after.
+    const Picture white = CaptureAtOnePixelPerPoint(1560, "white.png", ToTheStaffRoll() + kSkipAndDecide);
+    EXPECT_EQ(white.width * white.height,
+              CountIn(white, 0, 0, white.width, white.height,
+                      [](const uint8_t* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; }))
+        << "every pixel white after the fade";
 }
 
 } // namespace
