@@ -217,13 +217,45 @@ TEST_F(PlayerProgramTest, TheStageOnePlaythroughReplaysFrameForFrameIntoStageTwo
         EXPECT_EQ(0, dateEnds(row)) << "stage " << row + 1 << " has no record";
 }
 
-// Stage 3's set piece rises in area 2, shown at point 18 (frame 1841); the hold at point 19 is
-// its first fight: the gunship at the head of its line-up is engaged and its ring guns fire
-// their 320-bullet rings over the field while the scroll holds (the playthroughs' settings keep
-// the craft, which nobody steers here, unhurt). 4 s after the area shows, a ring spreads around
-// the gunship above the craft.
+// Stage 3's set piece: in area 2, shown at point 18 (frame 1841), its hull rises for 8 s out of
+// the depth with its line-up of parts enemies above it, the scroll holding at point 19 over
+// it. Its two runs take a few minutes: they are a test of their own (tests.cmake, label
+// "long"), which sets VORLA_LONG_PLAYER_RUNS, and the program's other run passes them over.
+// The hull's placeholder grey (0.45, 0.42, 0.4) as its top and side faces are lit, and the
+// parts enemies' hull sprite (art/enemies/hull.json).
+constexpr uint8_t kSetPieceTop[3] = {111, 104, 99};
+constexpr uint8_t kSetPieceSide[3] = {100, 93, 89};
+constexpr uint8_t kEnemyHull[3] = {150, 160, 170};
+
+struct SetPieceCounts
+{
+    int tops = 0, sides = 0;
+    // The enemies' hull sprite in the upper half of the picture (above the craft).
+    int enemiesUpper = 0;
+};
+
+SetPieceCounts CountSetPiece(const Picture& picture)
+{
+    SetPieceCounts counts;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* p = picture.At(x, y);
+            counts.tops += Is(p, kSetPieceTop) ? 1 : 0;
+            counts.sides += Is(p, kSetPieceSide) ? 1 : 0;
+            counts.enemiesUpper += y < picture.height / 2 && Is(p, kEnemyHull) ? 1 : 0;
+        }
+    return counts;
+}
+
+// The hold at point 19 is the set piece's first fight: the gunship at the head of its line-up is
+// engaged and its ring guns fire their 320-bullet rings over the field while the scroll holds
+// (the playthroughs' settings keep the craft, which nobody steers here, unhurt). 4 s after the
+// area shows (frame 2081) the hull is halfway up its rise and drawn, and a ring spreads around
+// the gunship, drawn above the craft.
 TEST_F(PlayerProgramTest, StageThreesSetPieceEngagesItsGunshipWhosRingsFillTheField)
 {
+    if (std::getenv("VORLA_LONG_PLAYER_RUNS") == nullptr)
+        GTEST_SKIP() << "a long run: test_vorla_player_set_piece runs it";
     ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "3", "-playthrough"}));
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string capture = (m_Bundle / "rings.png").string();
@@ -241,14 +273,18 @@ TEST_F(PlayerProgramTest, StageThreesSetPieceEngagesItsGunshipWhosRingsFillTheFi
             (y < picture.height / 2 ? upper : lower) += Is(picture.At(x, y), ring) ? 1 : 0;
     EXPECT_GT(upper + lower, 6000) << "the gunship's rings";
     EXPECT_GT(upper, 3000) << "the ring reaches the upper field";
+    const SetPieceCounts counts = CountSetPiece(picture);
+    EXPECT_GT(counts.tops, 4000) << "the hull's top face, halfway up its rise";
+    EXPECT_GT(counts.sides, 4000) << "the hull's side, halfway up its rise";
+    EXPECT_GT(counts.enemiesUpper, 2000) << "the gunship and its line-up above the craft";
 }
 
-// Stage 3's set piece begins its 8 s rise when point 18 shows area 2 (frame 1841), the scroll
-// then holding at point 19 over it. Halfway up its hull still stands too deep under the view to
-// be drawn; 6.5 s in (frame 2231) it has risen into the view: its lit faces cover a large part
-// of it, and nothing is reported as an error.
+// 6.5 s in (frame 2231) the hull has risen high into the view: its lit faces cover a large part
+// of it, the gunship on it is drawn above the craft, and nothing is reported as an error.
 TEST_F(PlayerProgramTest, StageThreesSetPieceRisesIntoTheViewOverItsFirstHold)
 {
+    if (std::getenv("VORLA_LONG_PLAYER_RUNS") == nullptr)
+        GTEST_SKIP() << "a long run: test_vorla_player_set_piece runs it";
     ASSERT_EQ(0, RunDataBuilder({(m_Bundle / "Data").string(), "-stage", "3", "-playthrough"}));
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string capture = (m_Bundle / "rise.png").string();
@@ -258,17 +294,10 @@ TEST_F(PlayerProgramTest, StageThreesSetPieceRisesIntoTheViewOverItsFirstHold)
     EXPECT_FALSE(ReportsAnError(run.output)) << run.output;
     const Picture picture = ReadPicture(capture);
     ASSERT_GT(picture.width, 0);
-    // The hull's placeholder grey (0.45, 0.42, 0.4) as its top and side faces are lit.
-    const uint8_t top[3] = {111, 104, 99};
-    const uint8_t side[3] = {100, 93, 89};
-    int tops = 0, sides = 0;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            tops += Is(picture.At(x, y), top) ? 1 : 0;
-            sides += Is(picture.At(x, y), side) ? 1 : 0;
-        }
-    EXPECT_GT(tops, 4000) << "the hull's top face";
-    EXPECT_GT(sides, 4000) << "the hull's side, still turned towards the view late in the rise";
+    const SetPieceCounts counts = CountSetPiece(picture);
+    EXPECT_GT(counts.tops, 4000) << "the hull's top face";
+    EXPECT_GT(counts.sides, 4000) << "the hull's side, still turned towards the view late in the rise";
+    EXPECT_GT(counts.enemiesUpper, 4000) << "the gunship above the craft, risen with the hull";
 }
 
 } // namespace

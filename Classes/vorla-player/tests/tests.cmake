@@ -11,6 +11,12 @@ add_test(NAME ${VORLA_TEST_TARGET}_stage_one
          COMMAND ${VORLA_TEST_TARGET} --gtest_brief=1 --gtest_filter=PlayerProgramTest.TheStageOnePlaythroughReplaysFrameForFrameIntoStageTwo
          WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(${VORLA_TEST_TARGET}_stage_one PROPERTIES TIMEOUT 900 PROCESSORS 2 LABELS long ENVIRONMENT VORLA_LONG_PLAYER_RUNS=1)
+# Stage 3's set piece, captured twice during its rise (InGameStageTests.cpp): two runs of a few
+# minutes each, so they too are a test of their own.
+add_test(NAME ${VORLA_TEST_TARGET}_set_piece
+         COMMAND ${VORLA_TEST_TARGET} --gtest_brief=1 --gtest_filter=PlayerProgramTest.StageThreesSetPiece*
+         WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
+set_tests_properties(${VORLA_TEST_TARGET}_set_piece PROPERTIES TIMEOUT 900 PROCESSORS 2 LABELS long ENVIRONMENT VORLA_LONG_PLAYER_RUNS=1)
 # The recorded playthroughs from the title and of stages 2 to 5 (PlaythroughTests.cpp): each
 # replays to its mid-stage boss's arrival as a test of its own, so that they run side by side.
 foreach(playthrough title stage2 stage3 stage4 stage5)
