@@ -262,7 +262,7 @@ TEST_F(Splitting, ABulletMovingAlongTheBoundSplitsWhereItIs)
 TEST_F(Splitting, TheSingleFanIsAimedAndMovedOnByTheElapsedTime)
 {
     MakePool(50, 0);
-    PlacePlayerInField(150, -300);
+    PlacePlayer(150, -300);
     Ref<EnemyBehaviour116> fan = SpawnEnemy<EnemyBehaviour116>([](EnemyBehaviour116&) {}, Vector3(0, 0, 0));
     Run(1);
     // Its enemy's gun timer began it: one fan at once; it is never busy.

@@ -159,7 +159,7 @@ protected:
         g_Starts.clear();
     }
     GunPortSet& Set(int32_t i) { return *m_Turret->gunPortSets[i]; }
-    // The craft in slot 0 at that screen point.
+    // The craft in slot 0 seen at that screen point (it stands on the field plane).
     void Craft(Vector3 at)
     {
         if (!m_Craft) {
@@ -171,7 +171,7 @@ protected:
             players->m_CurrentPlayers[0] = m_Craft;
             InGameSystem::GetStatics().playerManager = players;
         }
-        m_Craft->m_Position = at;
+        m_Craft->m_Position = GameTests::FieldPointSeenAt(m_Control->fieldCamera, at.x, at.y);
     }
     static float Degrees(Vector3 d) { return static_cast<float>(std::atan2(d.x, -d.y) * 180.0 / M_PI); }
 

@@ -32,7 +32,9 @@
 #include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/data/DataAsset.h"
+#include "Game/testing/FieldCraft.h"
 #include "Game/testing/PoolDefinitionFile.h"
+#include "Game/testing/PoolObjects.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
 
@@ -106,16 +108,7 @@ protected:
         m_Gauge = nullptr;
         Control::TearDown();
     }
-    template <class P> void DestroyPool(const Ref<P>& pool)
-    {
-        for (int32_t r = 0; pool && pool->m_Instances && r < pool->m_Instances->GetLength(); ++r) {
-            Array<Ref<Game::Actor>>* slots = pool->GetRowInstances(r).Get();
-            for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
-                if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
-                    DestroyObjectImmediate(
-                        static_cast<::Object*>(ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
-        }
-    }
+    template <class P> void DestroyPool(const Ref<P>& pool) { GameTests::DestroyPoolObjects(pool.Get()); }
     void MakeProjectiles()
     {
         const std::string path = m_Folder / "boss-projectiles.assets";

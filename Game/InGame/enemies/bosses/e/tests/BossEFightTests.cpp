@@ -296,7 +296,7 @@ protected:
         return native->GetFloat(VorlaEngine::Shader::PropertyToID(tarnic_string_new(BossE::kSkyValue)));
     }
     // A craft for the player manager, alive in slot 0, its state handlers made as its pool's
-    // Init would.
+    // Init would; seen at screen point (x, y), it stands on the field plane as in play.
     void PlaceCraft() { PlacePlayer(0, -300); }
     Ref<Player> PlacePlayer(float x, float y)
     {
@@ -307,7 +307,8 @@ protected:
         craft->m_CachedGameObject = object;
         craft->m_CachedTransform = object->get_transform();
         craft->OnInit();
-        craft->SetPosition(x, y, 0);
+        const Vector3 at = GameTests::FieldPointSeenAt(m_Control->fieldCamera, x, y);
+        craft->SetPosition(at.x, at.y, at.z);
         InGameSystem::GetStatics().playerManager->m_SlotActive[0] = true;
         InGameSystem::GetStatics().playerManager->m_CurrentPlayers[0] = craft;
         return craft;

@@ -22,7 +22,7 @@
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour090.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour091.h"
 #include "Game/InGame/projectiles/Shot.h"
-#include "Runtime/objects/gameobject/Destruction.h"
+#include "Game/testing/PoolObjects.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
@@ -131,13 +131,7 @@ protected:
     void DropFlashes()
     {
         Statics().effectPool = nullptr;
-        for (int32_t r = 0; m_Effects && m_Effects->m_Instances && r < m_Effects->m_Instances->GetLength(); ++r) {
-            Array<Ref<Game::Actor>>* slots = m_Effects->GetRowInstances(r).Get();
-            for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
-                if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
-                    DestroyObjectImmediate(
-                        static_cast<::Object*>(ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
-        }
+        GameTests::DestroyPoolObjects(m_Effects.Get());
         m_Effects = nullptr;
     }
 

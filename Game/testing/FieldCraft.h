@@ -1,0 +1,21 @@
+// Where the game's craft stands: on the field plane (through the origin, square to the field
+// camera's view), at the point that camera shows at virtual-screen point (x, y) (640 x 1136
+// around the centre). Fixtures place their craft here so that position queries go through
+// the camera as in play.
+#pragma once
+
+#include "Scripting/VorlaEngine/math/Vector3.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
+#include "Scripting/VorlaEngine/rendering/Camera.h"
+
+namespace GameTests {
+
+inline VorlaEngine::Vector3 FieldPointSeenAt(Ref<VorlaEngine::Camera> camera, float x, float y)
+{
+    Ref<VorlaEngine::Transform> view = camera->get_transform();
+    const float depth =
+        VorlaEngine::Vector3::Dot(VorlaEngine::Vector3(0, 0, 0) - view->get_position(), view->get_forward());
+    return camera->ViewportToWorldPoint(VorlaEngine::Vector3((x + 320) / 640, (y + 568) / 1136, depth));
+}
+
+} // namespace GameTests
