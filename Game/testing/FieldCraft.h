@@ -4,7 +4,9 @@
 // the camera as in play.
 #pragma once
 
+#include "Scripting/VorlaEngine/math/Quaternion.h"
 #include "Scripting/VorlaEngine/math/Vector3.h"
+#include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/Camera.h"
 
@@ -16,6 +18,19 @@ inline VorlaEngine::Vector3 FieldPointSeenAt(Ref<VorlaEngine::Camera> camera, fl
     const float depth =
         VorlaEngine::Vector3::Dot(VorlaEngine::Vector3(0, 0, 0) - view->get_position(), view->get_forward());
     return camera->ViewportToWorldPoint(VorlaEngine::Vector3((x + 320) / 640, (y + 568) / 1136, depth));
+}
+
+// A camera on `holder` placed as the game's field camera: 431.44 above the field plane y = 0,
+// looking down it (screen up = +z) with 15 degrees of view, `across` field units to the side.
+inline Ref<VorlaEngine::Camera> AddFieldView(Ref<VorlaEngine::GameObject> holder, float across = 0)
+{
+    Ref<VorlaEngine::Camera> camera = holder->AddComponent<VorlaEngine::Camera>();
+    camera->set_fieldOfView(15);
+    camera->set_nearClipPlane(1);
+    camera->set_farClipPlane(1000);
+    holder->get_transform()->set_position(VorlaEngine::Vector3(across, 431.43881f, 0));
+    holder->get_transform()->set_rotation(VorlaEngine::Quaternion::AngleAxis(90, VorlaEngine::Vector3(1, 0, 0)));
+    return camera;
 }
 
 } // namespace GameTests

@@ -726,6 +726,30 @@ TEST_F(Judging, ShotHitsSlowItFlashOnceInTwoUpdatesAndTenDestroyIt)
     collider->Disable();
 }
 
+// The close-range bonus of a hit is measured on the screen, from the hitting shot's centre to
+// the craft's screen point.
+TEST_F(Judging, TheCloseRangeFactorMeasuresFromTheCraftsScreenPoint)
+{
+    EnemyPart::DistanceSteps& steps = EnemyPart::GetStatics().distanceSteps;
+    const EnemyPart::DistanceSteps kept = steps;
+    steps = EnemyPart::DistanceSteps{3.0f, 3, 100.0f, 50.0f, 1};
+    const Vector3 seen(100, -300, 0);
+    Craft(0, seen);
+    struct Case
+    {
+        Vector3 offset; // of the shot from the craft
+        float factor;
+        bool close;
+    };
+    for (const Case& c : {Case{Vector3(40, 0, 0), 3.0f, true}, Case{Vector3(0, 200, 0), 2.0f, false},
+                          Case{Vector3(-180, 240, 0), 1.0f, false}}) {
+        bool close = !c.close;
+        EXPECT_FLOAT_EQ(c.factor, EnemyPart::DistanceFactor(0, close, seen + c.offset)) << c.offset.y;
+        EXPECT_EQ(c.close, close) << c.offset.y;
+    }
+    steps = kept;
+}
+
 TEST_F(Judging, TheGlowFollowsAVisibleCraftOnly)
 {
     Ref<TestCraft> craft = Craft(0, Vector3(0, 0, 0));

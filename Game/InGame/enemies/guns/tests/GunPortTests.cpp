@@ -376,6 +376,39 @@ TEST_F(GunPorts, AGliderWhoseHoldEndsWithoutAPlayerKeepsTheZeroDirectionAndItsSp
     EXPECT_FLOAT_EQ(200, bullet->m_Acceleration);
 }
 
+// At the end of its hold a glider heads for the craft's point on the screen.
+TEST_F(GunPorts, AGliderWhoseHoldEndsHeadsForTheCraft)
+{
+    GunPortPattern p = Pattern(3);
+    p.glideDistance = 50;
+    p.glideTime = 10;
+    p.holdTime = 5;
+    Arm({p});
+    Run(2);
+    ASSERT_TRUE(Set(0).mover);
+    struct Case
+    {
+        Vector3 craft; // screen point
+        Vector3 heading;
+    };
+    for (const Case& c :
+         {Case{Vector3(300, -50, 0), Vector3(1, 0, 0)}, Case{Vector3(-200, 100, 0), Vector3(-0.8f, 0.6f, 0)},
+          Case{Vector3(0, -450, 0), Vector3(0, -1, 0)}}) {
+        Craft(c.craft);
+        Ref<Game::InGame::Bullet> bullet = TarnicNew<Game::InGame::Bullet>();
+        bullet->m_ScratchFloats = Array<float>::New(8);
+        bullet->m_Direction = Vector3(0, -1, 0);
+        bullet->m_Speed = 300;
+        bullet->m_StartPosition = bullet->m_FieldPosition = Vector3(0, 0, 0);
+        for (float age : {0.0f, 10 * GunPortSet::kFrame, 15 * GunPortSet::kFrame + 0.001f}) {
+            bullet->m_Age = age;
+            Set(0).MoveGlider(bullet, GunPortSet::kFrame);
+        }
+        EXPECT_NEAR(c.heading.x, bullet->m_Direction.x, 1e-3f) << c.craft.x;
+        EXPECT_NEAR(c.heading.y, bullet->m_Direction.y, 1e-3f) << c.craft.x;
+    }
+}
+
 TEST_F(GunPorts, TrackingTurnsAtItsRateAndSnapsOntoThePlayer)
 {
     Craft(Vector3(500, 0, 0)); // 90 degrees counter-clockwise of straight down
