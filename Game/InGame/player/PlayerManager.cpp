@@ -312,6 +312,15 @@ bool PlayerManager::TryGetPlayerPosition(int32_t slot, Vector3& position, bool c
     return static_cast<bool>(craft);
 }
 
+bool PlayerManager::TryGetPlayerScrolledPosition(int32_t slot, Vector3& position, bool checkHidden)
+{
+    const bool found = TryGetPlayerPosition(slot, position, checkHidden);
+    if (found)
+        if (Ref<InGameControl> control = InGameSystem::GetStatics().control)
+            position.x += control->viewOffset.x;
+    return found;
+}
+
 bool PlayerManager::TryGetPlayerFieldPosition(int32_t slot, Vector3& position, bool checkHidden)
 {
     Ref<Player> craft = slot == 0 ? Targetable(checkHidden) : nullptr;

@@ -54,6 +54,9 @@ class PlayerManager final : public System::Object
     // The craft's place on the virtual screen (640 x 1136 around the view's centre, y up), as
     // its hit boxes have it: what enemies, bullets and shots aim at and measure from.
     bool TryGetPlayerPosition(int32_t slot, VorlaEngine::Vector3& position, bool checkHidden);
+    // The craft's screen point moved by the view's sideways offset (the field camera follows
+    // the craft): the frame bullets, shots, gun ports and colliders move in.
+    bool TryGetPlayerScrolledPosition(int32_t slot, VorlaEngine::Vector3& position, bool checkHidden);
     // The craft's point of the field plane (x, 0, z): what the items of the field home on.
     bool TryGetPlayerFieldPosition(int32_t slot, VorlaEngine::Vector3& position, bool checkHidden);
     bool TryGetNearestPlayerPosition(VorlaEngine::Vector3& position, bool checkHidden, float x, float y, float z);

@@ -230,9 +230,10 @@ TEST_F(PlayerManagerTest, SpawnedCraftsAnswerByTheirFlagsTheCameraFollowsAndUnlo
     EXPECT_FALSE(m_Manager->m_SaveData);
 }
 
-// Enemies, bullets and shots aim at the craft's point on the virtual screen, seen through the
-// field camera that placed it (which follows the craft sideways); the items home on its point
-// of the field plane.
+// Enemies aim at the craft's point on the virtual screen, seen through the field camera that
+// placed it (which follows the craft sideways); bullets, shots and gun ports, which move with
+// the view's sideways offset, at that point moved by the offset; the items home on its point of
+// the field plane.
 TEST_F(PlayerManagerTest, PositionQueriesGiveTheCraftsScreenPointAndItsFieldPoint)
 {
     GetScreenManager().SetResolutionImmediate(640, 1136, true, 0);
@@ -251,16 +252,21 @@ TEST_F(PlayerManagerTest, PositionQueriesGiveTheCraftsScreenPointAndItsFieldPoin
          {Case{0, Vector3(0, 0, -15), Vector3(0, -150, 0)}, Case{0, Vector3(-15, 0, 28), Vector3(-150, 280, 0)},
           Case{5, Vector3(10, 0, -40), Vector3(50, -400, 0)}, Case{-8, Vector3(-30, 0, 50), Vector3(-220, 500, 0)}}) {
         SCOPED_TRACE(c.field.x);
+        // As the camera follows the craft: the field camera and the view offset move together.
         view->get_transform()->set_position(Vector3(c.across, 431.43881f, 0));
+        InGameSystem::GetStatics().control->viewOffset.x = c.across * 10;
         craft->SetPosition(c.field.x, c.field.y, c.field.z);
-        Vector3 screen, field, nearest;
+        Vector3 screen, scrolled, field, nearest;
         ASSERT_TRUE(m_Manager->TryGetPlayerPosition(0, screen, true));
+        ASSERT_TRUE(m_Manager->TryGetPlayerScrolledPosition(0, scrolled, true));
         ASSERT_TRUE(m_Manager->TryGetPlayerFieldPosition(0, field, true));
         ASSERT_TRUE(m_Manager->TryGetNearestPlayerPosition(nearest, true, 0, 0, 0));
         EXPECT_NEAR(c.screen.x, screen.x, 0.05f);
         EXPECT_NEAR(c.screen.y, screen.y, 0.05f);
         EXPECT_EQ(0, screen.z);
         EXPECT_EQ(screen, nearest);
+        EXPECT_NEAR(c.field.x * 10, scrolled.x, 0.05f);
+        EXPECT_EQ(screen.y, scrolled.y);
         EXPECT_EQ(c.field, field);
     }
     craft->flags = Player::kHidden;

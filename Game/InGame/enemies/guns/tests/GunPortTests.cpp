@@ -376,7 +376,8 @@ TEST_F(GunPorts, AGliderWhoseHoldEndsWithoutAPlayerKeepsTheZeroDirectionAndItsSp
     EXPECT_FLOAT_EQ(200, bullet->m_Acceleration);
 }
 
-// At the end of its hold a glider heads for the craft's point on the screen.
+// At the end of its hold a glider heads for the craft's point in the bullets' frame: its screen
+// point moved by the view's sideways offset.
 TEST_F(GunPorts, AGliderWhoseHoldEndsHeadsForTheCraft)
 {
     GunPortPattern p = Pattern(3);
@@ -389,11 +390,14 @@ TEST_F(GunPorts, AGliderWhoseHoldEndsHeadsForTheCraft)
     struct Case
     {
         Vector3 craft; // screen point
+        float viewOffset;
         Vector3 heading;
     };
     for (const Case& c :
-         {Case{Vector3(300, -50, 0), Vector3(1, 0, 0)}, Case{Vector3(-200, 100, 0), Vector3(-0.8f, 0.6f, 0)},
-          Case{Vector3(0, -450, 0), Vector3(0, -1, 0)}}) {
+         {Case{Vector3(300, -50, 0), 0, Vector3(1, 0, 0)}, Case{Vector3(-200, 100, 0), 0, Vector3(-0.8f, 0.6f, 0)},
+          Case{Vector3(0, -450, 0), 0, Vector3(0, -1, 0)}, Case{Vector3(-300, 100, 0), 100, Vector3(-0.8f, 0.6f, 0)},
+          Case{Vector3(-100, -450, 0), 100, Vector3(0, -1, 0)}}) {
+        m_Control->viewOffset.x = c.viewOffset;
         Craft(c.craft);
         Ref<Game::InGame::Bullet> bullet = TarnicNew<Game::InGame::Bullet>();
         bullet->m_ScratchFloats = Array<float>::New(8);
@@ -407,6 +411,7 @@ TEST_F(GunPorts, AGliderWhoseHoldEndsHeadsForTheCraft)
         EXPECT_NEAR(c.heading.x, bullet->m_Direction.x, 1e-3f) << c.craft.x;
         EXPECT_NEAR(c.heading.y, bullet->m_Direction.y, 1e-3f) << c.craft.x;
     }
+    m_Control->viewOffset.x = 0;
 }
 
 TEST_F(GunPorts, TrackingTurnsAtItsRateAndSnapsOntoThePlayer)
