@@ -52,7 +52,7 @@ class PlayerManager final : public System::Object
     bool IsPlayerUnavailable(int32_t slot);
     bool TryGetPlayer(int32_t slot, Ref<Player>& player);
     // The craft's place on the virtual screen (640 x 1136 around the view's centre, y up), as
-    // its hit boxes have it: what enemies, bullets and shots aim at and measure from.
+    // its hit boxes have it: what enemies aim at from their own screen point.
     bool TryGetPlayerPosition(int32_t slot, VorlaEngine::Vector3& position, bool checkHidden);
     // The craft's screen point moved by the view's sideways offset (the field camera follows
     // the craft): the frame bullets, shots, gun ports and colliders move in.
