@@ -143,7 +143,7 @@ bool FieldItem::OnUpdate(int32_t listIndex, float dt)
     }
     if (!placed && targetSlot >= 0) {
         Vector3 target;
-        if (players && players->TryGetPlayerPosition(targetSlot, target, true)) {
+        if (players && players->TryGetPlayerFieldPosition(targetSlot, target, true)) {
             Vector3 toTarget;
             Home(target, velocity, position, toTarget, dt);
             if (MathUtil::LengthXZ(toTarget) < kCollectDistance) {
@@ -175,7 +175,7 @@ void FieldItem::Attract(int32_t slot)
 {
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
     Vector3 at;
-    if (!players || !players->TryGetPlayerPosition(slot, at, true))
+    if (!players || !players->TryGetPlayerFieldPosition(slot, at, true))
         return;
     rising = false;
     targetSlot = slot;
@@ -194,7 +194,8 @@ bool FieldItem::PlayerNear(int32_t slot, float radius)
 {
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
     Vector3 at;
-    return players && players->TryGetPlayerPosition(slot, at, true) && MathUtil::Distance(at, m_LocalPosition) < radius;
+    return players && players->TryGetPlayerFieldPosition(slot, at, true) &&
+           MathUtil::Distance(at, m_LocalPosition) < radius;
 }
 
 void FieldItem::ShowGlow(bool on)

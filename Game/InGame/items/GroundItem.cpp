@@ -107,7 +107,7 @@ bool GroundItem::OnUpdate(int32_t listIndex, float dt)
     Vector3 position = m_LocalPosition;
     if (targetSlot >= 0) {
         Vector3 target;
-        if (players && players->TryGetPlayerPosition(targetSlot, target, true)) {
+        if (players && players->TryGetPlayerFieldPosition(targetSlot, target, true)) {
             Vector3 toTarget;
             Home(target, direction, position, toTarget, dt);
             SetPosition(position.x, position.y, position.z);
@@ -125,7 +125,7 @@ bool GroundItem::OnUpdate(int32_t listIndex, float dt)
     position = position + direction * dt;
     SetPosition(position.x, position.y, position.z);
     Vector3 player;
-    if (players && players->TryGetPlayerPosition(0, player, true) &&
+    if (players && players->TryGetPlayerFieldPosition(0, player, true) &&
         MathUtil::Distance(player, FieldPosition()) < attractRadius)
         Attract(0);
     return true;
@@ -135,7 +135,7 @@ void GroundItem::Attract(int32_t slot)
 {
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
     Vector3 player;
-    if (!players || !players->TryGetPlayerPosition(slot, player, true))
+    if (!players || !players->TryGetPlayerFieldPosition(slot, player, true))
         return;
     const Vector3 field = FieldPosition();
     // Into the play field: no longer under the stage world.

@@ -88,7 +88,7 @@ bool TrailItem::OnUpdate(int32_t, float dt)
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
     const Vector3 up = Item::GetStatics().Up;
     Vector3 owner;
-    const bool ownerPresent = players && players->TryGetPlayerPosition(ownerSlot, owner, false);
+    const bool ownerPresent = players && players->TryGetPlayerFieldPosition(ownerSlot, owner, false);
     if (collecting) {
         collectTimer += dt;
         if (collectTimer >= kFadeTime || !ownerPresent)

@@ -295,7 +295,33 @@ Ref<Player> PlayerManager::Targetable(bool checkHidden)
     return craft;
 }
 
+Vector3 PlayerManager::ScreenPositionOf(Player& craft)
+{
+    Ref<VorlaEngine::Camera> camera = craft.gameCamera;
+    if (!camera)
+        if (Ref<InGameControl> control = InGameSystem::GetStatics().control)
+            camera = control->fieldCamera;
+    // Without a camera there is no view to be seen in: the screen's centre.
+    return camera ? InGameControl::WorldToScreen(camera, craft.GetPosition()) : Vector3(0, 0, 0);
+}
+
 bool PlayerManager::TryGetPlayerPosition(int32_t slot, Vector3& position, bool checkHidden)
+{
+    Ref<Player> craft = slot == 0 ? Targetable(checkHidden) : nullptr;
+    position = craft ? ScreenPositionOf(*craft) : DefaultPlayerPosition();
+    return static_cast<bool>(craft);
+}
+
+bool PlayerManager::TryGetPlayerScrolledPosition(int32_t slot, Vector3& position, bool checkHidden)
+{
+    const bool found = TryGetPlayerPosition(slot, position, checkHidden);
+    if (found)
+        if (Ref<InGameControl> control = InGameSystem::GetStatics().control)
+            position.x += control->viewOffset.x;
+    return found;
+}
+
+bool PlayerManager::TryGetPlayerFieldPosition(int32_t slot, Vector3& position, bool checkHidden)
 {
     Ref<Player> craft = slot == 0 ? Targetable(checkHidden) : nullptr;
     position = craft ? craft->GetPosition() : DefaultPlayerPosition();

@@ -51,7 +51,14 @@ class PlayerManager final : public System::Object
     bool IsPlayerAlive();
     bool IsPlayerUnavailable(int32_t slot);
     bool TryGetPlayer(int32_t slot, Ref<Player>& player);
+    // The craft's place on the virtual screen (640 x 1136 around the view's centre, y up), as
+    // its hit boxes have it: what enemies aim at from their own screen point.
     bool TryGetPlayerPosition(int32_t slot, VorlaEngine::Vector3& position, bool checkHidden);
+    // The craft's screen point moved by the view's sideways offset (the field camera follows
+    // the craft): the frame bullets, shots, gun ports and colliders move in.
+    bool TryGetPlayerScrolledPosition(int32_t slot, VorlaEngine::Vector3& position, bool checkHidden);
+    // The craft's point of the field plane (x, 0, z): what the items of the field home on.
+    bool TryGetPlayerFieldPosition(int32_t slot, VorlaEngine::Vector3& position, bool checkHidden);
     bool TryGetNearestPlayerPosition(VorlaEngine::Vector3& position, bool checkHidden, float x, float y, float z);
     bool TryGetPlayerNear(Ref<Player>& player, bool checkHidden, float x, float y, float z);
     bool TryGetPlayerIndex(int32_t& index, bool checkHidden, float x, float y, float z);
@@ -79,6 +86,8 @@ private:
     Ref<Player> Commandable();
     // The craft in slot 0 when the position queries may give it.
     Ref<Player> Targetable(bool checkHidden);
+    // The craft's field point seen through its camera (the field camera while it is in play).
+    static VorlaEngine::Vector3 ScreenPositionOf(Player& craft);
     int32_t ControlOption();
 };
 

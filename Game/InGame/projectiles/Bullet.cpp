@@ -332,7 +332,7 @@ void Bullet::UpdateGlow()
 {
     Vector3 player;
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
-    if (!players || !players->TryGetPlayerPosition(0, player, true)) {
+    if (!players || !players->TryGetPlayerScrolledPosition(0, player, true)) {
         if (SetState(false, kGlowShown))
             SetActiveIf(m_GlowObject, false);
         return;

@@ -226,7 +226,7 @@ void Shot::UpdateGlow()
 {
     Vector3 player;
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
-    if (!players || !players->TryGetPlayerPosition(0, player, true))
+    if (!players || !players->TryGetPlayerScrolledPosition(0, player, true))
         return;
     const float d = (m_LocalPosition - player).get_magnitude();
     const bool near = d < kGlowNear;

@@ -17,11 +17,14 @@
 #include "Game/InGame/projectiles/BulletPool.h"
 #include "Game/InGame/projectiles/BulletTable.h"
 #include "Game/InGame/system/InGameSystem.h"
+#include "Game/testing/FieldCraft.h"
 #include "Game/testing/PoolDefinitionFile.h"
+#include "Game/testing/PoolObjects.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
 
@@ -92,14 +95,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int32_t r = 0; r < 2; ++r) {
-            Ref<Array<Ref<Game::Actor>>> slots = m_Pool->GetRowInstances(r);
-            for (int32_t j = 0; j < slots->GetLength(); ++j) {
-                if (slots[j] && slots[j]->m_NativeObject != nullptr)
-                    DestroyObjectImmediate(
-                        static_cast<::Object*>(ManagedObjectGetNativePtr(slots[j]->get_gameObject().Get())));
-            }
-        }
+        GameTests::DestroyPoolObjects(m_Pool.Get());
         Statics().collisionSystem = nullptr;
         Statics().control = nullptr;
         Statics().projectilePool = nullptr;
@@ -392,10 +388,15 @@ TEST_F(Bullets, VanishingClearingWindowAndCancel)
 
 TEST_F(Bullets, GlowRidersAndMovers)
 {
-    // The craft in the player manager's slot 0.
+    // The craft in the player manager's slot 0, seen at screen point (0, -200) through the
+    // game's field camera on a 9:16 screen; bullets move with the view's sideways offset.
+    GetScreenManager().SetResolutionImmediate(640, 1136, true, 0);
+    Ref<VorlaEngine::GameObject> view = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Field View"));
+    m_Roots.push_back(view->GetInstanceID());
+    Statics().control->fieldCamera = GameTests::AddFieldView(view);
     ::ScriptBehaviour* behaviour = Add(Player::StaticClass());
     Ref<Player> craft(static_cast<Player*>(behaviour->GetInstance()));
-    craft->m_Position = Vector3(0, 0, 0);
+    craft->m_Position = GameTests::FieldPointSeenAt(Statics().control->fieldCamera, 0, -200);
     Ref<PlayerManager> players = TarnicNew<PlayerManager>();
     players->m_SlotActive[0] = true;
     players->m_CurrentPlayers[0] = craft;
@@ -408,18 +409,23 @@ TEST_F(Bullets, GlowRidersAndMovers)
         float alpha;
     };
     const Case cases[] = {{100, true, 0.4f}, {180, true, 0.4f}, {240, true, 0.2f}, {300, false, 0}, {350, false, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.distance);
-        Ref<Bullet> b = Fire(0, kPlainRow, Vector3(c.distance, 0, 0), Vector3(0, -1, 0), 0);
-        b->m_GlowAlpha = 0;
-        Tick(kBulletStep);
-        EXPECT_EQ(c.shown, b->HasState(Bullet::kGlowShown));
-        EXPECT_NEAR(c.alpha, b->m_GlowAlpha, 1e-5f);
-        b->Kill();
-        Tick(kBulletStep);
+    for (float viewOffset : {0.0f, -90.0f}) {
+        Statics().control->viewOffset.x = viewOffset;
+        const Vector3 seen(viewOffset, -200, 0); // the craft in the bullets' frame
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.distance + 1000 * viewOffset);
+            Ref<Bullet> b = Fire(0, kPlainRow, seen + Vector3(c.distance, 0, 0), Vector3(0, -1, 0), 0);
+            b->m_GlowAlpha = 0;
+            Tick(kBulletStep);
+            EXPECT_EQ(c.shown, b->HasState(Bullet::kGlowShown));
+            EXPECT_NEAR(c.alpha, b->m_GlowAlpha, 1e-5f);
+            b->Kill();
+            Tick(kBulletStep);
+        }
     }
+    const Vector3 seen(-90, -200, 0);
     // A hidden craft hides the glow.
-    Ref<Bullet> near = Fire(0, kPlainRow, Vector3(50, 0, 0), Vector3(0, -1, 0), 0);
+    Ref<Bullet> near = Fire(0, kPlainRow, seen + Vector3(50, 0, 0), Vector3(0, -1, 0), 0);
     Tick(kBulletStep);
     ASSERT_TRUE(near->HasState(Bullet::kGlowShown));
     craft->SetFlag(Player::kHidden);

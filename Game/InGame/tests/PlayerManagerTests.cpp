@@ -15,6 +15,7 @@
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/actors/ObjectPool.h"
 #include "Game/framework/sprites/SpriteAnimator.h"
+#include "Game/testing/FieldCraft.h"
 #include "Game/testing/PoolDefinitionFile.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
@@ -227,6 +228,52 @@ TEST_F(PlayerManagerTest, SpawnedCraftsAnswerByTheirFlagsTheCameraFollowsAndUnlo
     EXPECT_FALSE(VorlaEngine::Object::op_Implicit(first));
     EXPECT_FALSE(VorlaEngine::Object::op_Implicit(second));
     EXPECT_FALSE(m_Manager->m_SaveData);
+}
+
+// Enemies aim at the craft's point on the virtual screen, seen through the field camera that
+// placed it (which follows the craft sideways); bullets, shots and gun ports, which move with
+// the view's sideways offset, at that point moved by the offset; the items home on its point of
+// the field plane.
+TEST_F(PlayerManagerTest, PositionQueriesGiveTheCraftsScreenPointAndItsFieldPoint)
+{
+    GetScreenManager().SetResolutionImmediate(640, 1136, true, 0);
+    Ref<VorlaEngine::GameObject> view = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Field View"));
+    m_Roots.push_back(view->GetInstanceID());
+    InGameSystem::GetStatics().control->fieldCamera = GameTests::AddFieldView(view);
+    Ref<Player> craft = Spawn(0, 0);
+    ASSERT_TRUE(craft);
+    struct Case
+    {
+        float across; // the camera's sideways place, field units
+        Vector3 field;
+        Vector3 screen;
+    };
+    for (const Case& c :
+         {Case{0, Vector3(0, 0, -15), Vector3(0, -150, 0)}, Case{0, Vector3(-15, 0, 28), Vector3(-150, 280, 0)},
+          Case{5, Vector3(10, 0, -40), Vector3(50, -400, 0)}, Case{-8, Vector3(-30, 0, 50), Vector3(-220, 500, 0)}}) {
+        SCOPED_TRACE(c.field.x);
+        // As the camera follows the craft: the field camera and the view offset move together.
+        view->get_transform()->set_position(Vector3(c.across, 431.43881f, 0));
+        InGameSystem::GetStatics().control->viewOffset.x = c.across * 10;
+        craft->SetPosition(c.field.x, c.field.y, c.field.z);
+        Vector3 screen, scrolled, field, nearest;
+        ASSERT_TRUE(m_Manager->TryGetPlayerPosition(0, screen, true));
+        ASSERT_TRUE(m_Manager->TryGetPlayerScrolledPosition(0, scrolled, true));
+        ASSERT_TRUE(m_Manager->TryGetPlayerFieldPosition(0, field, true));
+        ASSERT_TRUE(m_Manager->TryGetNearestPlayerPosition(nearest, true, 0, 0, 0));
+        EXPECT_NEAR(c.screen.x, screen.x, 0.05f);
+        EXPECT_NEAR(c.screen.y, screen.y, 0.05f);
+        EXPECT_EQ(0, screen.z);
+        EXPECT_EQ(screen, nearest);
+        EXPECT_NEAR(c.field.x * 10, scrolled.x, 0.05f);
+        EXPECT_EQ(screen.y, scrolled.y);
+        EXPECT_EQ(c.field, field);
+    }
+    craft->flags = Player::kHidden;
+    Vector3 field;
+    EXPECT_FALSE(m_Manager->TryGetPlayerFieldPosition(0, field, true));
+    EXPECT_EQ(PlayerManager::DefaultPlayerPosition(), field);
+    EXPECT_TRUE(m_Manager->TryGetPlayerFieldPosition(0, field, false));
 }
 
 TEST_F(PlayerManagerTest, TouchesOutsideTheStripAreIgnoredAndTheDragFollowsOneFinger)

@@ -204,11 +204,6 @@ bool EnemyBehaviour::DirectionToPlayer(Vector3& direction)
     Vector3 p;
     if (!players || !players->TryGetPlayerPosition(0, p, true))
         return false;
-    // The craft's place is a point of the field plane (screen up = +z); both ends of the aim
-    // are compared as points of the virtual screen.
-    Ref<InGameControl> control = InGameSystem::GetStatics().control;
-    if (control && control->fieldCamera)
-        p = InGameControl::WorldToScreen(control->fieldCamera, p);
     direction = Vector3(p.x - s.x, 0, p.y - s.y);
     return MathUtil::NormalizeXZ(direction) > kSamePoint;
 }

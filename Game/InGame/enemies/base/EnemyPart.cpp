@@ -309,7 +309,7 @@ float EnemyPart::DistanceFactor(int32_t playerIndex, bool& close, Vector3 positi
     if (players && players->IsPlayerUnavailable(playerIndex))
         return 0;
     Vector3 playerPosition;
-    if (!players || !players->TryGetPlayerPosition(playerIndex, playerPosition, true))
+    if (!players || !players->TryGetPlayerScrolledPosition(playerIndex, playerPosition, true))
         return 1.0f;
     const DistanceSteps& s = GetStatics().distanceSteps;
     float f = Vector3::Distance(position, playerPosition) - s.startDistance;

@@ -58,16 +58,11 @@ void PatternFire::Burst(int32_t kind, Vector3 position, Vector3 direction)
         control->EmitToward(direction, kind, position.x, position.y);
 }
 
-bool PatternFire::NearestPlayer(Vector3 from, Vector3& position)
+// One craft at the most: the distance is not limited, so the point measured from is not needed.
+bool PatternFire::NearestPlayer(Vector3, Vector3& position)
 {
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
-    return players && players->TryGetNearestPlayerPosition(position, true, from.x, from.y, from.z);
-}
-
-float PatternFire::ViewOffsetX()
-{
-    Ref<InGameControl> control = InGameSystem::GetStatics().control;
-    return control ? control->viewOffset.x : 0.0f;
+    return players && players->TryGetPlayerScrolledPosition(0, position, true);
 }
 
 } // namespace Game::InGame

@@ -41,10 +41,9 @@ class PatternFire final : public System::Object
     // A muzzle burst of the kind at the position along the direction; nothing without the
     // control or before its particle holders are loaded.
     static void Burst(int32_t kind, VorlaEngine::Vector3 position, VorlaEngine::Vector3 direction);
-    // The nearest player's screen position; false when there is none.
+    // The nearest player's point in the frame bullets, shots and gun ports move in (its screen
+    // point moved by the view's sideways offset); false when there is none.
     static bool NearestPlayer(VorlaEngine::Vector3 from, VorlaEngine::Vector3& position);
-    // The in-game control's horizontal view offset (0 without control).
-    static float ViewOffsetX();
 
     // timer -= dt; at or below 1e-5 `fire`(advance) runs and returns the next timer; every
     // volley due within the frame fires while `busy` holds.

@@ -50,7 +50,7 @@ void EnemyBehaviour112::SplitAtEdge(Ref<Bullet> bullet, float)
     const float back = SplitShot::StepBack(*bullet, 1, y > kTop ? kTop : kBottom);
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
     Vector3 p;
-    if (players && players->TryGetPlayerPosition(0, p, true)) {
+    if (players && players->TryGetPlayerScrolledPosition(0, p, true)) {
         Vector3 toward;
         MathUtil::DirectionTo(bullet->m_FieldPosition, p, toward);
         bullet->m_Direction = toward;

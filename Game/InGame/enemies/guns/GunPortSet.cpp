@@ -301,7 +301,7 @@ void GunPortSet::MoveGlider(Ref<Bullet> bullet, float)
     b.SetMover(nullptr);
     Vector3 player(0, 0, 0);
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
-    if (players && players->TryGetPlayerPosition(0, player, true)) {
+    if (players && players->TryGetPlayerScrolledPosition(0, player, true)) {
         b.m_Direction = player - b.m_FieldPosition;
         MathUtil::NormalizeXY(b.m_Direction);
     } else {

@@ -216,7 +216,8 @@ TEST_F(BossAPatterns, OrbCannonFiresOneRingOfOrbsAndVanishesThemWithoutAPlayer)
 TEST_F(BossAPatterns, EachOrbGlidesOutThenFiresFiveBulletsAtThePlayer)
 {
     MakePool(200, 40);
-    Ref<Player> craft = PlacePlayer(120, -450);
+    const Vector3 craft(120, -450, 0); // where the craft is seen
+    PlacePlayer(craft.x, craft.y);
     Ref<EnemyBehaviour007> cannon = MakePattern<EnemyBehaviour007>({Vector3(0, 0, -1)});
     cannon->Command(false);
     cannon->Begin(0, 0);
@@ -231,8 +232,7 @@ TEST_F(BossAPatterns, EachOrbGlidesOutThenFiresFiveBulletsAtThePlayer)
     for (const Fired& f : bullets) {
         // Fired from 150 out (moved on by the part of the frame since it was due), at the craft.
         EXPECT_NEAR(150, (f.position - gun).get_magnitude(), 720 * kStep);
-        Vector3 toCraft = craft->GetPosition() - f.position;
-        toCraft.z = 0;
+        const Vector3 toCraft = craft - f.position;
         EXPECT_NEAR(0, ClockwiseDegrees(toCraft.get_normalized(), f.direction), 0.5f);
         speeds.push_back(f.speed);
     }

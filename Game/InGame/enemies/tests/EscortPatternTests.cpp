@@ -135,7 +135,7 @@ TEST_F(EscortPatterns, AimedVolleysAddThreeFansOnEvenVolleysAndCountedFansEachVo
 TEST_F(EscortPatterns, AimedFansComeDelaySecondsAfterBeginThenEveryThreeSeconds)
 {
     MakePool(60, 0);
-    PlacePlayerInField(200, -400);
+    PlacePlayer(200, -400);
     Ref<EnemyBehaviour030> fans = MakePattern<EnemyBehaviour030>({Vector3(0, 0, -1)});
     fans->Begin(0, 2);
     Run(static_cast<int>(11.5 / kStep));
@@ -220,7 +220,8 @@ TEST_F(EscortPatterns, TurningFansPauseAHundredFramesAtAnyTargetRate)
 TEST_F(EscortPatterns, BurstingOrbsAimOneBulletAtThePlayerOnlyFromRingsOfFive)
 {
     MakePool(200, 40);
-    Ref<Player> craft = PlacePlayer(0, -500);
+    const Vector3 craft(0, -500, 0); // where the craft is seen
+    PlacePlayer(craft.x, craft.y);
     Ref<EnemyBehaviour034> orbs = MakePattern<EnemyBehaviour034>({Vector3(0, 0, -1)});
     orbs->Begin(0, 0);
     Run(1);
@@ -246,9 +247,7 @@ TEST_F(EscortPatterns, BurstingOrbsAimOneBulletAtThePlayerOnlyFromRingsOfFive)
     size_t at = 0;
     for (size_t i = 0; i < 6; ++i) {
         const int32_t n = i % 3 == 1 ? 6 : 5;
-        Vector3 toPlayer = (craft->GetPosition() - bullets[at].position);
-        toPlayer.z = 0;
-        toPlayer = toPlayer.get_normalized();
+        const Vector3 toPlayer = (craft - bullets[at].position).get_normalized();
         int straight = 0;
         for (int32_t k = 0; k < n; ++k)
             if (std::fabs(ClockwiseDegrees(toPlayer, bullets[at + static_cast<size_t>(k)].direction)) < 0.1f)

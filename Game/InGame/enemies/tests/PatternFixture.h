@@ -23,7 +23,9 @@
 #include "Game/InGame/projectiles/BulletTable.h"
 #include "Game/InGame/projectiles/Shot.h"
 #include "Game/InGame/system/InGameSystem.h"
+#include "Game/testing/FieldCraft.h"
 #include "Game/testing/PoolDefinitionFile.h"
+#include "Game/testing/PoolObjects.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Runtime/settings/ScreenManager.h"
@@ -121,16 +123,7 @@ protected:
     // Destroys the pool's objects; a test may make another after.
     void TearDownPool()
     {
-        if (m_Pool) {
-            for (int32_t r = 0; m_Pool->m_Instances && r < m_Pool->m_Instances->GetLength(); ++r) {
-                Array<Ref<Game::Actor>>* slots = m_Pool->GetRowInstances(r).Get();
-                for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j) {
-                    if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
-                        DestroyObjectImmediate(static_cast<::Object*>(
-                            ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
-                }
-            }
-        }
+        GameTests::DestroyPoolObjects(m_Pool.Get());
         m_Pool = nullptr;
         Statics().projectilePool = nullptr;
     }
@@ -209,7 +202,8 @@ protected:
         g_FrameHook = [this](float dt) { Tick(dt); };
         return pattern;
     }
-    // A craft the player manager targets, at field position (x, y).
+    // A craft the player manager targets, seen at screen point (x, y): it stands, as the
+    // game's craft does, at the matching point of the field plane.
     Ref<Game::InGame::Player> PlacePlayer(float x, float y)
     {
         if (!Statics().playerManager)
@@ -220,19 +214,10 @@ protected:
         // Not pooled: its caches are set here, as the pool's Init would.
         craft->m_CachedGameObject = object;
         craft->m_CachedTransform = object->get_transform();
-        craft->SetPosition(x, y, 0);
+        const Vector3 at = GameTests::FieldPointSeenAt(Statics().control->fieldCamera, x, y);
+        craft->SetPosition(at.x, at.y, at.z);
         Statics().playerManager->m_SlotActive[0] = true;
         Statics().playerManager->m_CurrentPlayers[0] = craft;
-        return craft;
-    }
-    // A craft seen at screen point (x, y) that stands, as the game's craft does, at the
-    // matching point of the field plane (the field camera is 10 units from it).
-    Ref<Game::InGame::Player> PlacePlayerInField(float x, float y)
-    {
-        Ref<Game::InGame::Player> craft = PlacePlayer(0, 0);
-        const Vector3 at =
-            Statics().control->fieldCamera->ViewportToWorldPoint(Vector3((x + 320) / 640, (y + 568) / 1136, 10));
-        craft->SetPosition(at.x, at.y, at.z);
         return craft;
     }
     Ref<VorlaEngine::GameObject> Child(const char* name, Ref<VorlaEngine::Transform> parent)

@@ -249,16 +249,7 @@ protected:
         m_Paths.push_back(path);
         return GameTests::ReadPoolDefinitionFile(path);
     }
-    static void DestroyPoolObjects(Game::ObjectPool<Game::Actor>& pool)
-    {
-        for (int32_t r = 0; pool.m_Instances && r < pool.m_Instances->GetLength(); ++r) {
-            Array<Ref<Game::Actor>>* slots = pool.GetRowInstances(r).Get();
-            for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
-                if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
-                    DestroyObjectImmediate(
-                        static_cast<::Object*>(ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
-        }
-    }
+    static void DestroyPoolObjects(Game::ObjectPool<Game::Actor>& pool) { GameTests::DestroyPoolObjects(&pool); }
     static Ref<Array<int32_t>> Rows(std::initializer_list<int32_t> rows)
     {
         Ref<Array<int32_t>> a = Array<int32_t>::New(static_cast<int32_t>(rows.size()));
@@ -317,7 +308,8 @@ protected:
         table->Awake();
         ASSERT_TRUE(BulletTable::GetStatics().instance == table);
     }
-    // The craft in slot 0 of a player manager, at that field point, with that energy room.
+    // The craft in slot 0 of a player manager, seen at that screen point (it stands on the
+    // field plane), with that energy room.
     Ref<TestCraft> Craft(int32_t room, Vector3 at = Vector3(0, -400, 0))
     {
         if (!m_Craft) {
@@ -329,7 +321,7 @@ protected:
             InGameSystem::GetStatics().playerManager = players;
         }
         m_Craft->m_Room = room;
-        m_Craft->m_Position = at;
+        m_Craft->m_Position = GameTests::FieldPointSeenAt(m_Control->fieldCamera, at.x, at.y);
         m_Craft->m_Gifts.clear();
         return m_Craft;
     }
@@ -734,6 +726,30 @@ TEST_F(Judging, ShotHitsSlowItFlashOnceInTwoUpdatesAndTenDestroyIt)
     collider->Disable();
 }
 
+// The close-range bonus of a hit is measured on the screen, from the hitting shot's centre to
+// the craft's screen point.
+TEST_F(Judging, TheCloseRangeFactorMeasuresFromTheCraftsScreenPoint)
+{
+    EnemyPart::DistanceSteps& steps = EnemyPart::GetStatics().distanceSteps;
+    const EnemyPart::DistanceSteps kept = steps;
+    steps = EnemyPart::DistanceSteps{3.0f, 3, 100.0f, 50.0f, 1};
+    const Vector3 seen(100, -300, 0);
+    Craft(0, seen);
+    struct Case
+    {
+        Vector3 offset; // of the shot from the craft
+        float factor;
+        bool close;
+    };
+    for (const Case& c : {Case{Vector3(40, 0, 0), 3.0f, true}, Case{Vector3(0, 200, 0), 2.0f, false},
+                          Case{Vector3(-180, 240, 0), 1.0f, false}}) {
+        bool close = !c.close;
+        EXPECT_FLOAT_EQ(c.factor, EnemyPart::DistanceFactor(0, close, seen + c.offset)) << c.offset.y;
+        EXPECT_EQ(c.close, close) << c.offset.y;
+    }
+    steps = kept;
+}
+
 TEST_F(Judging, TheGlowFollowsAVisibleCraftOnly)
 {
     Ref<TestCraft> craft = Craft(0, Vector3(0, 0, 0));
@@ -742,7 +758,7 @@ TEST_F(Judging, TheGlowFollowsAVisibleCraftOnly)
     EXPECT_TRUE(shot->m_GlowRenderer->get_enabled());
     EXPECT_NEAR(0.4f * (1 - (250 - 180) / 120.0f), shot->m_GlowRenderer->get_color().a, 1e-4f);
     craft->flags |= TestCraft::kHidden;
-    craft->m_Position = Vector3(0, 700, 0);
+    craft->m_Position = GameTests::FieldPointSeenAt(m_Control->fieldCamera, 0, 700);
     Run(1);
     EXPECT_TRUE(shot->m_GlowRenderer->get_enabled()) << "a hidden craft leaves the glow as it was";
     craft->flags &= ~TestCraft::kHidden;

@@ -16,7 +16,9 @@
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/InGame/system/ProjectileStart.h"
 #include "Game/framework/actors/ObjectPool.h"
+#include "Game/testing/FieldCraft.h"
 #include "Game/testing/PoolDefinitionFile.h"
+#include "Game/testing/PoolObjects.h"
 #include "Runtime/scripting/ManagedWrappers.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Runtime/settings/ScreenManager.h"
@@ -137,16 +139,7 @@ protected:
     void TearDown() override
     {
         g_FrameHook = nullptr;
-        if (m_Pool) {
-            for (int32_t r = 0; m_Pool->m_Instances && r < m_Pool->m_Instances->GetLength(); ++r) {
-                Array<Ref<Game::Actor>>* slots = m_Pool->GetRowInstances(r).Get();
-                for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j) {
-                    if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
-                        DestroyObjectImmediate(static_cast<::Object*>(
-                            ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
-                }
-            }
-        }
+        GameTests::DestroyPoolObjects(m_Pool.Get());
         m_Pool = nullptr;
         Game::InGame::InGameSystem::GetStatics() = Game::InGame::InGameSystem::Statics{};
         m_Control = nullptr;

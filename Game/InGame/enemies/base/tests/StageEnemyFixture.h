@@ -54,16 +54,7 @@ protected:
         m_Stage = nullptr;
         PatternTest::TearDown();
     }
-    template <class P> void DestroyRows(P* pool)
-    {
-        for (int32_t r = 0; pool && pool->m_Instances && r < pool->m_Instances->GetLength(); ++r) {
-            Array<Ref<Game::Actor>>* slots = pool->GetRowInstances(r).Get();
-            for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
-                if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
-                    DestroyObjectImmediate(
-                        static_cast<::Object*>(ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
-        }
-    }
+    template <class P> void DestroyRows(P* pool) { GameTests::DestroyPoolObjects(pool); }
     Ref<GameObject> Object(const char* name, Ref<GameObject> parent)
     {
         Ref<GameObject> object = TarnicNew<GameObject>(tarnic_string_new(name));

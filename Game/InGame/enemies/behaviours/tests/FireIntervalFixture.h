@@ -63,13 +63,7 @@ protected:
     }
     void DestroyEnemies()
     {
-        for (int32_t r = 0; m_Enemies && m_Enemies->m_Instances && r < m_Enemies->m_Instances->GetLength(); ++r) {
-            Array<Ref<Game::Actor>>* slots = m_Enemies->GetRowInstances(r).Get();
-            for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
-                if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
-                    DestroyObjectImmediate(
-                        static_cast<::Object*>(ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
-        }
+        GameTests::DestroyPoolObjects(m_Enemies.Get());
         m_Enemies = nullptr;
         m_Enemy = nullptr;
     }

@@ -230,6 +230,30 @@ TEST_F(Splitting, BulletsSplitOnTheBoundIntoTheirChildren)
     }
 }
 
+// A bullet of 112 crossing the top band fans its children about the direction to the craft's
+// point on the screen, wherever the craft stands (the fan above aims straight down at it).
+TEST_F(Splitting, TheTopBandSplitFansTowardTheCraftWhereverItIs)
+{
+    MakePool(200, 0);
+    const Vector3 from(0, 370, 0);
+    for (const Vector3 craft : {Vector3(-250, -300, 0), Vector3(280, 100, 0), Vector3(120, -520, 0)}) {
+        SCOPED_TRACE(craft.x);
+        PlacePlayer(craft.x, craft.y);
+        const int fired = g_Frame;
+        FireAt(from, Up(), StoppedMover(112), 750);
+        Run(1);
+        // The turn is taken at the crossing of the bound, where the children start.
+        const Vector3 toward = (craft - Crossing(from, Up(), 1, 375)).get_normalized();
+        const std::vector<Seen> children =
+            ByAngle(Born(fired, g_Frame, [](const Seen& s) { return !s.fading; }), toward);
+        ASSERT_EQ(3u, children.size());
+        for (size_t i = 0; i < children.size(); ++i)
+            EXPECT_NEAR(-20 + 20.0f * static_cast<float>(i), ClockwiseDegrees(toward, children[i].direction), 0.05f)
+                << i;
+        Clear();
+    }
+}
+
 // A child born inside the band moving along the bound has no speed across it: it is not
 // stepped back (no division by that speed) and its children start where it was.
 TEST_F(Splitting, ABulletMovingAlongTheBoundSplitsWhereItIs)
@@ -262,7 +286,7 @@ TEST_F(Splitting, ABulletMovingAlongTheBoundSplitsWhereItIs)
 TEST_F(Splitting, TheSingleFanIsAimedAndMovedOnByTheElapsedTime)
 {
     MakePool(50, 0);
-    PlacePlayerInField(150, -300);
+    PlacePlayer(150, -300);
     Ref<EnemyBehaviour116> fan = SpawnEnemy<EnemyBehaviour116>([](EnemyBehaviour116&) {}, Vector3(0, 0, 0));
     Run(1);
     // Its enemy's gun timer began it: one fan at once; it is never busy.

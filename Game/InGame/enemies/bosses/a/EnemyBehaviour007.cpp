@@ -127,7 +127,7 @@ void EnemyBehaviour007::MoveOrb(Ref<Shot> orb, float)
     orb->m_FieldPosition = position;
     Vector3 player;
     if (PatternFire::NearestPlayer(position, player)) {
-        Vector3 direction(player.x - position.x + PatternFire::ViewOffsetX(), player.y - position.y, 0);
+        Vector3 direction(player.x - position.x, player.y - position.y, 0);
         MathUtil::NormalizeXY(direction);
         for (float speed : {560.0f, 600.0f, 640.0f, 680.0f, 720.0f})
             ShotUtil::FireOne(orb->m_Owner, kBulletRow, position, direction, nullptr, speed, 0, age - kOrbGlide);

@@ -181,9 +181,7 @@ void EnemyBehaviour012::Release()
 {
     Vector3 player;
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
-    const bool found = players && players->TryGetPlayerPosition(0, player, true);
-    if (found)
-        player.x += PatternFire::ViewOffsetX();
+    const bool found = players && players->TryGetPlayerScrolledPosition(0, player, true);
     for (int32_t i = 0; i < kBulletCount; ++i) {
         Bullet* bullet = Held(i);
         if (bullet == nullptr)

@@ -92,7 +92,7 @@ void EnemyBehaviour035::MoveRingBullet(Ref<Bullet> bullet, float dt)
     if (b.m_ScratchCount == 0 && phase >= kPi / 2) {
         Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
         Vector3 p;
-        if (players && players->TryGetPlayerPosition(0, p, true)) {
+        if (players && players->TryGetPlayerScrolledPosition(0, p, true)) {
             MathUtil::DirectionTo(b.m_FieldPosition, p, b.m_ScratchVector);
             ShotUtil::FireFan(m_Enemy, 17, b.m_FieldPosition, b.m_ScratchVector, 3, nullptr, 500, 0, 24, 0);
         }

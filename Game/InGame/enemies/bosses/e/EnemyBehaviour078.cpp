@@ -70,9 +70,9 @@ Vector3 EnemyBehaviour078::AimFrom(Shot& projectile, Vector3 fallback)
 {
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
     Vector3 p;
-    if (!players || !players->TryGetPlayerPosition(0, p, true))
+    if (!players || !players->TryGetPlayerScrolledPosition(0, p, true))
         return fallback;
-    Vector3 a(p.x - projectile.m_FieldPosition.x + PatternFire::ViewOffsetX(), p.y - projectile.m_FieldPosition.y, 0);
+    Vector3 a(p.x - projectile.m_FieldPosition.x, p.y - projectile.m_FieldPosition.y, 0);
     MathUtil::NormalizeXY(a);
     return a;
 }

@@ -214,7 +214,7 @@ void EnemyBehaviour080::BurstRing(Ref<Shot> projectile)
     Vector3 a = shot.m_Direction;
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
     Vector3 player;
-    if (players && players->TryGetPlayerPosition(0, player, true)) {
+    if (players && players->TryGetPlayerScrolledPosition(0, player, true)) {
         a = player - p;
         MathUtil::NormalizeXY(a);
     }

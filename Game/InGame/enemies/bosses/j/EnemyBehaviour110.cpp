@@ -96,10 +96,8 @@ void EnemyBehaviour110::BurstStep(float dt)
         Vector3 d = m_DownDirection;
         Vector3 p;
         Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
-        if (players && players->TryGetPlayerPosition(0, p, true)) {
-            p.x += PatternFire::ViewOffsetX();
+        if (players && players->TryGetPlayerScrolledPosition(0, p, true))
             MathUtil::DirectionTo(from, p, d);
-        }
         d = PatternFire::Turned(kBurstStart, d);
         for (int32_t line = 0; line < 2; ++line) {
             for (int32_t i = 0; i < kLineLength; ++i)

@@ -159,7 +159,7 @@ protected:
         g_Starts.clear();
     }
     GunPortSet& Set(int32_t i) { return *m_Turret->gunPortSets[i]; }
-    // The craft in slot 0 at that screen point.
+    // The craft in slot 0 seen at that screen point (it stands on the field plane).
     void Craft(Vector3 at)
     {
         if (!m_Craft) {
@@ -171,7 +171,7 @@ protected:
             players->m_CurrentPlayers[0] = m_Craft;
             InGameSystem::GetStatics().playerManager = players;
         }
-        m_Craft->m_Position = at;
+        m_Craft->m_Position = GameTests::FieldPointSeenAt(m_Control->fieldCamera, at.x, at.y);
     }
     static float Degrees(Vector3 d) { return static_cast<float>(std::atan2(d.x, -d.y) * 180.0 / M_PI); }
 
@@ -374,6 +374,44 @@ TEST_F(GunPorts, AGliderWhoseHoldEndsWithoutAPlayerKeepsTheZeroDirectionAndItsSp
     }
     EXPECT_EQ(Vector3(0, 0, 0), bullet->m_Direction);
     EXPECT_FLOAT_EQ(200, bullet->m_Acceleration);
+}
+
+// At the end of its hold a glider heads for the craft's point in the bullets' frame: its screen
+// point moved by the view's sideways offset.
+TEST_F(GunPorts, AGliderWhoseHoldEndsHeadsForTheCraft)
+{
+    GunPortPattern p = Pattern(3);
+    p.glideDistance = 50;
+    p.glideTime = 10;
+    p.holdTime = 5;
+    Arm({p});
+    Run(2);
+    ASSERT_TRUE(Set(0).mover);
+    struct Case
+    {
+        Vector3 craft; // screen point
+        float viewOffset;
+        Vector3 heading;
+    };
+    for (const Case& c :
+         {Case{Vector3(300, -50, 0), 0, Vector3(1, 0, 0)}, Case{Vector3(-200, 100, 0), 0, Vector3(-0.8f, 0.6f, 0)},
+          Case{Vector3(0, -450, 0), 0, Vector3(0, -1, 0)}, Case{Vector3(-300, 100, 0), 100, Vector3(-0.8f, 0.6f, 0)},
+          Case{Vector3(-100, -450, 0), 100, Vector3(0, -1, 0)}}) {
+        m_Control->viewOffset.x = c.viewOffset;
+        Craft(c.craft);
+        Ref<Game::InGame::Bullet> bullet = TarnicNew<Game::InGame::Bullet>();
+        bullet->m_ScratchFloats = Array<float>::New(8);
+        bullet->m_Direction = Vector3(0, -1, 0);
+        bullet->m_Speed = 300;
+        bullet->m_StartPosition = bullet->m_FieldPosition = Vector3(0, 0, 0);
+        for (float age : {0.0f, 10 * GunPortSet::kFrame, 15 * GunPortSet::kFrame + 0.001f}) {
+            bullet->m_Age = age;
+            Set(0).MoveGlider(bullet, GunPortSet::kFrame);
+        }
+        EXPECT_NEAR(c.heading.x, bullet->m_Direction.x, 1e-3f) << c.craft.x;
+        EXPECT_NEAR(c.heading.y, bullet->m_Direction.y, 1e-3f) << c.craft.x;
+    }
+    m_Control->viewOffset.x = 0;
 }
 
 TEST_F(GunPorts, TrackingTurnsAtItsRateAndSnapsOntoThePlayer)

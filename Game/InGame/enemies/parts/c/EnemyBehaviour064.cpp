@@ -103,7 +103,7 @@ void EnemyBehaviour064::UpdateRingShot(Ref<Shot> projectile, float dt)
         const float advance = 0.10000199f - o;
         Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
         Vector3 p;
-        if (players && players->TryGetPlayerPosition(0, p, true)) {
+        if (players && players->TryGetPlayerScrolledPosition(0, p, true)) {
             Quaternion rot = PatternFire::Turn(kRingStart);
             const Quaternion step = PatternFire::Turn(kRingStep);
             for (int32_t k = 0; k < 26; ++k) {

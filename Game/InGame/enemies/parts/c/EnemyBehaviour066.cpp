@@ -46,8 +46,8 @@ void EnemyBehaviour066::FireVolley(float advance)
     AimAt(false, false, m_BodyTransform->get_localRotation() * Vector3(-1, 0, 0));
     Vector3 p;
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
-    if (players && players->TryGetPlayerPosition(0, p, true))
-        m_TargetPoint = Vector3(p.x + PatternFire::ViewOffsetX(), p.y, p.z);
+    if (players && players->TryGetPlayerScrolledPosition(0, p, true))
+        m_TargetPoint = p;
     if (!CanFire())
         return;
     const int32_t i = m_GunPortIndex < m_GunPortCount ? m_GunPortIndex : 0;

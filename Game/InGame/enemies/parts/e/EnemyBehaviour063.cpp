@@ -50,7 +50,7 @@ void EnemyBehaviour063::FireVolley(float advance)
         }
         Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
         Vector3 p;
-        if (i != k || !m_AimedExtra || !players || !players->TryGetPlayerPosition(0, p, true))
+        if (i != k || !m_AimedExtra || !players || !players->TryGetPlayerScrolledPosition(0, p, true))
             continue;
         Vector3 toward;
         MathUtil::DirectionTo(at, p, toward);

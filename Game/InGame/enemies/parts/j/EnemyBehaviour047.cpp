@@ -104,7 +104,7 @@ void EnemyBehaviour047::UpdateBurstShot(Ref<Shot> projectile, float)
     Vector3 direction = m_DownDirection;
     Vector3 p;
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
-    if (players && players->TryGetPlayerPosition(0, p, true))
+    if (players && players->TryGetPlayerScrolledPosition(0, p, true))
         MathUtil::DirectionTo(at, p, direction);
     for (int32_t k = 0; k < 5; ++k) {
         if (Bullet* bullet = PatternFire::TakeBullet(at)) {

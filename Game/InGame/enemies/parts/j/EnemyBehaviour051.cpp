@@ -103,7 +103,7 @@ void EnemyBehaviour051::FireSpread(float advance)
     Vector3 direction = m_DownDirection;
     Vector3 p;
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
-    if (players && players->TryGetPlayerPosition(0, p, true))
+    if (players && players->TryGetPlayerScrolledPosition(0, p, true))
         MathUtil::DirectionTo(m_GunPortScreenPositions[port], p, direction);
     FireFour(port, direction, advance);
 }

@@ -23,10 +23,13 @@ namespace {
 const Vector3 kTriangleOffsets057[3] = {Vector3(-17, 0, 0), Vector3(17, 0, 0), Vector3(0, -13, 0)};
 const Vector3 kUp057(0, 1, 0);
 
-bool PlayerAt(Vector3& p)
+// The craft's screen point, or (scrolled) its point in the shots' frame.
+bool PlayerAt(Vector3& p, bool scrolled)
 {
     Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
-    return players && players->TryGetPlayerPosition(0, p, true);
+    if (!players)
+        return false;
+    return scrolled ? players->TryGetPlayerScrolledPosition(0, p, true) : players->TryGetPlayerPosition(0, p, true);
 }
 } // namespace
 
@@ -71,7 +74,7 @@ void EnemyBehaviour057::AimNearPlayer()
     const Vector3 own = m_OwnTransform->get_position();
     const Vector3 s = InGameControl::WorldToScreen(owner->GetScreenCamera(), own);
     Vector3 p;
-    if (!PlayerAt(p)) {
+    if (!PlayerAt(p, false)) {
         UpdateGunPorts(m_FrontDirection, own, Quaternion::get_identity());
         return;
     }
@@ -93,8 +96,8 @@ void EnemyBehaviour057::UpdateSplitShot(Ref<Shot> projectile, float)
     Vector3 direction = s.m_Direction;
     int32_t row = 16;
     Vector3 p;
-    if (m_SplitAtPlayer && PlayerAt(p)) {
-        direction = Vector3(p.x + PatternFire::ViewOffsetX() - at.x, p.y - at.y, 0);
+    if (m_SplitAtPlayer && PlayerAt(p, true)) {
+        direction = Vector3(p.x - at.x, p.y - at.y, 0);
         MathUtil::NormalizeXY(direction);
         row = 17;
     }

@@ -182,6 +182,29 @@ TEST_F(Bosses, TurningAimsAtMostATurnAndAThirdAway)
     }
 }
 
+// Aiming at the player turns the boss toward the craft's screen point (from the screen's
+// centre: the table boss names no core part).
+TEST_F(Bosses, AimingTurnsTowardTheCraftOnTheScreen)
+{
+    Ref<BossBase> boss = MakeBoss({100}, {1});
+    ASSERT_TRUE(boss);
+    ASSERT_FALSE(boss->get_CorePart());
+    Ref<VorlaEngine::Transform> model = Object("Model", nullptr)->get_transform();
+    for (const Vector3 craft : {Vector3(-300, -300, 0), Vector3(200, -350, 0), Vector3(400, 60, 0)}) {
+        SCOPED_TRACE(craft.x);
+        PlaceCraftSeenAt(craft.x, craft.y);
+        boss->ResetFacing(model);
+        boss->TurnVelocity = 0;
+        BossTests::WorldDriver::g_Hook = [&] { boss->AimAtPlayer(model, static_cast<float>(kStep)); };
+        Frames(240);
+        BossTests::WorldDriver::g_Hook = nullptr;
+        Vector3 expected(craft.x, 0, craft.y);
+        Game::MathUtil::NormalizeXZ(expected);
+        EXPECT_NEAR(expected.x, boss->Facing.x, 1e-3);
+        EXPECT_NEAR(expected.z, boss->Facing.z, 1e-3);
+    }
+}
+
 TEST_F(Bosses, ATableThatCannotBeFoughtIsLoggedAndFallsBack)
 {
     struct Case

@@ -25,6 +25,7 @@
 #include "Game/InGame/hud/HudMeter.h"
 #include "Game/InGame/hud/InGameHud.h"
 #include "Game/InGame/hud/RotatingGaugeRing.h"
+#include "Game/InGame/player/Player.h"
 #include "Game/InGame/projectiles/Bullet.h"
 #include "Game/InGame/projectiles/BulletPool.h"
 #include "Game/InGame/projectiles/BulletTable.h"
@@ -32,7 +33,9 @@
 #include "Game/InGame/system/InGameSettings.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/data/DataAsset.h"
+#include "Game/testing/FieldCraft.h"
 #include "Game/testing/PoolDefinitionFile.h"
+#include "Game/testing/PoolObjects.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
 
@@ -106,16 +109,7 @@ protected:
         m_Gauge = nullptr;
         Control::TearDown();
     }
-    template <class P> void DestroyPool(const Ref<P>& pool)
-    {
-        for (int32_t r = 0; pool && pool->m_Instances && r < pool->m_Instances->GetLength(); ++r) {
-            Array<Ref<Game::Actor>>* slots = pool->GetRowInstances(r).Get();
-            for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
-                if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
-                    DestroyObjectImmediate(
-                        static_cast<::Object*>(ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
-        }
-    }
+    template <class P> void DestroyPool(const Ref<P>& pool) { GameTests::DestroyPoolObjects(pool.Get()); }
     void MakeProjectiles()
     {
         const std::string path = m_Folder / "boss-projectiles.assets";
@@ -161,6 +155,26 @@ protected:
             m_Roots.push_back(object->GetInstanceID());
         object->get_transform()->set_localPosition(at);
         return object;
+    }
+    // A craft in the player manager's slot 0, seen at screen point (x, y): it stands on the
+    // field plane as in play. Its caches are set as its pool's Init would; `init` runs its
+    // OnInit too (its state handlers).
+    Ref<Game::InGame::Player> PlaceCraftSeenAt(float x, float y, bool init = false)
+    {
+        Ref<GameObject> object = Object("Craft", nullptr);
+        Ref<Game::InGame::Player> craft = object->AddComponent<Game::InGame::Player>();
+        craft->m_CachedGameObject = object;
+        craft->m_CachedTransform = object->get_transform();
+        if (init)
+            craft->OnInit();
+        const Vector3 at = GameTests::FieldPointSeenAt(m_Control->fieldCamera, x, y);
+        craft->SetPosition(at.x, at.y, at.z);
+        Ref<Game::InGame::PlayerManager>& players = InGameSystem::GetStatics().playerManager;
+        if (!players)
+            players = TarnicNew<Game::InGame::PlayerManager>();
+        players->m_SlotActive[0] = true;
+        players->m_CurrentPlayers[0] = craft;
+        return craft;
     }
     // A part (its hit points the owner's) with one circle hit box of `radius`.
     Ref<Game::InGame::EnemyPart> Part(const char* name, Ref<GameObject> parent, Vector3 at, float radius)

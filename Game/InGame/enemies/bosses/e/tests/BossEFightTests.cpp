@@ -296,22 +296,9 @@ protected:
         return native->GetFloat(VorlaEngine::Shader::PropertyToID(tarnic_string_new(BossE::kSkyValue)));
     }
     // A craft for the player manager, alive in slot 0, its state handlers made as its pool's
-    // Init would.
+    // Init would; seen at screen point (x, y), it stands on the field plane as in play.
     void PlaceCraft() { PlacePlayer(0, -300); }
-    Ref<Player> PlacePlayer(float x, float y)
-    {
-        if (!InGameSystem::GetStatics().playerManager)
-            InGameSystem::GetStatics().playerManager = TarnicNew<PlayerManager>();
-        Ref<GameObject> object = Object("Craft", nullptr);
-        Ref<Player> craft = object->AddComponent<Player>();
-        craft->m_CachedGameObject = object;
-        craft->m_CachedTransform = object->get_transform();
-        craft->OnInit();
-        craft->SetPosition(x, y, 0);
-        InGameSystem::GetStatics().playerManager->m_SlotActive[0] = true;
-        InGameSystem::GetStatics().playerManager->m_CurrentPlayers[0] = craft;
-        return craft;
-    }
+    Ref<Player> PlacePlayer(float x, float y) { return PlaceCraftSeenAt(x, y, true); }
 
     Ref<EffectPool> m_Effects;
     Ref<StageEnvironment> m_Stage;

@@ -22,7 +22,7 @@
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour090.h"
 #include "Game/InGame/enemies/bosses/e/EnemyBehaviour091.h"
 #include "Game/InGame/projectiles/Shot.h"
-#include "Runtime/objects/gameobject/Destruction.h"
+#include "Game/testing/PoolObjects.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
@@ -131,13 +131,7 @@ protected:
     void DropFlashes()
     {
         Statics().effectPool = nullptr;
-        for (int32_t r = 0; m_Effects && m_Effects->m_Instances && r < m_Effects->m_Instances->GetLength(); ++r) {
-            Array<Ref<Game::Actor>>* slots = m_Effects->GetRowInstances(r).Get();
-            for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
-                if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
-                    DestroyObjectImmediate(
-                        static_cast<::Object*>(ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
-        }
+        GameTests::DestroyPoolObjects(m_Effects.Get());
         m_Effects = nullptr;
     }
 
@@ -339,6 +333,34 @@ TEST_F(BossEPatterns, FormZeroAttacksFireTheirCountsAnglesAndTimes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.run();
+        Reset();
+    }
+}
+
+// A carrier's ring of five, wherever the craft stands, sends one bullet straight at the
+// craft's screen point from the carrier's burst point (the ring's centre).
+TEST_F(BossEPatterns, TheCarriersRingOfFiveAimsOneBulletAtTheCraft)
+{
+    MakePool(2000, 300);
+    for (const Vector3 craft : {Vector3(250, -300, 0), Vector3(-280, -150, 0), Vector3(60, -520, 0)}) {
+        SCOPED_TRACE(craft.x);
+        PlacePlayer(craft.x, craft.y);
+        Ref<EnemyBehaviour078> gun = Gun<EnemyBehaviour078>({Vector3(-1, 0, 0), Vector3(1, 0, 0)});
+        gun->Begin(0, 0);
+        Run(40);
+        const std::vector<int> rings = BirthFrames(Row(17));
+        ASSERT_FALSE(rings.empty());
+        const std::vector<Seen> ring = Born(rings[0], rings[0] + 1, Row(17));
+        ASSERT_EQ(5u, ring.size());
+        Vector3 centre(0, 0, 0);
+        for (const Seen& b : ring)
+            centre = centre + b.position / 5.0f;
+        const Vector3 toward = (craft - centre).get_normalized();
+        float nearest = 180;
+        for (const Seen& b : ring)
+            nearest = std::min(nearest, std::fabs(ClockwiseDegrees(toward, b.direction)));
+        EXPECT_LT(nearest, 0.05f);
+        gun->Stop();
         Reset();
     }
 }

@@ -9,6 +9,7 @@
 #include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/effects/SpriteActors.h"
 #include "Game/InGame/enemies/behaviours/tests/FireIntervalFixture.h"
+#include "Game/testing/PoolObjects.h"
 
 namespace PieceTests {
 
@@ -31,13 +32,7 @@ protected:
     {
         PatternTests::g_FrameHook = nullptr;
         DestroyEnemies();
-        for (int32_t r = 0; m_Effects && m_Effects->m_Instances && r < m_Effects->m_Instances->GetLength(); ++r) {
-            Array<Ref<Game::Actor>>* slots = m_Effects->GetRowInstances(r).Get();
-            for (int32_t j = 0; slots != nullptr && j < slots->GetLength(); ++j)
-                if (slots->Data()[j] && slots->Data()[j]->m_NativeObject != nullptr)
-                    DestroyObjectImmediate(
-                        static_cast<::Object*>(ManagedObjectGetNativePtr(slots->Data()[j]->get_gameObject().Get())));
-        }
+        GameTests::DestroyPoolObjects(m_Effects.Get());
         m_Effects = nullptr;
         Statics().effectPool = nullptr;
         FireIntervalTest::TearDown();
