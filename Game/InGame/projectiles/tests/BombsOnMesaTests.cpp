@@ -7,6 +7,8 @@
 // layer at field coordinates is culled by the field camera, and the bomb flies unseen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
