@@ -25,6 +25,7 @@
 #include "Game/InGame/projectiles/Shot.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/math/MathUtil.h"
+#include "Game/testing/ParticleHolders.h"
 #include "Game/testing/PoolDefinitionFile.h"
 #include "Scripting/VorlaEngine/particles/ParticleSystem.h"
 #include "Scripting/VorlaEngine/rendering/SpriteRenderer.h"
@@ -602,12 +603,14 @@ TEST_F(BossEBombGuns, VolleysWaitForTheGlowAndComeWithoutOne)
 }
 
 // 083 on a gun object whose first child holds four beam sprites, with four particle systems
-// below it; the collision pass runs after the play step's pools.
+// below it; the collision pass runs after the play step's pools; the controller has its
+// particle holders, which take a removed shot's burst.
 class BossEBeam : public BossEFormOnePatterns
 {
 protected:
     Ref<EnemyBehaviour083> Beam()
     {
+        GameTests::MakeParticleHolders(*Statics().control, m_Roots);
         Ref<EnemyBehaviour083> beam = Gun<EnemyBehaviour083>([](EnemyBehaviour083& b) {
             Ref<VorlaEngine::Transform> own = b.get_transform();
             Ref<VorlaEngine::GameObject> sprites = TarnicNew<VorlaEngine::GameObject>(tarnic_string_new("Beam"));
@@ -673,6 +676,19 @@ TEST_F(BossEBeam, ErasesShotsWhileFiringThenFadesAndNarrowsWithRendererThreeKeep
     Run(3);
     EXPECT_FALSE(hit->IsActive()) << "erased in the beam";
     EXPECT_TRUE(missed->IsActive());
+    // One burst, at the erased shot's centre: the small holder's ten particles with no
+    // sparks, and the flash holder beside it.
+    Game::InGame::InGameControl& control = *Statics().control;
+    const Vector3 burst(gun.x + 100, gun.y - 500, 100);
+    for (int32_t holder : {0, 1}) {
+        const Vector3 at = control.holderTransforms[holder]->get_localPosition();
+        EXPECT_NEAR(burst.x, at.x, 1e-3f) << holder;
+        EXPECT_NEAR(burst.y, at.y, 1e-3f) << holder;
+    }
+    EXPECT_EQ(10, GameTests::HolderParticles(control, 1, 0)) << "one burst, for the shot inside only";
+    EXPECT_EQ(0, GameTests::HolderParticles(control, 1, 1)) << "no sparks";
+    EXPECT_EQ(0, GameTests::HolderParticles(control, 2, 0)) << "not the large burst";
+    EXPECT_EQ(Vector3(0, 0, 0), control.holderTransforms[2]->get_localPosition());
     for (const Ref<Collider>& c : m_ShotColliders)
         if (c)
             c->Disable();
@@ -683,8 +699,10 @@ TEST_F(BossEBeam, ErasesShotsWhileFiringThenFadesAndNarrowsWithRendererThreeKeep
     EXPECT_EQ(1, beam->m_Phase);
     EXPECT_FALSE(beam->m_BeamCollider);
     Bullet* late = PlayerShot(gun.x, gun.y - 200);
+    control.holderTransforms[1]->set_localPosition(Vector3(-999, -999, 0));
     Run(3);
     EXPECT_TRUE(late->IsActive()) << "nothing is hit during the fade";
+    EXPECT_EQ(Vector3(-999, -999, 0), control.holderTransforms[1]->get_localPosition()) << "no burst in the fade";
     for (const Ref<Collider>& c : m_ShotColliders)
         if (c)
             c->Disable();
