@@ -1574,6 +1574,24 @@ const LayoutCase kCases[] = {
          "3 int size 4 1 0x1",
          "3 char data 1 1 0x1",
      }},
+    // ScriptBehaviour without a script: the Behaviour part, the script reference without
+    // flags, the name with 1 on the field and its array, aligned after.
+    {"ScriptBehaviour",
+     Span::kWhole,
+     {
+         "0 ScriptBehaviour Base -1 1 0x8000",
+         "1 PPtr<GameObject> m_GameObject 12 1 0x10041",
+         "2 int m_FileID 4 1 0x10041",
+         "2 SInt64 m_PathID 8 1 0x10041",
+         "1 UInt8 m_Enabled 1 1 0x4101",
+         "1 PPtr<ScriptAsset> m_Script 12 1 0x0",
+         "2 int m_FileID 4 1 0x1",
+         "2 SInt64 m_PathID 8 1 0x1",
+         "1 string m_Name -1 1 0x8001",
+         "2 Array Array -1 1 0x4001",
+         "3 int size 4 1 0x1",
+         "3 char data 1 1 0x1",
+     }},
 };
 
 TEST(StoredLayout, TypeTreesMatchTheStoredLayouts)
