@@ -1782,6 +1782,29 @@ const LayoutCase kCases[] = {
          "1 UInt16 m_Tag 2 1 0x0",
          "1 bool m_IsActive 1 1 0x0",
      }},
+    // Animator (version 3) after the Behaviour fields: the avatar and controller, the two
+    // modes, four switches 0x800000, aligned after the second and the fourth.
+    {"Animator",
+     Span::kTail,
+     {
+         "1 PPtr<Avatar> m_Avatar 12 1 0x0",
+         "2 int m_FileID 4 1 0x1",
+         "2 SInt64 m_PathID 8 1 0x1",
+         "1 PPtr<RuntimeAnimatorController> m_Controller 12 1 0x0",
+         "2 int m_FileID 4 1 0x1",
+         "2 SInt64 m_PathID 8 1 0x1",
+         "1 int m_CullingMode 4 1 0x0",
+         "1 int m_UpdateMode 4 1 0x0",
+         "1 bool m_ApplyRootMotion 1 1 0x800000",
+         "1 bool m_LinearVelocityBlending 1 1 0x804000",
+         "1 bool m_HasTransformHierarchy 1 1 0x800000",
+         "1 bool m_AllowConstantClipSamplingOptimization 1 1 0x804000",
+     }},
+    {"Animator",
+     Span::kRun,
+     {
+         "0 Animator Base 49 3 0x8000",
+     }},
 };
 
 TEST(StoredLayout, TypeTreesMatchTheStoredLayouts)
