@@ -169,9 +169,8 @@ const LayoutCase kCases[] = {
          "2 float x 4 1 0x200000",
          "2 float y 4 1 0x200000",
      }},
-    // Mesh (version 8): every top-level field carries 1, the name among them. The aligned
-    // byte arrays carry the align mark on their "vector" node, where the engine marks every
-    // aligned array (the stream pads at the same place).
+    // Mesh (version 8): every top-level field carries 1, the name among them. The byte
+    // arrays are aligned on their "Array" node (below).
     {"Mesh",
      Span::kTopLevel,
      {
@@ -186,14 +185,14 @@ const LayoutCase kCases[] = {
          "1 bool m_IsReadable 1 1 0x1",
          "1 bool m_KeepVertices 1 1 0x1",
          "1 bool m_KeepIndices 1 1 0x4001",
-         "1 vector m_IndexBuffer -1 1 0x4001",
+         "1 vector m_IndexBuffer -1 1 0x8001",
          "1 vector m_Skin -1 1 0x1",
          "1 VertexData m_VertexData -1 1 0xc001",
          "1 CompressedMesh m_CompressedMesh -1 1 0x8001",
          "1 AABB m_LocalAABB 24 1 0x1",
          "1 int m_MeshUsageFlags 4 1 0x1",
-         "1 vector m_BakedConvexCollisionMesh -1 1 0x4001",
-         "1 vector m_BakedTriangleCollisionMesh -1 1 0x4001",
+         "1 vector m_BakedConvexCollisionMesh -1 1 0x8001",
+         "1 vector m_BakedTriangleCollisionMesh -1 1 0x8001",
      }},
     // PlayerSettings: the stack-trace kinds per log type, the default cursor's texture
     // reference and its two-float hot spot, the screen and orientation options, the web
@@ -250,6 +249,53 @@ const LayoutCase kCases[] = {
          "2 unsigned int data[1] 4 1 0x0",
          "2 unsigned int data[2] 4 1 0x0",
          "2 unsigned int data[3] 4 1 0x0",
+     }},
+    // The mesh's byte arrays: the "Array" node aligned inside the "vector".
+    {"Mesh",
+     Span::kRun,
+     {
+         "1 vector m_IndexBuffer -1 1 0x8001",
+         "2 Array Array -1 1 0x4001",
+         "3 int size 4 1 0x1",
+         "3 UInt8 data 1 1 0x1",
+     }},
+    {"Mesh",
+     Span::kRun,
+     {
+         "1 vector m_BakedConvexCollisionMesh -1 1 0x8001",
+         "2 Array Array -1 1 0x4001",
+         "3 int size 4 1 0x1",
+         "3 UInt8 data 1 1 0x1",
+         "1 vector m_BakedTriangleCollisionMesh -1 1 0x8001",
+         "2 Array Array -1 1 0x4001",
+         "3 int size 4 1 0x1",
+         "3 UInt8 data 1 1 0x1",
+     }},
+    // The compressed form's packed vectors (float, then integer variant): their bytes
+    // aligned on the "Array" node, the bit size aligned after.
+    {"Mesh",
+     Span::kRun,
+     {
+         "2 PackedBitVector m_Vertices -1 1 0x8001",
+         "3 unsigned int m_NumItems 4 1 0x1",
+         "3 float m_Range 4 1 0x1",
+         "3 float m_Start 4 1 0x1",
+         "3 vector m_Data -1 1 0x8001",
+         "4 Array Array -1 1 0x4001",
+         "5 int size 4 1 0x1",
+         "5 UInt8 data 1 1 0x1",
+         "3 UInt8 m_BitSize 1 1 0x4001",
+     }},
+    {"Mesh",
+     Span::kRun,
+     {
+         "2 PackedBitVector m_Weights -1 1 0x8001",
+         "3 unsigned int m_NumItems 4 1 0x1",
+         "3 vector m_Data -1 1 0x8001",
+         "4 Array Array -1 1 0x4001",
+         "5 int size 4 1 0x1",
+         "5 UInt8 data 1 1 0x1",
+         "3 UInt8 m_BitSize 1 1 0x4001",
      }},
     // TimeManager: three floats after the manager part, each 0x800.
     {"TimeManager",
