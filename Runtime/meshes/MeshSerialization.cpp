@@ -6,6 +6,7 @@
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/foundation/utility/StringUtility.h"
+#include "Runtime/meshes/AlignedBytesTransfer.h"
 #include "Runtime/meshes/CompressedMesh.h"
 #include "Runtime/meshes/Mesh.h"
 
@@ -121,8 +122,7 @@ template <class TransferFunction> void Mesh::TransferGeometry(TransferFunction& 
     const bool raw = m_MeshCompression == 0 || (transfer.GetFlags() & kTransferWholeObjectCopy) != 0;
     bool vertexDataRefused = false;
     if (raw) {
-        transfer.Transfer(data.m_IndexBuffer, "m_IndexBuffer", 1);
-        transfer.Align();
+        TransferAlignedBytes(transfer, data.m_IndexBuffer, "m_IndexBuffer", 1);
         if constexpr (TransferFunction::IsReading()) {
             if (DataHasOtherByteOrder(transfer))
                 SwapIndexByteOrder();
@@ -146,8 +146,7 @@ template <class TransferFunction> void Mesh::TransferGeometry(TransferFunction& 
         dynamic_array<uint8_t> indices(kMemLabelTempAlloc);
         dynamic_array<BoneInfluence> skin(kMemLabelTempAlloc);
         VertexData vertices;
-        transfer.Transfer(indices, "m_IndexBuffer", 1);
-        transfer.Align();
+        TransferAlignedBytes(transfer, indices, "m_IndexBuffer", 1);
         transfer.Transfer(skin, "m_Skin", 1);
         transfer.Transfer(vertices, "m_VertexData", 1);
     }
@@ -231,10 +230,8 @@ template <class TransferFunction> void Mesh::TransferFields(TransferFunction& tr
         // Baked collision meshes become the physics module's handles; they are written
         // empty (the handles are the module's, not bytes of the mesh).
         dynamic_array<uint8_t> convex(kMemLabelTempAlloc), triangles(kMemLabelTempAlloc);
-        transfer.Transfer(convex, "m_BakedConvexCollisionMesh", 1);
-        transfer.Align();
-        transfer.Transfer(triangles, "m_BakedTriangleCollisionMesh", 1);
-        transfer.Align();
+        TransferAlignedBytes(transfer, convex, "m_BakedConvexCollisionMesh", 1);
+        TransferAlignedBytes(transfer, triangles, "m_BakedTriangleCollisionMesh", 1);
         if constexpr (TransferFunction::IsReading()) {
             m_StateFlags |= kVerticesDirty | kIndicesDirty;
             m_CollisionData.CreateFromBakedData(convex.data(), convex.size(), triangles.data(), triangles.size());

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/meshes/AlignedBytesTransfer.h"
 
 // Reads bitSize (0..32) bits at stream bit position bit of a stream of size bytes; the
 // caller keeps the value inside the stream.
@@ -51,8 +52,7 @@ struct PackedIntVector
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_NumItems, "m_NumItems");
-        transfer.Transfer(m_Data, "m_Data");
-        transfer.Align();
+        TransferAlignedBytes(transfer, m_Data, "m_Data");
         transfer.Transfer(m_BitSize, "m_BitSize", 0x4000);
     }
 };
@@ -83,8 +83,7 @@ struct PackedFloatVector
         transfer.Transfer(m_NumItems, "m_NumItems");
         transfer.Transfer(m_Range, "m_Range");
         transfer.Transfer(m_Start, "m_Start");
-        transfer.Transfer(m_Data, "m_Data");
-        transfer.Align();
+        TransferAlignedBytes(transfer, m_Data, "m_Data");
         transfer.Transfer(m_BitSize, "m_BitSize", 0x4000);
     }
 };

@@ -1,12 +1,32 @@
 #include "Runtime/settings/PlayerSettings.h"
 
+#include "Runtime/foundation/callbacks/EngineCallbacks.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/log/LogEntry.h"
 #include "Runtime/objects/EngineClassRegistration.h"
+#include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/managers/ManagerContext.h"
+#include "Runtime/objects/references/PPtrToObject.h"
 #include "Runtime/settings/ActiveColorSpace.h"
+#include "Runtime/settings/CursorState.h"
 
 namespace {
+
+// The texture base class, which the default cursor's reference must name.
+constexpr int32_t kTextureClassID = 27;
+// Awake modes of loaded objects (bit 1 or 2; a file load wakes with both).
+constexpr int kLoadedAwakeBits = 1 | 2;
+
+// Set once the engine's graphics have started: settings loaded after that apply their
+// cursor when they wake; those loaded before it apply it then.
+bool gEngineGraphicsStarted = false;
+
+void ApplyCursorOnceGraphicsStart()
+{
+    gEngineGraphicsStarted = true;
+    if (const PlayerSettings* settings = GetPlayerSettingsIfAvailable())
+        settings->ApplyDefaultCursor();
+}
 
 int32_t DesiredColorSpaceOfSettings()
 {
@@ -17,11 +37,14 @@ int32_t DesiredColorSpaceOfSettings()
 void InitializePlayerSettingsClass()
 {
     SetDesiredColorSpaceFunction(&DesiredColorSpaceOfSettings);
+    GetEngineCallbacks().onEngineGraphicsInitialized.Register(&ApplyCursorOnceGraphicsStart);
 }
 
 void CleanupPlayerSettingsClass()
 {
     SetDesiredColorSpaceFunction(nullptr);
+    GetEngineCallbacks().onEngineGraphicsInitialized.Unregister(&ApplyCursorOnceGraphicsStart);
+    gEngineGraphicsStarted = false;
 }
 
 } // namespace
@@ -46,12 +69,15 @@ void PlayerSettings::Reset()
 template <class TransferFunction> void PlayerSettings::TransferFields(TransferFunction& transfer)
 {
     transfer.Transfer(m_StackTraceTypes, "m_StackTraceTypes");
-    transfer.Transfer(m_DefaultCursorInstanceID, "defaultCursor");
-    transfer.Transfer(m_CursorHotspot[0], "cursorHotspot.x");
-    transfer.Transfer(m_CursorHotspot[1], "cursorHotspot.y");
+    transfer.Transfer(defaultCursor, "defaultCursor");
+    if constexpr (TransferFunction::IsRemapping())
+        return;
+    transfer.Transfer(cursorHotspot, "cursorHotspot");
     transfer.Transfer(defaultScreenOrientation, "defaultScreenOrientation");
     transfer.Transfer(accelerometerFrequency, "accelerometerFrequency");
     transfer.Transfer(iosAppInBackgroundBehavior, "iosAppInBackgroundBehavior");
+    transfer.Transfer(defaultScreenWidthWeb, "defaultScreenWidthWeb");
+    transfer.Transfer(defaultScreenHeightWeb, "defaultScreenHeightWeb");
     transfer.Transfer(useOSAutorotation, "useOSAutorotation");
     transfer.Transfer(disableDepthAndStencilBuffers, "disableDepthAndStencilBuffers");
     transfer.Transfer(allowedAutorotateToPortrait, "allowedAutorotateToPortrait");
@@ -68,6 +94,7 @@ template <class TransferFunction> void PlayerSettings::TransferFields(TransferFu
     transfer.Transfer(m_SplashScreenStyle, "m_SplashScreenStyle");
     transfer.Transfer(m_ActiveColorSpace, "m_ActiveColorSpace");
     transfer.Transfer(bundleIdentifier, "bundleIdentifier");
+    transfer.Transfer(bundleVersion, "bundleVersion");
     transfer.Transfer(cloudProjectId, "cloudProjectId");
     transfer.Transfer(productGUID, "productGUID");
 }
@@ -88,6 +115,16 @@ void PlayerSettings::AwakeAfterLoad(int mode)
         }
         SetStackTraceLogType(static_cast<int32_t>(type), value);
     }
+    if ((mode & kLoadedAwakeBits) != 0 && gEngineGraphicsStarted)
+        ApplyDefaultCursor();
+}
+
+void PlayerSettings::ApplyDefaultCursor() const
+{
+    Object* texture = PPtrToObject(defaultCursor.instanceID);
+    if (texture != nullptr && !IsDerivedFrom(texture, kTextureClassID))
+        texture = nullptr;
+    SetDefaultCursor(texture, cursorHotspot);
 }
 
 int32_t PlayerSettings::GetDesiredColorSpace() const

@@ -6,9 +6,11 @@
 #include <cstdint>
 
 #include "Runtime/foundation/containers/dynamic_array.h"
+#include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/foundation/strings/EngineString.h"
 #include "Runtime/objects/managers/GameManager.h"
 #include "Runtime/serialization/transfer/ObjectTransfer.h"
+#include "Runtime/serialization/transfer/PPtrTransfer.h"
 
 // The product identifier, stored as four words "data[0]" to "data[3]".
 struct ProductGUID
@@ -23,6 +25,16 @@ struct ProductGUID
         transfer.Transfer(data[2], "data[2]");
         transfer.Transfer(data[3], "data[3]");
     }
+};
+
+// The default cursor's texture: a reference stored as "PPtr<Texture2D>" (the texture classes
+// sit above the settings, so the reference is held by instance id here).
+struct CursorTextureReference
+{
+    int32_t instanceID = 0;
+
+    static const char* GetTypeString() { return "PPtr<Texture2D>"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { TransferPPtr(instanceID, transfer); }
 };
 
 enum ScreenOrientationSetting : int32_t
@@ -43,20 +55,29 @@ public:
     PlayerSettings(MemoryLabel label, CreationMode mode);
 
     void Reset() override;
-    // Applies the stack-trace settings of the stored log types.
+    // Applies the stack-trace settings of the stored log types and, once loaded with the
+    // engine's graphics started, the default cursor.
     void AwakeAfterLoad(int mode) override;
+
+    // Gives the default cursor (its texture, or none when the reference is not a texture,
+    // and the hot spot) to the cursor state.
+    void ApplyDefaultCursor() const;
 
     // 1 (linear) when the settings ask for it, else 0 (gamma).
     int32_t GetDesiredColorSpace() const;
 
     // One stack-trace setting (0 none, 1 script only, 2 full) per log type 0-5.
     dynamic_array<int32_t> m_StackTraceTypes;
-    int32_t m_DefaultCursorInstanceID = 0;
-    float m_CursorHotspot[2] = {0.0f, 0.0f};
+    CursorTextureReference defaultCursor;
+    Vector2f cursorHotspot{0.0f, 0.0f};
     int32_t defaultScreenOrientation = kScreenOrientationAutoRotation;
     // Samples per second; 0 turns the accelerometer off.
     int32_t accelerometerFrequency = 60;
     int32_t iosAppInBackgroundBehavior = 0;
+    // The screen size of a build that runs in a web page (older data:
+    // "defaultWebScreenWidth" and "defaultWebScreenHeight").
+    int32_t defaultScreenWidthWeb = 640;
+    int32_t defaultScreenHeightWeb = 1136;
     bool useOSAutorotation = true;
     bool disableDepthAndStencilBuffers = false;
     bool allowedAutorotateToPortrait = true;
@@ -72,7 +93,9 @@ public:
     int32_t m_RenderingPath = 1;
     int32_t m_SplashScreenStyle = 0;
     int32_t m_ActiveColorSpace = 0;
+    // Older data: "iPhoneBundleIdentifier" and "iPhoneBundleVersion".
     EngineString bundleIdentifier;
+    EngineString bundleVersion{"1.0"};
     EngineString cloudProjectId;
     ProductGUID productGUID;
 };

@@ -106,6 +106,7 @@ template <class TransferFunction> void Cubemap::TransferFields(TransferFunction&
 {
     Super::TransferFields(transfer);
     transfer.Transfer(m_SourceTextures, "m_SourceTextures");
+    transfer.Align();
 }
 
 VORLA_IMPLEMENT_OBJECT_TRANSFER(Cubemap)

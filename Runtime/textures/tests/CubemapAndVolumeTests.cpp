@@ -159,6 +159,7 @@ struct StoredCube
         transfer.EndTypeless();
         transfer.Transfer(stream, "m_StreamData");
         transfer.Transfer(sources, "m_SourceTextures");
+        transfer.Align();
     }
 };
 
