@@ -41,8 +41,7 @@ template <class T> T* LayoutViewAs(TarnicObject* object)
     T* view = TarnicViewAs<T>(object);
     if (used < kEntries) {
         entries[used].table = table;
-        entries[used].offset =
-            view == nullptr ? -1 : reinterpret_cast<char*>(view) - reinterpret_cast<char*>(object);
+        entries[used].offset = view == nullptr ? -1 : reinterpret_cast<char*>(view) - reinterpret_cast<char*>(object);
         ++used;
     }
     return view;
@@ -65,7 +64,9 @@ template <class T>
 void FillLayoutComponents(const Ref<RectTransform>& rect, const Ref<System::Collections::Generic::List<Ref<T>>>& list,
                           bool activeOnly)
 {
-    rect->GetComponentsForListGeneric(TarnicGenericDataOf<T>(), ComponentListObject(list));
+    // T's System.Type is made once: the runtime keeps type objects for the process.
+    static System::Type* const type = tarnic_generic_type_object(TarnicGenericDataOf<T>());
+    rect->GetComponentsForListInternal(type, ComponentListObject(list));
     if (list->get_Count() == 0)
         return;
     void** slots = reinterpret_cast<void**>(list->m_Items->GetData());
