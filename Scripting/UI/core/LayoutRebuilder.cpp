@@ -42,6 +42,11 @@ void Apply(const Ref<ILayoutDriver>& driver, bool horizontal)
         driver->ApplyVerticalLayout();
 }
 
+bool IsSelfDriver(const Ref<ILayoutDriver>& driver)
+{
+    return LayoutViewAs<ILayoutSelfDriver>(LayoutObjectOf(driver.Get())) != nullptr;
+}
+
 // Top-down: self drivers, the other drivers, then the children; no driver ends the descent.
 void DriveSweep(Ref<RectTransform> rect, bool horizontal)
 {
@@ -50,10 +55,10 @@ void DriveSweep(Ref<RectTransform> rect, bool horizontal)
     Ref<System::Collections::Generic::List<Ref<ILayoutDriver>>> drivers = TakeActiveComponents<ILayoutDriver>(rect);
     if (drivers->get_Count() > 0) {
         for (int32_t i = 0; i < drivers->get_Count(); ++i)
-            if (dynamic_cast<ILayoutSelfDriver*>(drivers->get_Item(i).Get()) != nullptr)
+            if (IsSelfDriver(drivers->get_Item(i)))
                 Apply(drivers->get_Item(i), horizontal);
         for (int32_t i = 0; i < drivers->get_Count(); ++i)
-            if (dynamic_cast<ILayoutSelfDriver*>(drivers->get_Item(i).Get()) == nullptr)
+            if (!IsSelfDriver(drivers->get_Item(i)))
                 Apply(drivers->get_Item(i), horizontal);
         for (int32_t i = 0; i < rect->get_childCount(); ++i)
             DriveSweep(ChildRect(rect, i), horizontal);

@@ -246,7 +246,7 @@ void Graphic::GenerateMesh()
     ListPool<Ref<IMeshModifier>>::Release(modifiers);
     Ref<Mesh> mesh = get_workerMesh();
     helper->FillMesh(mesh);
-    HandOver(mesh);
+    HandOver(mesh, helper);
 }
 
 void Graphic::GenerateLegacyMesh()
@@ -261,7 +261,7 @@ void Graphic::GenerateLegacyMesh()
     for (int32_t i = 0; i < modifiers->get_Count(); ++i)
         modifiers->get_Item(i)->ModifyMesh(mesh);
     ListPool<Ref<IMeshModifier>>::Release(modifiers);
-    HandOver(mesh);
+    HandOver(mesh, nullptr);
 }
 
 bool Graphic::HasDrawableRect()
@@ -274,21 +274,36 @@ bool Graphic::HasDrawableRect()
     return r.width >= 0.0f && r.height >= 0.0f;
 }
 
-void Graphic::HandOver(Ref<Mesh> mesh)
+void Graphic::HandOver(Ref<Mesh> mesh, Ref<VertexHelper> built)
 {
-    KeepLastMesh();
+    KeepLastMesh(mesh, built);
     Ref<CanvasRenderer> renderer = get_canvasRenderer();
     if (Object::op_Implicit(renderer))
         renderer->SetMesh(mesh);
 }
 
-void Graphic::KeepLastMesh()
+void Graphic::KeepLastMesh(Ref<Mesh> mesh, Ref<VertexHelper> built)
 {
-    if (!m_LastMesh)
-        m_LastMesh = TarnicNew<List<UIVertex>>();
-    Ref<VertexHelper> read = TarnicNew<VertexHelper>(get_workerMesh());
-    read->GetUIVertexStream(m_LastMesh);
-    read->Dispose();
+    if (!m_LastStreams)
+        m_LastStreams = TarnicNew<VertexHelper>();
+    // A copy of the streams the mesh was filled from is what reading the mesh back gives,
+    // without the mesh's arrays made and read again every rebuild.
+    if (built && built->MeshKeepsStreams())
+        m_LastStreams->CopyFrom(built);
+    else
+        m_LastStreams->ReadMesh(mesh);
+    m_LastMeshPending = true;
+}
+
+Ref<List<UIVertex>> Graphic::GetLastMesh()
+{
+    if (m_LastMeshPending) {
+        if (!m_LastMesh)
+            m_LastMesh = TarnicNew<List<UIVertex>>();
+        m_LastStreams->GetUIVertexStream(m_LastMesh);
+        m_LastMeshPending = false;
+    }
+    return m_LastMesh;
 }
 
 void Graphic::OnFillVertexList(Ref<List<UIVertex>>) {}
@@ -514,6 +529,8 @@ TARNIC_DEFINE_CLASS(VorlaEngine::UI::Graphic, "VorlaEngine.UI", "Graphic", [](Ta
     b.Field("m_LegacyMeshGeneration", &Graphic::m_LegacyMeshGeneration,
             kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Field("m_LastMesh", &Graphic::m_LastMesh, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
+    b.Field("m_LastStreams", &Graphic::m_LastStreams, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
+    b.Field("m_LastMeshPending", &Graphic::m_LastMeshPending, kTarnicFieldPrivate | kTarnicFieldNotSerialized);
     b.Statics<Graphic::Statics>();
     TARNIC_STATIC_FIELD(b, Graphic::Statics, s_DefaultMaterial, kTarnicFieldPrivate);
     TARNIC_STATIC_FIELD(b, Graphic::Statics, s_WhiteTexture, kTarnicFieldPrivate);

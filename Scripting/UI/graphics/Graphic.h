@@ -116,8 +116,9 @@ class Graphic : public EventSystems::UIComponent, public virtual IRebuildableEle
     void OnDidApplyAnimationProperties() override;
     void OnCanvasHierarchyChanged() override;
 
-    // The triangle list of this graphic's last rebuild (for inspection).
-    Ref<List<UIVertex>> GetLastMesh() const { return m_LastMesh; }
+    // The triangle list of this graphic's last rebuild (for inspection; null before the
+    // first). The rebuild keeps its streams; the list is made from them when asked for.
+    Ref<List<UIVertex>> GetLastMesh();
     // Runs the canvas update registry's update now (what the will-render event runs).
     static void OnWillRenderCanvases();
 
@@ -135,15 +136,18 @@ class Graphic : public EventSystems::UIComponent, public virtual IRebuildableEle
     Ref<TweenRunner<ColorTween>> m_ColorTweenRunner;
     bool m_LegacyMeshGeneration;
     Ref<List<UIVertex>> m_LastMesh;
+    Ref<VertexHelper> m_LastStreams;
+    bool m_LastMeshPending;
 
 private:
     void CacheCanvas();
     void GenerateMesh();
     void GenerateLegacyMesh();
     bool HasDrawableRect();
-    // Keeps the mesh's triangle list and gives the mesh to the canvas renderer (if any).
-    void HandOver(Ref<Mesh> mesh);
-    void KeepLastMesh();
+    // Keeps the mesh's streams (from `built` when it holds what the mesh does, else read back
+    // from the mesh) and gives the mesh to the canvas renderer (if any).
+    void HandOver(Ref<Mesh> mesh, Ref<VertexHelper> built);
+    void KeepLastMesh(Ref<Mesh> mesh, Ref<VertexHelper> built);
 };
 
 } // namespace VorlaEngine::UI

@@ -1,5 +1,8 @@
 #include "Scripting/UI/graphics/VertexHelper.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "Platform/tarnic/TarnicException.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
@@ -17,6 +20,20 @@ template <class T> void AppendArray(Ref<List<T>> list, Ref<Array<T>> values)
     for (int32_t i = 0; i < values->GetLength(); ++i)
         list->Add(values[i]);
 }
+// The streams hold plain values: a copy is one block move into the list's own array.
+template <class T> void CopyList(const Ref<List<T>>& to, const Ref<List<T>>& from)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    to->Clear();
+    const int32_t count = from->get_Count();
+    if (count == 0)
+        return;
+    if (to->get_Capacity() < count)
+        to->set_Capacity(count);
+    std::memcpy(to->m_Items->Data(), from->m_Items->Data(), sizeof(T) * static_cast<size_t>(count));
+    to->m_Size = count;
+    ++to->m_Version;
+}
 } // namespace
 
 VertexHelper::VertexHelper()
@@ -32,6 +49,12 @@ VertexHelper::VertexHelper()
 
 VertexHelper::VertexHelper(Ref<Mesh> mesh) : VertexHelper()
 {
+    ReadMesh(mesh);
+}
+
+void VertexHelper::ReadMesh(Ref<Mesh> mesh)
+{
+    Clear();
     AppendArray(m_Positions, mesh->get_vertices());
     AppendArray(m_Colors, mesh->get_colors32());
     AppendArray(m_Uv0S, mesh->get_uv());
@@ -39,6 +62,33 @@ VertexHelper::VertexHelper(Ref<Mesh> mesh) : VertexHelper()
     AppendArray(m_Normals, mesh->get_normals());
     AppendArray(m_Tangents, mesh->get_tangents());
     AppendArray(m_Indices, mesh->GetIndices(0));
+}
+
+void VertexHelper::CopyFrom(Ref<VertexHelper> other)
+{
+    CopyList(m_Positions, other->m_Positions);
+    CopyList(m_Colors, other->m_Colors);
+    CopyList(m_Uv0S, other->m_Uv0S);
+    CopyList(m_Uv1S, other->m_Uv1S);
+    CopyList(m_Normals, other->m_Normals);
+    CopyList(m_Tangents, other->m_Tangents);
+    CopyList(m_Indices, other->m_Indices);
+}
+
+bool VertexHelper::MeshKeepsStreams() const
+{
+    const int32_t count = m_Positions->get_Count();
+    if (m_Colors->get_Count() != count || m_Uv0S->get_Count() != count || m_Uv1S->get_Count() != count ||
+        m_Normals->get_Count() != count || m_Tangents->get_Count() != count)
+        return false;
+    const int32_t indices = m_Indices->get_Count();
+    if (indices % 3 != 0)
+        return false;
+    const int32_t* index = m_Indices->m_Items ? m_Indices->m_Items->Data() : nullptr;
+    for (int32_t i = 0; i < indices; ++i)
+        if (index[i] < 0 || index[i] >= count)
+            return false;
+    return true;
 }
 
 VertexHelper::Statics& VertexHelper::GetStatics()

@@ -61,6 +61,14 @@ class VertexHelper final : public System::Object
     // Returns the lists to their pools; the helper is not used again.
     void Dispose();
 
+    // Replaces the streams with a copy of another helper's.
+    void CopyFrom(Ref<VertexHelper> other);
+    // Replaces the streams with the mesh's (what the mesh constructor reads).
+    void ReadMesh(Ref<Mesh> mesh);
+    // True when a mesh filled from the streams holds them unchanged: the six vertex streams
+    // are of one length and the indices are whole triangles of vertices that exist.
+    bool MeshKeepsStreams() const;
+
     Ref<List<Vector3>> m_Positions;
     Ref<List<Color32>> m_Colors;
     Ref<List<Vector2>> m_Uv0S;

@@ -1,6 +1,7 @@
 #include "Scripting/UI/layout/LayoutGroup.h"
 
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Scripting/UI/core/ActiveLayoutComponents.h"
 #include "Scripting/UI/core/LayoutRebuilder.h"
 #include "Scripting/UI/core/ListPool.h"
 #include "Scripting/VorlaEngine/Attributes.h"
@@ -40,7 +41,7 @@ void LayoutGroup::ComputeHorizontalInput()
         if (!Object::op_Implicit(child) || !child->get_gameObject()->get_activeInHierarchy())
             continue;
         // Whether an ignorable is itself enabled is not looked at.
-        child->GetComponents<ILayoutIgnorable>(ignorables);
+        FillLayoutComponents<ILayoutIgnorable>(child, ignorables, false);
         bool included = ignorables->get_Count() == 0;
         for (int32_t j = 0; j < ignorables->get_Count() && !included; ++j)
             included = !ignorables->get_Item(j)->get_ignoreLayout();

@@ -55,6 +55,29 @@ class ManyVertices final : public Graphic
     int32_t m_Count;
 };
 
+// A quad at x offset `m_Left` through the vertex helper (not the legacy mesh path), whose
+// second triangle's last index is `m_LastIndex` (3 makes a whole quad; 4 or -1 points past
+// its vertices, which the mesh refuses).
+class QuadWithIndex final : public Graphic
+{
+    TARNIC_CLASS_WITH_CTORS(QuadWithIndex, Graphic)
+    QuadWithIndex() { m_LegacyMeshGeneration = false; }
+    using Graphic::OnPopulateMesh;
+    void OnPopulateMesh(Ref<VertexHelper> helper) override
+    {
+        helper->Clear();
+        const Color32 white(255, 255, 255, 255);
+        helper->AddVert(Vector3(m_Left, 0, 0), white, Vector2::get_zero());
+        helper->AddVert(Vector3(m_Left, 1, 0), white, Vector2::get_zero());
+        helper->AddVert(Vector3(m_Left + 1, 1, 0), white, Vector2::get_zero());
+        helper->AddVert(Vector3(m_Left + 1, 0, 0), white, Vector2::get_zero());
+        helper->AddTriangle(0, 1, 2);
+        helper->AddTriangle(2, 0, m_LastIndex);
+    }
+    float m_Left;
+    int32_t m_LastIndex;
+};
+
 // Runs `m_Pending` on its runner in its next Update (so the tween starts inside a frame).
 class TweenStarter final : public VorlaEngine::ScriptBehaviour
 {
@@ -197,6 +220,40 @@ TEST_F(Graphics, AMeshOfMoreThan64999VerticesFailsToFill)
         Frame();
         EXPECT_EQ(!c.fills, log.Contains("VertexHelper: a UI mesh holds at most 64999 vertices"));
         EXPECT_EQ(c.fills ? c.count : 0, Graphic::get_workerMesh()->get_vertexCount());
+    }
+}
+
+// The inspection list is the mesh the canvas renderer was given: the streams when the mesh
+// took them whole, what the mesh holds when it refused the indices, and each graphic's own
+// after another graphic rebuilt in the shared helper and worker mesh.
+TEST_F(Graphics, TheLastMeshIsTheMeshTheRendererGot)
+{
+    struct
+    {
+        int32_t lastIndex;
+        size_t records;
+    } cases[] = {{3, 6}, {4, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastIndex);
+        Ref<QuadWithIndex> first = MakeGraphic<QuadWithIndex>(Vector2(10, 10));
+        first->m_Left = 10;
+        first->m_LastIndex = c.lastIndex;
+        Ref<QuadWithIndex> second = MakeGraphic<QuadWithIndex>(Vector2(10, 10));
+        second->m_Left = 20;
+        second->m_LastIndex = 3;
+        LogCapture log(LogCapture::kConsoleSilenced);
+        Frame();
+        EXPECT_EQ(c.records == 0, log.Contains("Failed setting triangles"));
+        const std::vector<UIVertex> mesh = Last(first);
+        ASSERT_EQ(c.records, mesh.size());
+        for (const UIVertex& v : mesh)
+            EXPECT_LE(10.0f, v.position.x);
+        for (const UIVertex& v : mesh)
+            EXPECT_GE(11.0f, v.position.x);
+        const std::vector<UIVertex> other = Last(second);
+        ASSERT_EQ(6u, other.size());
+        EXPECT_EQ(20.0f, other[0].position.x);
+        EXPECT_EQ(21.0f, other[2].position.x);
     }
 }
 
@@ -531,6 +588,12 @@ TARNIC_DEFINE_CLASS(GraphicsTests::FilterProbe, "GraphicsTests", "FilterProbe", 
 })
 TARNIC_DEFINE_CLASS(GraphicsTests::TweenStarter, "GraphicsTests", "TweenStarter",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, GraphicsTests::TweenStarter, Update); })
+TARNIC_DEFINE_CLASS(GraphicsTests::QuadWithIndex, "GraphicsTests", "QuadWithIndex", [](TarnicClassBuilder& b) {
+    TARNIC_FIELD(b, GraphicsTests::QuadWithIndex, m_Left);
+    TARNIC_FIELD(b, GraphicsTests::QuadWithIndex, m_LastIndex);
+    b.VirtualMethod<static_cast<void (GraphicsTests::QuadWithIndex::*)(Ref<VorlaEngine::UI::VertexHelper>)>(
+        &GraphicsTests::QuadWithIndex::OnPopulateMesh)>("OnPopulateMesh");
+})
 TARNIC_DEFINE_CLASS(GraphicsTests::ManyVertices, "GraphicsTests", "ManyVertices", [](TarnicClassBuilder& b) {
     TARNIC_FIELD(b, GraphicsTests::ManyVertices, m_Count);
     b.VirtualMethod<static_cast<void (GraphicsTests::ManyVertices::*)(Ref<VorlaEngine::UI::VertexHelper>)>(
