@@ -152,8 +152,12 @@ void Actor::SetPosition(float x, float y, float z)
 {
     m_LocalPosition = Vector3(x, y, z);
     m_MoveDeferred = false;
+    if (m_UseWorldPosition) {
+        m_Position = m_CachedTransform->SetLocalPositionGetPosition(m_LocalPosition);
+        return;
+    }
     m_CachedTransform->set_localPosition(m_LocalPosition);
-    m_Position = m_UseWorldPosition ? m_CachedTransform->get_position() : m_LocalPosition;
+    m_Position = m_LocalPosition;
 }
 
 void Actor::SetTrackedPosition(float x, float y, float z)

@@ -39,6 +39,14 @@ void Transform_INTERNAL_set_localPosition(ScriptingObjectPtr self, const Vector3
     SelfTransform(self).SetLocalPosition(*value);
 }
 
+// The two calls an object tracking its world position makes after each move, in one.
+void Transform_INTERNAL_SetLocalPositionGetPosition(ScriptingObjectPtr self, const Vector3f* value, Vector3f* world)
+{
+    Transform& transform = SelfTransform(self);
+    transform.SetLocalPosition(*value);
+    *world = transform.GetPosition();
+}
+
 // Array order; a null or destroyed transform is skipped, and the count is cut to both
 // arrays' lengths. The wrappers are read ahead, and each transform is fetched as its
 // wrapper is converted, so that the writes find them in the cache.
@@ -199,6 +207,8 @@ void RegisterTransformBindings()
     RegisterBinding("VorlaEngine.Transform::INTERNAL_get_localPosition", &Transform_INTERNAL_get_localPosition);
     RegisterBinding("VorlaEngine.Transform::INTERNAL_set_localPosition", &Transform_INTERNAL_set_localPosition);
     RegisterBinding("VorlaEngine.Transform::INTERNAL_SetLocalPositions", &Transform_INTERNAL_SetLocalPositions);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_SetLocalPositionGetPosition",
+                    &Transform_INTERNAL_SetLocalPositionGetPosition);
     RegisterBinding("VorlaEngine.Transform::INTERNAL_get_rotation", &Transform_INTERNAL_get_rotation);
     RegisterBinding("VorlaEngine.Transform::INTERNAL_set_rotation", &Transform_INTERNAL_set_rotation);
     RegisterBinding("VorlaEngine.Transform::INTERNAL_get_localRotation", &Transform_INTERNAL_get_localRotation);
