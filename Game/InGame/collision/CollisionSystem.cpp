@@ -66,6 +66,40 @@ bool Contains(Collider* box, Collider* other)
     return CollisionSystem::PointInCorners(corners, v.x, v.y);
 }
 
+bool CircleTouchesBox(Collider* circle, Collider* box)
+{
+    const float r = circle->m_BoundingRadius;
+    if (Distance3(circle->m_Centre, box->m_Centre) > r + box->m_BoundingRadius)
+        return false;
+    const Vector2 v = IntoBoxFrame(box, circle->m_Centre.x - box->m_Centre.x, circle->m_Centre.y - box->m_Centre.y);
+    const float hw = box->m_Size.x * 0.5f, hh = box->m_Size.y * 0.5f;
+    const float cx = std::clamp(v.x, -hw, hw), cy = std::clamp(v.y, -hh, hh);
+    const float dx = v.x - cx, dy = v.y - cy;
+    return std::sqrt(dx * dx + dy * dy) <= r;
+}
+
+bool BoxTouchesBox(Collider* a, Collider* b)
+{
+    const float cx = a->m_Centre.x - b->m_Centre.x, cy = a->m_Centre.y - b->m_Centre.y;
+    if (std::sqrt(cx * cx + cy * cy) > a->m_BoundingRadius + b->m_BoundingRadius)
+        return false;
+    // Local scratch corners (the pass may be entered again from a hit handler).
+    Vector2 ca[4], cb[4];
+    BoxCorners(a, ca);
+    BoxCorners(b, cb);
+    for (int32_t i = 0; i < 4; ++i) {
+        ca[i] = Vector2(ca[i].x + a->m_Centre.x, ca[i].y + a->m_Centre.y);
+        cb[i] = Vector2(cb[i].x + b->m_Centre.x, cb[i].y + b->m_Centre.y);
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        for (int32_t j = 0; j < 4; ++j) {
+            if (CollisionSystem::SegmentsIntersect(ca[i], ca[(i + 1) % 4], cb[j], cb[(j + 1) % 4]))
+                return true;
+        }
+    }
+    return Contains(a, b) || Contains(b, a);
+}
+
 } // namespace
 
 CollisionSystem::CollisionSystem()
@@ -132,11 +166,13 @@ void CollisionSystem::Update(float dt)
 {
     if (dt < kMinStep)
         return;
-    m_Group4->RemoveUnless(m_Group4Sweep);
-    m_Groups0To3->RemoveUnless(m_PlayerSweep);
-    m_Group5->RemoveUnless(m_EnemySweep);
-    m_Group7[m_SweepHalf]->RemoveUnless(m_Recycler);
-    m_Group6[m_SweepHalf]->RemoveUnless(m_Recycler);
+    // The same walks as the prebound sweeps, calling the steps directly (no delegate per
+    // collider).
+    m_Group4->RemoveUnlessWith([this](const Ref<Collider>& c, int32_t i) { return SweepGroup4(c, i); });
+    m_Groups0To3->RemoveUnlessWith([this](const Ref<Collider>& c, int32_t i) { return SweepPlayer(c, i); });
+    m_Group5->RemoveUnlessWith([this](const Ref<Collider>& c, int32_t i) { return SweepEnemy(c, i); });
+    m_Group7[m_SweepHalf]->RemoveUnlessWith([this](const Ref<Collider>& c, int32_t) { return EndStep(c.Get()); });
+    m_Group6[m_SweepHalf]->RemoveUnlessWith([this](const Ref<Collider>& c, int32_t) { return EndStep(c.Get()); });
     m_Current = nullptr;
     m_SweepHalf = (m_SweepHalf + 1) % 2;
 }
@@ -241,20 +277,21 @@ int32_t CollisionSystem::PairTest(Collider* t)
         return 0;
     if (!current->m_Enabled)
         return -1;
-    if (OwnerLeftOut(t))
-        return 0;
+    // The shapes first: the owner's flag is a call into an object apart from the collider,
+    // and only a touching pair needs it (the flag read changes nothing).
+    bool touches = false;
     if (current->m_Shape == Collider::kBox) {
         if (t->m_Shape != Collider::kCircle)
-            return BoxVsBox(current, t) ? 1 : 0;
-        return CircleVsBox(t, current) ? 1 : 0;
-    }
-    if (current->m_Shape == Collider::kCircle) {
+            touches = BoxTouchesBox(current, t);
+        else
+            touches = CircleTouchesBox(t, current);
+    } else if (current->m_Shape == Collider::kCircle) {
         if (t->m_Shape == Collider::kBox)
-            return CircleVsBox(current, t) ? 1 : 0;
-        if (t->m_Shape == Collider::kCircle)
-            return Distance3(current->m_Centre, t->m_Centre) <= current->m_BoundingRadius + t->m_BoundingRadius ? 1 : 0;
+            touches = CircleTouchesBox(current, t);
+        else if (t->m_Shape == Collider::kCircle)
+            touches = Distance3(current->m_Centre, t->m_Centre) <= current->m_BoundingRadius + t->m_BoundingRadius;
     }
-    return 0;
+    return touches && !OwnerLeftOut(t) ? 1 : 0;
 }
 
 void CollisionSystem::NotifyHit(Collider* target)
@@ -270,37 +307,12 @@ void CollisionSystem::NotifyHit(Collider* target)
 
 bool CollisionSystem::CircleVsBox(Ref<Collider> circle, Ref<Collider> box)
 {
-    const float r = circle->m_BoundingRadius;
-    if (Distance3(circle->m_Centre, box->m_Centre) > r + box->m_BoundingRadius)
-        return false;
-    const Vector2 v =
-        IntoBoxFrame(box.Get(), circle->m_Centre.x - box->m_Centre.x, circle->m_Centre.y - box->m_Centre.y);
-    const float hw = box->m_Size.x * 0.5f, hh = box->m_Size.y * 0.5f;
-    const float cx = std::clamp(v.x, -hw, hw), cy = std::clamp(v.y, -hh, hh);
-    const float dx = v.x - cx, dy = v.y - cy;
-    return std::sqrt(dx * dx + dy * dy) <= r;
+    return CircleTouchesBox(circle.Get(), box.Get());
 }
 
 bool CollisionSystem::BoxVsBox(Ref<Collider> a, Ref<Collider> b)
 {
-    const float cx = a->m_Centre.x - b->m_Centre.x, cy = a->m_Centre.y - b->m_Centre.y;
-    if (std::sqrt(cx * cx + cy * cy) > a->m_BoundingRadius + b->m_BoundingRadius)
-        return false;
-    // Local scratch corners (the pass may be entered again from a hit handler).
-    Vector2 ca[4], cb[4];
-    BoxCorners(a.Get(), ca);
-    BoxCorners(b.Get(), cb);
-    for (int32_t i = 0; i < 4; ++i) {
-        ca[i] = Vector2(ca[i].x + a->m_Centre.x, ca[i].y + a->m_Centre.y);
-        cb[i] = Vector2(cb[i].x + b->m_Centre.x, cb[i].y + b->m_Centre.y);
-    }
-    for (int32_t i = 0; i < 4; ++i) {
-        for (int32_t j = 0; j < 4; ++j) {
-            if (SegmentsIntersect(ca[i], ca[(i + 1) % 4], cb[j], cb[(j + 1) % 4]))
-                return true;
-        }
-    }
-    return Contains(a.Get(), b.Get()) || Contains(b.Get(), a.Get());
+    return BoxTouchesBox(a.Get(), b.Get());
 }
 
 bool CollisionSystem::SegmentsIntersect(Vector2 p1, Vector2 p2, Vector2 q1, Vector2 q2)

@@ -5,6 +5,7 @@
 #include "Game/InGame/collision/CollisionSystem.h"
 #include "Game/InGame/control/InGameControl.h"
 #include "Game/InGame/player/PlayerManager.h"
+#include "Game/InGame/projectiles/BulletPool.h"
 #include "Game/InGame/projectiles/BulletTable.h"
 #include "Game/InGame/system/InGameSystem.h"
 #include "Platform/tarnic/TarnicBox.h"
@@ -109,6 +110,8 @@ void Bullet::OnActivate(int32_t activeIndex)
     m_FrameTick = 0;
     m_ScratchCount = 0;
     m_Flags = 0;
+    m_ShownOrder = kOrderUnknown;
+    m_GlowOrder = kOrderUnknown;
 }
 
 void Bullet::OnDeactivate()
@@ -254,8 +257,12 @@ void Bullet::Move(float dt)
 
 bool Bullet::OnUpdate(int32_t order, float dt)
 {
-    if (VorlaEngine::Object::op_Implicit(m_SpriteRenderer))
+    // The order changes only when an earlier bullet leaves the list: unchanged, the
+    // renderer already holds it (nothing else writes a bullet renderer's order).
+    if (order != m_ShownOrder && VorlaEngine::Object::op_Implicit(m_SpriteRenderer)) {
         m_SpriteRenderer->set_sortingOrder(order);
+        m_ShownOrder = order;
+    }
 
     if (dt > kTiny && HasState(kAnimating)) {
         m_FrameTick += 1;
@@ -275,7 +282,7 @@ bool Bullet::OnUpdate(int32_t order, float dt)
     Move(dt);
 
     Vector3 drawn = m_FieldPosition;
-    if (HasFlag(kRidesOwner)) {
+    if ((m_Flags & kRidesOwner) != 0) {
         const Vector3 o = OwnerOffset();
         drawn.x += o.x;
         drawn.y += o.y;
@@ -289,15 +296,19 @@ bool Bullet::OnUpdate(int32_t order, float dt)
         m_Velocity.x = 0;
         m_Velocity.y = 0;
     }
-    SetPosition(drawn.x, drawn.y, drawn.z);
+    // In the pool's tick the transform is written with the others after the walk.
+    if (!BulletPool::DeferLocalPosition(this, drawn))
+        SetPosition(drawn.x, drawn.y, drawn.z);
     if (HasState(kHasCollider) && m_Collider)
         m_Collider->m_Centre = drawn;
 
     if (!m_IsHostile)
         return true;
 
-    if (VorlaEngine::Object::op_Implicit(m_GlowRenderer))
+    if (order != m_GlowOrder && VorlaEngine::Object::op_Implicit(m_GlowRenderer)) {
         m_GlowRenderer->set_sortingOrder(order);
+        m_GlowOrder = order;
+    }
     if (m_SpinMagnitude > kTiny) {
         m_Angle += m_Spin * dt;
         SetLocalRotation(ScreenTurn(m_Angle));
@@ -322,7 +333,7 @@ bool Bullet::OnUpdate(int32_t order, float dt)
             SetState(false, kFading);
             ClearFlag(kNoHit);
         }
-    } else if (!HasFlag(kNoGlow)) {
+    } else if ((m_Flags & kNoGlow) == 0) {
         UpdateGlow();
     }
     return true;
@@ -553,6 +564,8 @@ TARNIC_DEFINE_CLASS(Game::InGame::Bullet, "Game.InGame", "Bullet", [](TarnicClas
     b.Field("ownerId", &Bullet::m_OwnerId, kTarnicFieldPrivate);
     b.Field("hitPoints", &Bullet::m_HitPoints, kTarnicFieldPrivate);
     b.Field("contactDamage", &Bullet::m_ContactDamage, kTarnicFieldPrivate);
+    b.Field("shownOrder", &Bullet::m_ShownOrder, kTarnicFieldPrivate);
+    b.Field("glowOrder", &Bullet::m_GlowOrder, kTarnicFieldPrivate);
     TarnicAddConstructor<Bullet>(b);
     TARNIC_VIRTUAL_METHOD(b, Bullet, OnInit);
     TARNIC_VIRTUAL_METHOD(b, Bullet, OnRelease);

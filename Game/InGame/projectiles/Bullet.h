@@ -64,6 +64,7 @@ class Bullet : public Actor, public virtual ICollisionOwner, public virtual ICle
     static constexpr int32_t kFriendlyLayer = static_cast<int32_t>(0xC7FB14EBu);
     static constexpr float kGlowNear = 300.0f;
     static constexpr float kGlowFull = 180.0f;
+    static constexpr int32_t kOrderUnknown = INT32_MIN;
 
     Bullet();
 
@@ -160,6 +161,9 @@ class Bullet : public Actor, public virtual ICollisionOwner, public virtual ICle
     ObjectId m_OwnerId;
     int32_t m_HitPoints;
     int32_t m_ContactDamage;
+    // The sorting orders last given to the sprite and glow renderers in this life.
+    int32_t m_ShownOrder;
+    int32_t m_GlowOrder;
 
     // ---- internal ----
     // The proximity glow from the distance to the craft.

@@ -26,6 +26,7 @@
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
 #include "Runtime/settings/ScreenManager.h"
 #include "Runtime/testing/LogCapture.h"
+#include "Scripting/VorlaEngine/objects/Transform.h"
 #include "Scripting/VorlaEngine/rendering/Sprite.h"
 
 namespace InGameTests {
@@ -44,10 +45,33 @@ public:
     int32_t m_Calls;
 };
 
+// A mover that, during the pool's walk, reads one bullet's position through the actor base
+// (which goes to the transform) and moves another straight away.
+class PoseProbe final : public System::Object
+{
+    TARNIC_CLASS(PoseProbe, System::Object)
+
+public:
+    void Step(Ref<Game::InGame::Bullet>, float)
+    {
+        m_Seen = static_cast<Game::Actor*>(m_Read.Get())->GetPosition();
+        static_cast<Game::Actor*>(m_Moved.Get())->SetPosition(50, 60, 0);
+    }
+    Ref<Game::InGame::Bullet> m_Read;
+    Ref<Game::InGame::Bullet> m_Moved;
+    VorlaEngine::Vector3 m_Seen;
+};
+
 } // namespace InGameTests
 
 TARNIC_DEFINE_CLASS(InGameTests::SideMover, "GameTests", "SideMover",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, InGameTests::SideMover, Step); })
+TARNIC_DEFINE_CLASS(InGameTests::PoseProbe, "GameTests", "PoseProbe", [](TarnicClassBuilder& b) {
+    b.Field("read", &InGameTests::PoseProbe::m_Read);
+    b.Field("moved", &InGameTests::PoseProbe::m_Moved);
+    b.Field("seen", &InGameTests::PoseProbe::m_Seen);
+    TARNIC_METHOD(b, InGameTests::PoseProbe, Step);
+})
 
 namespace {
 
@@ -468,6 +492,42 @@ TEST_F(Bullets, GlowRidersAndMovers)
     EXPECT_EQ(1, side->m_Calls);
     EXPECT_NEAR(1, moved->GetPosition().x, 1e-4f);
     EXPECT_NEAR(-1, moved->GetPosition().y, 1e-4f);
+}
+
+// The pool writes its moved bullets' transforms after its walk: afterwards every transform
+// is where its bullet is, and inside the walk a read through the transform sees the move
+// and a direct move is not undone by the later write.
+TEST_F(Bullets, ThePoolsTickLeavesEachTransformWhereItsBulletIs)
+{
+    Ref<Bullet> read = Fire(0, kPlainRow, Vector3(0, 0, 0), Vector3(0, -1, 0), 60);
+    Ref<Bullet> moved = Fire(0, kPlainRow, Vector3(10, 0, 0), Vector3(1, 0, 0), 60);
+    Ref<Bullet> prober = Fire(0, kPlainRow, Vector3(20, 0, 0), Vector3(0, 1, 0), 120);
+    Ref<InGameTests::PoseProbe> probe = TarnicNew<InGameTests::PoseProbe>();
+    probe->m_Read = read;
+    probe->m_Moved = moved;
+    prober->SetMover(TarnicNewDelegate<Bullet::Mover, &InGameTests::PoseProbe::Step>(probe));
+    Tick(kBulletStep);
+
+    EXPECT_NEAR(-1, probe->m_Seen.y, 1e-4f) << "the read inside the walk saw the earlier bullet's move";
+    struct Case
+    {
+        Ref<Bullet> bullet;
+        Vector3 at;
+    };
+    const Case cases[] = {{read, Vector3(0, -1, 0)}, {moved, Vector3(50, 60, 0)}, {prober, Vector3(20, 2, 0)}};
+    for (const Case& c : cases) {
+        const Vector3 own = c.bullet->GetPosition();
+        const Vector3 drawn = c.bullet->m_CachedTransform->get_localPosition();
+        SCOPED_TRACE(testing::Message() << "bullet at " << own.x << ", " << own.y);
+        EXPECT_NEAR(c.at.x, own.x, 1e-4f);
+        EXPECT_NEAR(c.at.y, own.y, 1e-4f);
+        EXPECT_EQ(own.x, drawn.x);
+        EXPECT_EQ(own.y, drawn.y);
+        EXPECT_FALSE(c.bullet->m_MoveDeferred);
+    }
+    // Outside a tick a move is written at once.
+    read->SetPosition(3, 4, 0);
+    EXPECT_EQ(3, read->m_CachedTransform->get_localPosition().x);
 }
 
 TEST_F(Bullets, TheShotHelpersFanStartsPooledBullets)

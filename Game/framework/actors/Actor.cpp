@@ -55,6 +55,7 @@ void Actor::Activate(int32_t order, float x, float y, float z)
     // The serial first: a failed activation still invalidates the ids of the last life.
     m_Id.NewSerial();
     const Vector3 local(x, y, z);
+    m_MoveDeferred = false;
     m_CachedTransform->set_localPosition(local);
     m_LocalPosition = local;
     m_Position = m_UseWorldPosition ? m_CachedTransform->get_position() : local;
@@ -71,6 +72,7 @@ void Actor::Activate(int32_t order, float x, float y, float z)
 void Actor::ActivateWithParent(int32_t order, Ref<VorlaEngine::Transform> parent, float x, float y, float z)
 {
     m_Attached = true;
+    CatchUpTransform();
     m_CachedTransform->SetParent(parent, false);
     m_CurrentParent = parent;
     Activate(order, x, y, z);
@@ -78,6 +80,7 @@ void Actor::ActivateWithParent(int32_t order, Ref<VorlaEngine::Transform> parent
 
 void Actor::Deactivate()
 {
+    CatchUpTransform();
     OnDeactivate();
     m_Active = false;
     m_State = kStateReleased;
@@ -98,8 +101,17 @@ void Actor::Release()
 
 void Actor::RefreshCaches()
 {
+    CatchUpTransform();
     m_LocalPosition = m_CachedTransform->get_localPosition();
     m_Position = m_UseWorldPosition ? m_CachedTransform->get_position() : m_LocalPosition;
+}
+
+void Actor::WriteDeferredMove()
+{
+    m_MoveDeferred = false;
+    // Destroyed since the move was taken: there is nothing left to write.
+    if (VorlaEngine::Object::op_Implicit(m_CachedTransform))
+        m_CachedTransform->set_localPosition(m_LocalPosition);
 }
 
 void Actor::MarkGone()
@@ -139,8 +151,13 @@ Vector3 Actor::GetPosition()
 void Actor::SetPosition(float x, float y, float z)
 {
     m_LocalPosition = Vector3(x, y, z);
+    m_MoveDeferred = false;
+    if (m_UseWorldPosition) {
+        m_Position = m_CachedTransform->SetLocalPositionGetPosition(m_LocalPosition);
+        return;
+    }
     m_CachedTransform->set_localPosition(m_LocalPosition);
-    m_Position = m_UseWorldPosition ? m_CachedTransform->get_position() : m_LocalPosition;
+    m_Position = m_LocalPosition;
 }
 
 void Actor::SetTrackedPosition(float x, float y, float z)
@@ -150,6 +167,7 @@ void Actor::SetTrackedPosition(float x, float y, float z)
         return;
     }
     m_Position = Vector3(x, y, z);
+    m_MoveDeferred = false;
     m_CachedTransform->set_position(m_Position);
     m_LocalPosition = m_CachedTransform->get_localPosition();
 }
@@ -213,6 +231,7 @@ TARNIC_DEFINE_CLASS(Game::Actor, "Game", "Actor", [](TarnicClassBuilder& b) {
     b.Field("Attached", &Actor::m_Attached, kTarnicFieldPrivate);
     b.Field("Active", &Actor::m_Active, kTarnicFieldPrivate);
     b.Field("State", &Actor::m_State, kTarnicFieldPrivate);
+    b.Field("MoveDeferred", &Actor::m_MoveDeferred, kTarnicFieldPrivate);
     TARNIC_VIRTUAL_METHOD(b, Actor, Kill);
     TARNIC_VIRTUAL_METHOD(b, Actor, OnInit);
     TARNIC_VIRTUAL_METHOD(b, Actor, OnRelease);
@@ -238,4 +257,5 @@ TARNIC_DEFINE_CLASS(Game::Actor, "Game", "Actor", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, Actor, GetLocalScale);
     TARNIC_METHOD(b, Actor, SetLocalScale);
     TARNIC_METHOD(b, Actor, GetLayer);
+    TARNIC_METHOD(b, Actor, CatchUpTransform);
 })

@@ -80,6 +80,14 @@ class Actor : public VorlaEngine::ScriptBehaviour
     VorlaEngine::Vector3 GetLocalScale();
     void SetLocalScale(float x, float y, float z);
     int32_t GetLayer();
+    // A pool that writes its moved objects' transforms together after its walk sets this
+    // when it takes the new local position (m_LocalPosition is already current); anything
+    // that reads or replaces the transform's pose first catches the transform up.
+    void CatchUpTransform()
+    {
+        if (m_MoveDeferred)
+            WriteDeferredMove();
+    }
 
     ObjectId m_Id;
     VorlaEngine::Vector3 m_Position;
@@ -94,9 +102,11 @@ class Actor : public VorlaEngine::ScriptBehaviour
     bool m_Attached;
     bool m_Active;
     uint8_t m_State;
+    bool m_MoveDeferred;
 
 private:
     void MarkGone();
+    void WriteDeferredMove();
     // Both caches from the transform.
     void RefreshCaches();
 };

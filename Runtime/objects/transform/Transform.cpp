@@ -755,6 +755,31 @@ void Transform::SetLocalPosition(const Vector3f& position)
         AfterWrite(*hierarchy, nodeIndex, kSetterNotify, kTransformChangedPosition);
 }
 
+void Transform::SetLocalPositions(Transform* const* transforms, const Vector3f* positions, size_t count)
+{
+    // Two stages ahead of the write: the hierarchy's first lines (the header and, for a small
+    // hierarchy, its positions), then the node's position itself once the header is in.
+    constexpr size_t kHierarchyAhead = 8;
+    constexpr size_t kNodeAhead = 4;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kHierarchyAhead < count) {
+            if (const Transform* later = transforms[i + kHierarchyAhead]; later != nullptr) {
+                const char* h = reinterpret_cast<const char*>(later->hierarchy);
+                __builtin_prefetch(h);
+                __builtin_prefetch(h + 64);
+                __builtin_prefetch(h + 128);
+            }
+        }
+        if (i + kNodeAhead < count) {
+            const Transform* later = transforms[i + kNodeAhead];
+            if (later != nullptr && later->hierarchy != nullptr)
+                __builtin_prefetch(&later->hierarchy->localPositions[later->nodeIndex], 1);
+        }
+        if (Transform* transform = transforms[i])
+            transform->SetLocalPosition(positions[i]);
+    }
+}
+
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
     PrefetchLaterTransform(this);

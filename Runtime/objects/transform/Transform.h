@@ -93,6 +93,10 @@ public:
     Quaternionf GetLocalRotation() const;
     Vector3f GetLocalScale() const;
     void SetLocalPosition(const Vector3f& position);
+    // SetLocalPosition of transforms[i] to positions[i] for each i below count, in order (a
+    // null entry is skipped): a frame's many moved objects in one pass, which fetches each
+    // transform's hierarchy ahead of its write.
+    static void SetLocalPositions(Transform* const* transforms, const Vector3f* positions, size_t count);
     void SetLocalRotation(const Quaternionf& rotation);
     void SetLocalScale(const Vector3f& scale);
     void SetLocalPositionNoNotify(const Vector3f& position);

@@ -1,6 +1,8 @@
 // Internal calls of VorlaEngine.Transform: each converts its receiver (a null or destroyed
 // one throws System.NullReferenceException) and performs one operation of the Transform.
 // Values cross by address.
+#include <algorithm>
+
 #include "Runtime/foundation/math/Matrix3x3.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
@@ -35,6 +37,46 @@ void Transform_INTERNAL_get_localPosition(ScriptingObjectPtr self, Vector3f* val
 void Transform_INTERNAL_set_localPosition(ScriptingObjectPtr self, const Vector3f* value)
 {
     SelfTransform(self).SetLocalPosition(*value);
+}
+
+// The two calls an object tracking its world position makes after each move, in one.
+void Transform_INTERNAL_SetLocalPositionGetPosition(ScriptingObjectPtr self, const Vector3f* value, Vector3f* world)
+{
+    Transform& transform = SelfTransform(self);
+    transform.SetLocalPosition(*value);
+    *world = transform.GetPosition();
+}
+
+// Array order; a null or destroyed transform is skipped, and the count is cut to both
+// arrays' lengths. The wrappers are read ahead, and each transform is fetched as its
+// wrapper is converted, so that the writes find them in the cache.
+void Transform_INTERNAL_SetLocalPositions(ScriptingArrayPtr transforms, ScriptingArrayPtr positions, int32_t count)
+{
+    if (transforms == nullptr || positions == nullptr)
+        return;
+    count = std::min({count, ManagedArrayLength(transforms), ManagedArrayLength(positions)});
+    if (count <= 0)
+        return;
+    const auto* wrappers =
+        static_cast<ScriptingObjectPtr const*>(ManagedArrayElementAddress(transforms, 0, sizeof(ScriptingObjectPtr)));
+    const auto* values = static_cast<const Vector3f*>(ManagedArrayElementAddress(positions, 0, sizeof(Vector3f)));
+    constexpr int32_t kChunk = 128;
+    constexpr int32_t kWrapperAhead = 8;
+    ::Transform* natives[kChunk];
+    for (int32_t start = 0; start < count; start += kChunk) {
+        const int32_t n = std::min(kChunk, count - start);
+        for (int32_t j = 0; j < n; ++j) {
+            const int32_t i = start + j;
+            if (i + kWrapperAhead < count)
+                __builtin_prefetch(wrappers[i + kWrapperAhead]);
+            ScriptingObjectPtr wrapper = wrappers[i];
+            auto* native = wrapper != nullptr ? static_cast<::Transform*>(ManagedObjectGetNativePtr(wrapper)) : nullptr;
+            if (native != nullptr)
+                __builtin_prefetch(native);
+            natives[j] = native;
+        }
+        ::Transform::SetLocalPositions(natives, values + start, static_cast<size_t>(n));
+    }
 }
 
 void Transform_INTERNAL_get_rotation(ScriptingObjectPtr self, Quaternionf* value)
@@ -164,6 +206,9 @@ void RegisterTransformBindings()
     RegisterBinding("VorlaEngine.Transform::INTERNAL_set_position", &Transform_INTERNAL_set_position);
     RegisterBinding("VorlaEngine.Transform::INTERNAL_get_localPosition", &Transform_INTERNAL_get_localPosition);
     RegisterBinding("VorlaEngine.Transform::INTERNAL_set_localPosition", &Transform_INTERNAL_set_localPosition);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_SetLocalPositions", &Transform_INTERNAL_SetLocalPositions);
+    RegisterBinding("VorlaEngine.Transform::INTERNAL_SetLocalPositionGetPosition",
+                    &Transform_INTERNAL_SetLocalPositionGetPosition);
     RegisterBinding("VorlaEngine.Transform::INTERNAL_get_rotation", &Transform_INTERNAL_get_rotation);
     RegisterBinding("VorlaEngine.Transform::INTERNAL_set_rotation", &Transform_INTERNAL_set_rotation);
     RegisterBinding("VorlaEngine.Transform::INTERNAL_get_localRotation", &Transform_INTERNAL_get_localRotation);

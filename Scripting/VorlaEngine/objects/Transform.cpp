@@ -54,6 +54,14 @@ void Transform::INTERNAL_CALL_TransformPoint(Ref<Transform> self, Vector3& posit
     (self.Get(), &position, &value);
 }
 
+void Transform::SetLocalPositions(Ref<Array<Ref<Transform>>> transforms, Ref<Array<Vector3>> positions, int32_t count)
+{
+    typedef void (*Native)(TarnicArray*, TarnicArray*, int32_t);
+    TARNIC_ICALL(Native, "VorlaEngine.Transform::INTERNAL_SetLocalPositions(VorlaEngine.Transform[],"
+                         "VorlaEngine.Vector3[],System.Int32)")
+    (transforms.Get(), positions.Get(), count);
+}
+
 Vector3 Transform::InverseTransformPoint(Vector3 position)
 {
     Vector3 value = {};

@@ -3,6 +3,7 @@
 // cross to the engine by address; the rest is computed here with Quaternion and Vector3.
 #pragma once
 
+#include "Platform/tarnic/TarnicArray.h"
 #include "Platform/tarnic/TarnicInternalCall.h"
 #include "Platform/tarnic/collections/TarnicEnumerable.h"
 #include "Scripting/VorlaEngine/math/Matrix4x4.h"
@@ -111,6 +112,23 @@ class Transform : public Component, public virtual System::Collections::IEnumera
     static void INTERNAL_CALL_TransformDirection(Ref<Transform> self, Vector3& direction, Vector3& value);
     static void INTERNAL_CALL_TransformPoint(Ref<Transform> self, Vector3& position, Vector3& value);
     static void INTERNAL_CALL_InverseTransformPoint(Ref<Transform> self, Vector3& position, Vector3& value);
+    // set_localPosition(value) and then get_position(), in one call.
+    Vector3 SetLocalPositionGetPosition(Vector3 value)
+    {
+        Vector3 world;
+        INTERNAL_SetLocalPositionGetPosition(value, world);
+        return world;
+    }
+    void INTERNAL_SetLocalPositionGetPosition(Vector3& value, Vector3& world)
+    {
+        typedef void (*Native)(Transform*, Vector3*, Vector3*);
+        TARNIC_ICALL(Native, "VorlaEngine.Transform::INTERNAL_SetLocalPositionGetPosition(VorlaEngine.Vector3&,"
+                             "VorlaEngine.Vector3&)")
+        (this, &value, &world);
+    }
+    // set_localPosition(positions[i]) on transforms[i] for each i below count, in order, in
+    // one call (a null or destroyed transform is skipped; count is cut to both lengths).
+    static void SetLocalPositions(Ref<Array<Ref<Transform>>> transforms, Ref<Array<Vector3>> positions, int32_t count);
 };
 
 } // namespace VorlaEngine

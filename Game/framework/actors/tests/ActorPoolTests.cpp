@@ -131,6 +131,10 @@ TEST_F(ActorPools, AnActorsLifeThroughThePoolAndThePlayerLoop)
     EXPECT_TRUE(carried->m_CurrentParent == carrier->get_transform());
     ExpectVector(Vector3(11, 0, 0), carried->m_Position);
     ExpectVector(Vector3(1, 0, 0), carried->m_LocalPosition);
+    // A move under the carrier: the world position comes back with the write.
+    carried->SetPosition(2, 0, 0);
+    ExpectVector(Vector3(12, 0, 0), carried->m_Position);
+    carried->SetPosition(1, 0, 0);
     carried->SetLocalScale(2, 3, 4);
     carried->SetLocalEulerAngles(0, 0, 45);
     pool->DeactivateRow(0);

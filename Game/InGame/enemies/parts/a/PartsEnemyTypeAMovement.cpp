@@ -434,7 +434,7 @@ void PartsEnemyTypeA::MoveHoming(Ref<PartsEnemyTypeA> self, float dt)
     }
     if (!(e.HasAppeared && e.HasFlag(kAllOffScreen))) {
         Ref<PlayerManager> players = InGameSystem::GetStatics().playerManager;
-        const Vector3 at = e.get_transform()->get_position();
+        const Vector3 at = e.m_CachedTransform->get_position();
         Vector3 desired;
         if (players && players->TryGetDirectionToPlayer(desired, true, at.x, at.y, at.z)) {
             const float a = Vector3::Angle(e.facing, desired);
