@@ -33,11 +33,8 @@ struct Playthrough
 };
 
 const Playthrough kPlaythroughs[] = {
-    {"title", "-playthrough", {}},
-    // A placement of stage 2 before boss G names a projectile row past the table's 30 rows.
-    {"stage2", "-stage 2 -playthrough", {"GunPortSet: the pattern is off: its projectile row is outside 0-29"}},
-    {"stage3", "-stage 3 -playthrough", {}},
-    {"stage4", "-stage 4 -playthrough", {}},
+    {"title", "-playthrough", {}},           {"stage2", "-stage 2 -playthrough", {}},
+    {"stage3", "-stage 3 -playthrough", {}}, {"stage4", "-stage 4 -playthrough", {}},
     {"stage5", "-stage 5 -playthrough", {}},
 };
 

@@ -1,8 +1,10 @@
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
+#include "Game/InGame/enemies/guns/GunPortSet.h"
 #include "Tools/data-builder/content/StoredFields.h"
 #include "Tools/data-builder/content/TableWriters.h"
 
@@ -92,6 +94,54 @@ bool PutFields(const json& entry, const std::string& at, std::vector<uint8_t>& o
                 PutFloat(out, base + static_cast<size_t>(offset), it.value().get<float>());
             }
         }
+    }
+    return true;
+}
+
+using Game::InGame::GunPortPattern;
+
+// The offsets a behaviour entry's reader, the gun-port pattern, takes as integers: a float
+// there would be read as its bits (2.0 as a projectile row of 1073741824).
+const size_t kPatternIntegers[] = {
+    offsetof(GunPortPattern, type),
+    offsetof(GunPortPattern, stageMask),
+    offsetof(GunPortPattern, row),
+    offsetof(GunPortPattern, portIndex),
+    offsetof(GunPortPattern, initialDelay),
+    offsetof(GunPortPattern, waitNotBusy),
+    offsetof(GunPortPattern, muzzleEffects),
+    offsetof(GunPortPattern, shotsPerVolley),
+    offsetof(GunPortPattern, shotInterval),
+    offsetof(GunPortPattern, countPerShot),
+    offsetof(GunPortPattern, turnTurretPerShot),
+    offsetof(GunPortPattern, volleysPerBurst),
+    offsetof(GunPortPattern, volleyPause),
+    offsetof(GunPortPattern, countPerVolley),
+    offsetof(GunPortPattern, turnTurretPerVolley),
+    offsetof(GunPortPattern, maxBursts),
+    offsetof(GunPortPattern, turnTurretPerBurst),
+    offsetof(GunPortPattern, bulletsPerFan),
+    offsetof(GunPortPattern, glideTime),
+    offsetof(GunPortPattern, holdTime),
+    offsetof(GunPortPattern, aimAtPlayer),
+};
+
+// A behaviour entry as the gun-port pattern it is read as (after PutFields took its shape):
+// integers where the pattern has them, and a projectile row of the bullet table.
+bool CheckPattern(const json& entry, const std::string& at, ContentFault* fault)
+{
+    if (entry.contains("floats"))
+        for (size_t offset : kPatternIntegers) {
+            const std::string key = std::to_string(offset);
+            if (entry["floats"].contains(key))
+                return Fail(fault, at + "/floats/" + key, "the gun-port pattern reads this offset as an integer");
+        }
+    const std::string row = std::to_string(offsetof(GunPortPattern, row));
+    if (entry.contains("ints") && entry["ints"].contains(row)) {
+        const int64_t value = entry["ints"][row].get<int64_t>();
+        if (value < 0 || value >= Game::InGame::GunPortSet::kRowCount)
+            return Fail(fault, at + "/ints/" + row,
+                        "expected a projectile row of 0-" + std::to_string(Game::InGame::GunPortSet::kRowCount - 1));
     }
     return true;
 }
@@ -190,7 +240,8 @@ bool WriteStagePlacementTable(const json& table, std::vector<uint8_t>* bytes, Co
             PutInt(out, partAt + 12, static_cast<int32_t>(list.size()));
             for (size_t b = 0; b < list.size(); ++b, ++index) {
                 const std::string bat = at + "/parts/" + std::to_string(p) + "/behaviours/" + std::to_string(b);
-                if (!PutFields(list[b], bat, out, behaviourAt, behaviourSize, fault))
+                if (!PutFields(list[b], bat, out, behaviourAt, behaviourSize, fault) ||
+                    !CheckPattern(list[b], bat, fault))
                     return false;
                 behaviourAt += static_cast<size_t>(behaviourSize);
             }

@@ -688,6 +688,13 @@ TEST_F(ContentTest, BadContentStopsTheBuilderWithTheFilePathAndReasonAndLeavesNo
          {{"scenes/probe.json", R"({"objects": [], "art": ["art/sky.json"]})"},
           {"art/sky.json", R"({"generator": "sky", "zenith": [0, 0, 2, 1]})"}},
          "Content/art/sky.json: /zenith: expected [r, g, b, a], each 0-1"},
+        {"a gun pattern naming a projectile row past the bullet table",
+         json::array(),
+         {{"data.json", R"({"scenes": [{"scene": "scenes/probe.json", "path": "Assets/Scenes/Probe.scene"}],
+                            "tables": ["tables/stage/probe.json"]})"},
+          {"tables/stage/probe.json", R"({"format": "stage-placement", "resource": "Stage/probe", "records": [
+              {"trigger": 0.5, "kind": 10, "guns": 1, "parts": [{"behaviours": [{"ints": {"0": 1, "8": 40}}]}]}]})"}},
+         "Content/tables/stage/probe.json: /records/0/parts/0/behaviours/0/ints/8: expected a projectile row of 0-29"},
         {"a sky turned past a hundred turns",
          json::array(),
          {{"scenes/probe.json", R"({"objects": [], "art": ["art/sky.json"]})"},

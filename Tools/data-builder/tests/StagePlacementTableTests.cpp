@@ -97,7 +97,7 @@ TEST(StagePlacementTable, TheWriterIsTheReadersInverseAndRefusesBadTables)
     AddGameAssembly(GetManagedTestDomainManager());
     const json good = json::parse(R"({"format": "stage-placement", "resource": "Stage/stage9_1", "records": [
         {"trigger": 0.25, "kind": 3, "path": 1, "position": [1, 2, 3], "ground": 1, "guns": 1, "children": 2,
-         "parts": [{"behaviours": [{"ints": {"0": 7}}, {"floats": {"136": 0.5}}]}, {}]},
+         "parts": [{"behaviours": [{"ints": {"0": 7, "8": 29}}, {"floats": {"136": 0.5}}]}, {}]},
         {"trigger": 0, "spawn": 0, "fields": {"ints": {"100": 9}}}]})");
     std::vector<uint8_t> bytes;
     ContentFault fault;
@@ -116,9 +116,10 @@ TEST(StagePlacementTable, TheWriterIsTheReadersInverseAndRefusesBadTables)
     {
         size_t offset;
         int32_t value;
-    } fields[] = {{r0 + 8, 1},     {r0 + 16, 1},  {r0 + 80, 2},  {r0 + 116, 3},      {r0 + 148, 1},
-                  {r0 + 160, 1},   {r0 + 176, 2}, {r0 + 180, 2}, {r0 + 184 + 12, 2}, {r0 + 200 + 12, 0},
-                  {behaviours, 7}, {r1 + 8, 0},   {r1 + 16, -1}, {r1 + 100, 9},      {r1 + 176, 0}};
+    } fields[] = {{r0 + 8, 1},        {r0 + 16, 1},       {r0 + 80, 2},    {r0 + 116, 3},
+                  {r0 + 148, 1},      {r0 + 160, 1},      {r0 + 176, 2},   {r0 + 180, 2},
+                  {r0 + 184 + 12, 2}, {r0 + 200 + 12, 0}, {behaviours, 7}, {behaviours + 8, 29},
+                  {r1 + 8, 0},        {r1 + 16, -1},      {r1 + 100, 9},   {r1 + 176, 0}};
     for (const auto& f : fields)
         EXPECT_EQ(f.value, at(f.offset)) << "byte " << f.offset;
     EXPECT_EQ(r1 + 184, bytes.size());
@@ -136,6 +137,16 @@ TEST(StagePlacementTable, TheWriterIsTheReadersInverseAndRefusesBadTables)
         {R"({"records": [{"parts": [{"behaviours": [{"ints": {"138": 1}}]}]}]})",
          "/records/0/parts/0/behaviours/0/ints/138"},
         {R"({"records": [{"position": [1, 2]}]})", "/records/0/position"},
+        // A behaviour entry is a gun-port pattern: its projectile row names a row of the bullet
+        // table, and its integers are not written as floats (whose bits the pattern would read).
+        {R"({"records": [{"parts": [{"behaviours": [{"ints": {"0": 1, "8": 30}}]}]}]})",
+         "/records/0/parts/0/behaviours/0/ints/8"},
+        {R"({"records": [{"parts": [{}, {"behaviours": [{}, {"ints": {"8": -1}}]}]}]})",
+         "/records/0/parts/1/behaviours/1/ints/8"},
+        {R"({"records": [{}, {"parts": [{"behaviours": [{"ints": {"0": 1}, "floats": {"8": 2.0}}]}]}]})",
+         "/records/1/parts/0/behaviours/0/floats/8"},
+        {R"({"records": [{"parts": [{"behaviours": [{"ints": {"8": 3}, "floats": {"12": 150.0}}]}]}]})",
+         "/records/0/parts/0/behaviours/0/floats/12"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.table);
