@@ -4,9 +4,10 @@
 // the same id (the server's writes the script's state, the client's reads it) and, on the
 // client, a second script on the same GameObject; every frame the server calls "Hit" on the
 // client's view, then "Mark" on a view no input destroys. A frame runs both peers' player
-// loops until the mark has arrived and each side's serialize callback has run (or its
-// script or view is gone), at most kMaxSteps steps, so every run of an input sees the same
-// callbacks in the same frames. Deletion runs on the main thread when a batch is flushed,
+// loops until the mark has arrived, the server has written (unless its script or view is
+// gone) and the client has read every state sent so far (unless its script or view is
+// gone), at most kMaxSteps steps, so every run of an input sees the same callbacks in the
+// same frames. Deletion runs on the main thread when a batch is flushed,
 // and every input runs twice: both runs must tear the scene's objects down in the same order
 // at the same frames. The input is read two bytes a frame (up to eight frames): the second
 // picks the callback (the call, the client's read, the server's write) and, in its top bit,
@@ -68,10 +69,15 @@ const uint32_t kMarkViewNumber = 6;
 struct FrameProgress
 {
     int marks = 0;
-    int reads = 0;
     int writes = 0;
 };
 FrameProgress gProgress;
+// Over the whole run: the server's writes that go out as a packet (its view still there
+// after the callback) and the client's reads; a frame ends with every packet
+// read while the client can read.
+int gSent = 0;
+int gRead = 0;
+int32_t gServerView = 0;
 
 } // namespace
 
@@ -89,8 +95,13 @@ public:
         static int32_t written = 0;
         int32_t number = reading ? 0 : ++written;
         stream->Serialize(number);
-        ++(reading ? gProgress.reads : gProgress.writes);
+        if (reading)
+            ++gRead;
+        else
+            ++gProgress.writes;
         Heard(reading ? "SerializeRead" : "SerializeWrite");
+        if (!reading && ::Object::IDToPointer(gServerView) != nullptr)
+            ++gSent;
         // What the script holds may be gone now: it asks again, as a game's script does.
         if (GetInstanceID() != 0)
             (void)get_gameObject();
@@ -205,6 +216,7 @@ void BuildScene(NetworkScene& scene)
     scene.objects[4] = IDOf(&view->GetGameObject());
     scene.objects[5] = IDOf(view);
     scene.objects[6] = IDOf(script);
+    gServerView = IDOf(view);
 }
 
 // The callback's side picks the object: the client's for the call and the read, the
@@ -246,7 +258,7 @@ void RunFrame(const NetworkScene& scene)
         Step();
         const bool reader = Alive(scene.objects[1]) && Alive(scene.objects[2]);
         const bool writer = Alive(scene.objects[5]) && Alive(scene.objects[6]);
-        if (gProgress.marks > 0 && (gProgress.reads > 0 || !reader || !writer) && (gProgress.writes > 0 || !writer))
+        if (gProgress.marks > 0 && (gRead >= gSent || !reader) && (gProgress.writes > 0 || !writer))
             return;
     }
 }
@@ -319,6 +331,7 @@ namespace {
 std::vector<int> RunInput(const uint8_t* data, size_t size)
 {
     DestructionFuzzing::TornDown().clear();
+    gSent = gRead = 0;
     NetworkScene scene;
     BuildScene(scene);
     DestructionFuzzing::ListenForTeardown(scene.objects, kObjectCount);
