@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/RenderSurfaceOwners.h"
 #include "Runtime/GfxDevice/ShaderPassState.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/foundation/jobs/JobSystem.h"
 #include "Runtime/foundation/log/LogAssert.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -854,6 +855,9 @@ void GfxThreadableDevice::SetThreadOwnership(bool) {}
 
 void SetGfxDevice(GfxDevice* device)
 {
+    // The formats' declarations are the old device's.
+    if (device != g_GfxDevice)
+        VertexFormat::ClearAllDeclarationCaches();
     g_GfxDevice = device;
 }
 
@@ -863,6 +867,7 @@ void DestroyGfxDevice()
         return;
     VorlaDelete(g_GfxDevice, kMemLabelGfxDevice);
     g_GfxDevice = nullptr;
+    VertexFormat::ClearAllDeclarationCaches();
     ClearGraphicsCapsStrings();
     DestroyTextureHandleMap();
     DestroyRenderSurfaceOwnerRegistry();
@@ -880,6 +885,8 @@ GfxDevice* GetUnderlyingGfxDevicePtr()
 
 void SetUnderlyingGfxDevice(GfxDevice* device)
 {
+    if (device != s_RealGfxDevice)
+        VertexFormat::ClearAllDeclarationCaches();
     s_RealGfxDevice = device;
     s_RealGfxDeviceOwner.store(std::this_thread::get_id(), std::memory_order_release);
 }
@@ -901,6 +908,7 @@ void DestroyUnderlyingGfxDevice()
         return;
     VorlaDelete(s_RealGfxDevice, kMemLabelGfxDevice);
     s_RealGfxDevice = nullptr;
+    VertexFormat::ClearAllDeclarationCaches();
 }
 
 void SetGfxThreadingMode(int mode)

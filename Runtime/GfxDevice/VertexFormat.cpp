@@ -47,16 +47,48 @@ uint32_t LayoutChannelMask(const VertexChannelsInfo& layout)
     return mask;
 }
 
+// The live formats, linked through their own members; made on first use (formats are made
+// by static initialisers of other files) and never freed (formats may outlive the statics).
+struct LiveFormats
+{
+    Mutex lock;
+    VertexFormat* first = nullptr;
+};
+
+LiveFormats& GetLiveFormats()
+{
+    static LiveFormats* live = new LiveFormats;
+    return *live;
+}
+
 } // namespace
 
 VertexFormat::VertexFormat(uint32_t id, const VertexChannelsInfo& layout, bool useRealDevice)
     : m_ID(id), m_ChannelMask(LayoutChannelMask(layout)), m_Layout(layout), m_UseRealDevice(useRealDevice)
 {
+    LiveFormats& live = GetLiveFormats();
+    MutexAutoLock lock(live.lock);
+    m_NextLive = live.first;
+    if (m_NextLive != nullptr)
+        m_NextLive->m_PreviousLive = this;
+    live.first = this;
 }
 
 VertexFormat::~VertexFormat()
 {
-    for (CacheTable* table = m_Cache.load(std::memory_order_relaxed); table != nullptr;) {
+    {
+        LiveFormats& live = GetLiveFormats();
+        MutexAutoLock lock(live.lock);
+        (m_PreviousLive != nullptr ? m_PreviousLive->m_NextLive : live.first) = m_NextLive;
+        if (m_NextLive != nullptr)
+            m_NextLive->m_PreviousLive = m_PreviousLive;
+    }
+    FreeTables(m_Cache.load(std::memory_order_relaxed));
+}
+
+void VertexFormat::FreeTables(CacheTable* table)
+{
+    while (table != nullptr) {
         CacheTable* replaced = table->replaced;
         VorlaDelete(table, kMemLabelVertexData);
         table = replaced;
@@ -69,12 +101,12 @@ VertexFormat::CacheEntry* VertexFormat::CacheTable::LowerBound(uint64_t key)
                             [](const CacheEntry& entry, uint64_t k) { return entry.key < k; });
 }
 
-VertexDeclaration* VertexFormat::Find(CacheTable* table, uint64_t key)
+const VertexFormat::CacheEntry* VertexFormat::Find(CacheTable* table, uint64_t key)
 {
     if (table == nullptr)
         return nullptr;
     const CacheEntry* found = table->LowerBound(key);
-    return found != table->entries.end() && found->key == key ? found->declaration : nullptr;
+    return found != table->entries.end() && found->key == key ? found : nullptr;
 }
 
 void VertexFormat::Publish(CacheTable* table)
@@ -87,13 +119,15 @@ VertexDeclaration* VertexFormat::GetVertexDeclaration(uint32_t requestedChannels
 {
     const uint32_t channels = requestedChannels & (m_ChannelMask | DefaultStreamChannels() | kTexCoordShaderChannels);
     const uint64_t key = second != nullptr ? static_cast<uint64_t>(second->m_ID) << 32 | channels : channels;
-    if (VertexDeclaration* cached = Find(m_Cache.load(std::memory_order_acquire), key))
-        return cached;
+    // A device may answer null (it makes no declarations): that answer is kept as well, or
+    // every draw would publish one more table.
+    if (const CacheEntry* cached = Find(m_Cache.load(std::memory_order_acquire), key))
+        return cached->declaration;
     MutexAutoLock lock(m_CacheLock);
     // Made by another thread since the look above?
     CacheTable* current = m_Cache.load(std::memory_order_relaxed);
-    if (VertexDeclaration* cached = Find(current, key))
-        return cached;
+    if (const CacheEntry* cached = Find(current, key))
+        return cached->declaration;
     if (!IsGfxDevicePresent())
         return nullptr;
     VertexDeclaration* declaration = CreateVertexDeclaration(*this, channels, second);
@@ -108,8 +142,25 @@ VertexDeclaration* VertexFormat::GetVertexDeclaration(uint32_t requestedChannels
 void VertexFormat::ClearDeclarationCache()
 {
     MutexAutoLock lock(m_CacheLock);
-    if (m_Cache.load(std::memory_order_relaxed) != nullptr)
-        Publish(VorlaNew<CacheTable>(kMemLabelVertexData));
+    // Nothing reads the tables now, the replaced ones included: all of them go, so a device
+    // made and destroyed again and again leaves no tables behind.
+    FreeTables(m_Cache.exchange(nullptr, std::memory_order_acq_rel));
+}
+
+void VertexFormat::ClearAllDeclarationCaches()
+{
+    LiveFormats& live = GetLiveFormats();
+    MutexAutoLock lock(live.lock);
+    for (VertexFormat* format = live.first; format != nullptr; format = format->m_NextLive)
+        format->ClearDeclarationCache();
+}
+
+size_t VertexFormat::CountCacheTables() const
+{
+    size_t count = 0;
+    for (const CacheTable* table = m_Cache.load(std::memory_order_acquire); table != nullptr; table = table->replaced)
+        ++count;
+    return count;
 }
 
 VertexChannelsInfo VertexFormat::BuildDeclarationLayout(const VertexFormat& format, uint32_t channels,

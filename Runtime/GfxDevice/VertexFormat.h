@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -45,13 +46,22 @@ public:
 
     // The declaration for the requested channels (restricted to this format's channels,
     // the device's default-stream channels and the texture coordinates), with second's
-    // streams numbered after this format's when given. Made once per key; null while no
-    // device exists. Callable from any thread: a declaration made before is found without a
+    // streams numbered after this format's when given. Made once per key, a null answer of
+    // the device (it makes none for the layout) included; null while no device exists.
+    // Callable from any thread: a declaration made before is found without a
     // lock; a new one is made under the cache's lock.
     VertexDeclaration* GetVertexDeclaration(uint32_t requestedChannels, const VertexFormat* second = nullptr);
-    // Forgets the cached declarations; they belong to the device that made them (a device
-    // replaced by another one, while nothing draws).
+    // Forgets the cached declarations and frees every table of the cache; they belong to
+    // the device that made them. Only while no other thread draws (a device replaced or
+    // destroyed).
     void ClearDeclarationCache();
+    // Every live format forgets its declarations: SetGfxDevice, SetUnderlyingGfxDevice and
+    // DestroyGfxDevice call it when the device changes, so no format hands a later device
+    // the declarations of one that is gone.
+    static void ClearAllDeclarationCaches();
+    // The cache's tables held, the published one and those it replaced (a new declaration
+    // publishes a table with one more entry).
+    size_t CountCacheTables() const;
     // Builds the layout for the channels (texture-coordinate fall-back, default streams)
     // and has the device make the declaration.
     static VertexDeclaration* CreateVertexDeclaration(const VertexFormat& format, uint32_t channels,
@@ -86,8 +96,10 @@ private:
         // The first entry whose key is not below key.
         CacheEntry* LowerBound(uint64_t key);
     };
-    static VertexDeclaration* Find(CacheTable* table, uint64_t key);
+    // The entry of the key, or null when the key was never made.
+    static const CacheEntry* Find(CacheTable* table, uint64_t key);
     void Publish(CacheTable* table);
+    void FreeTables(CacheTable* table);
 
     uint32_t m_ID;
     uint32_t m_ChannelMask;
@@ -96,4 +108,7 @@ private:
     // Held to make and publish a declaration, and to clear.
     Mutex m_CacheLock;
     bool m_UseRealDevice;
+    // The live formats, for ClearAllDeclarationCaches.
+    VertexFormat* m_PreviousLive = nullptr;
+    VertexFormat* m_NextLive = nullptr;
 };

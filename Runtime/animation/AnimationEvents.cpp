@@ -120,17 +120,13 @@ namespace {
 struct FireContext
 {
     const AnimationClip* clip;
-    Component* animator;
-    AnimatorStateInfo* stateInfo;
-    AnimatorClipInfo* clipInfo;
+    dynamic_array<AnimationEvent> events{kMemLabelTempAlloc};
 };
 
-void FireOne(size_t index, void* context)
+void CollectOne(size_t index, void* context)
 {
     FireContext& c = *static_cast<FireContext*>(context);
-    // The event is copied: a script may change the clip's events while it runs.
-    AnimationEvent event = c.clip->GetEvents()[index];
-    InvokeAnimationEvent(event, *c.animator, nullptr, c.stateInfo, c.clipInfo);
+    c.events.push_back(c.clip->GetEvents()[index]);
 }
 
 } // namespace
@@ -138,8 +134,17 @@ void FireOne(size_t index, void* context)
 void FireAnimationEvents(const AnimationClip& clip, Component& animator, AnimatorStateInfo* stateInfo,
                          AnimatorClipInfo* clipInfo, bool reversed, float fromTime, float toTime)
 {
-    FireContext context{&clip, &animator, stateInfo, clipInfo};
-    VisitAnimationEventsInWindow(clip, reversed, fromTime, toTime, &FireOne, &context);
+    // The window's events are copied before the first call (see ScriptingInvocation.h): a
+    // script may change the clip's events or destroy the clip; the Animator is asked for by
+    // its id before each call.
+    FireContext context{&clip};
+    VisitAnimationEventsInWindow(clip, reversed, fromTime, toTime, &CollectOne, &context);
+    const int32_t animatorID = animator.GetInstanceID();
+    for (AnimationEvent& event : context.events) {
+        if (Object::IDToPointer(animatorID) != &animator)
+            break;
+        InvokeAnimationEvent(event, animator, nullptr, stateInfo, clipInfo);
+    }
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // Animators per job and one group per wave, with the script-visible steps on the main thread
 // between the waves. Also the per-Animator steps: graph evaluation with the root-motion
 // results, root motion applied to the transform, and the pose written to the hierarchy.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -262,22 +263,33 @@ void Animator::UpdateAnimators(const dynamic_array<DirectorPrepareEntry>& entrie
         }
         pass.RunWave(pass.prepareList, &AnimatorUpdatePass::EvaluateJob, [](Animator&) { return true; });
 
+        // The script steps below may destroy any Animator of the list (the move callback
+        // immediately): each is resolved by its id before it is used (see
+        // ScriptingInvocation.h).
+        dynamic_array<int32_t> prepareIDs(kMemLabelTempAlloc);
+        prepareIDs.Reserve(pass.prepareList.size());
+        for (Animator* animator : pass.prepareList)
+            prepareIDs.push_back(animator->GetInstanceID());
+        auto live = [&](size_t k) -> Animator* {
+            Animator* animator = pass.prepareList[k];
+            return Object::IDToPointer(prepareIDs[k]) == animator && animator->IsBound() ? animator : nullptr;
+        };
         const bool disabled = GetDisableImmediateDestruction();
         SetDisableImmediateDestruction(true);
-        for (Animator* animator : pass.prepareList) {
-            if (!animator->IsBound())
-                continue;
-            animator->FireCollectedEvents();
-            if (animator->IsBound())
+        for (size_t k = 0; k < pass.prepareList.size(); ++k) {
+            if (Animator* animator = live(k))
+                animator->FireCollectedEvents();
+            if (Animator* animator = live(k))
                 animator->SendStateMachineMessages(kStateEnterMessage | kStateExitMessage | kStateUpdateMessage);
         }
         SetDisableImmediateDestruction(disabled);
-        for (Animator* animator : pass.prepareList) {
-            if (!animator->IsBound())
-                continue;
-            animator->ApplyRootMotion();
-            for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
-                playable->MarkEvaluated();
+        for (size_t k = 0; k < pass.prepareList.size(); ++k) {
+            if (Animator* animator = live(k))
+                animator->ApplyRootMotion();
+            if (Animator* animator = live(k)) {
+                for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
+                    playable->MarkEvaluated();
+            }
         }
     }
 
@@ -500,7 +512,12 @@ void Animator::ApplyRootMotion()
     }
     bool handled = false;
     if (go->HasMessageReceiver(kOnAnimatorMove)) {
+        // The receiver may destroy this Animator's GameObject at once (see
+        // ScriptingInvocation.h): it is asked for by its id after the call.
+        const int32_t selfID = GetInstanceID();
         go->SendMessage(kOnAnimatorMove, nullptr);
+        if (Object::IDToPointer(selfID) != this)
+            return;
         handled = true;
     }
     bool moved = false;
@@ -545,14 +562,24 @@ bool Animator::SendStateMachineMessages(int32_t mask)
     // A callback may change the list.
     dynamic_array<AnimatorControllerPlayable*> playables(m_ControllerPlayables);
     bool sent = false;
+    // After a call out (see ScriptingInvocation.h): whether the Animator is still bound, the
+    // playable still its own and still running the constant read before the call (a behaviour
+    // may have destroyed the controller, and the constant with it).
+    auto unchanged = [this](const AnimatorControllerPlayable* playable, const ControllerConstant* constant) {
+        return IsBound() &&
+               std::find(m_ControllerPlayables.begin(), m_ControllerPlayables.end(), playable) !=
+                   m_ControllerPlayables.end() &&
+               playable->GetControllerRecords().constant == constant;
+    };
     // Each message bit of b in order, to the behaviours of the state.
-    auto sendBits = [&](AnimatorControllerPlayable& playable, int32_t layer, int32_t state, int32_t b) {
+    auto sendBits = [&](AnimatorControllerPlayable& playable, const ControllerConstant* constant, int32_t layer,
+                        int32_t state, int32_t b) {
         if (b == 0)
             return;
         AnimatorStateInfo info{};
         if (!playable.GetStateInfo(layer, state, info))
             return;
-        for (int32_t bit = 1; bit <= kStateMachineExitMessage && IsBound(); bit <<= 1)
+        for (int32_t bit = 1; bit <= kStateMachineExitMessage && unchanged(&playable, constant); bit <<= 1)
             if ((b & bit) != 0 && SendStateMessage(playable.GetSenderRecord(), info, layer, bit))
                 sent = true;
     };
@@ -575,11 +602,11 @@ bool Animator::SendStateMachineMessages(int32_t mask)
             for (uint32_t j = 0; j < constant.m_LayerCount; ++j) {
                 if (constant.m_LayerArray[j]->m_StateMachineIndex != i)
                     continue;
-                sendBits(*playable, static_cast<int32_t>(j), first, currentBits & mask);
-                if (!IsBound())
+                sendBits(*playable, &constant, static_cast<int32_t>(j), first, currentBits & mask);
+                if (!unchanged(playable, &constant))
                     return sent;
-                sendBits(*playable, static_cast<int32_t>(j), second, nextBits & mask);
-                if (!IsBound())
+                sendBits(*playable, &constant, static_cast<int32_t>(j), second, nextBits & mask);
+                if (!unchanged(playable, &constant))
                     return sent;
             }
         }
@@ -612,7 +639,8 @@ void Animator::FireCollectedEvents()
         if (!IsBound())
             continue;
         AnimationClipEventWindow record = m_CollectedEvents[i];
-        if (record.clip == nullptr)
+        // An earlier event's script may have destroyed the clip: it is resolved by its id.
+        if (record.clip == nullptr || Object::IDToPointer(record.clipInstanceID) != record.clip)
             continue;
         AnimatorClipInfo clipInfo{record.clipInstanceID, record.weight};
         FireAnimationEvents(*record.clip, *this, &record.stateInfo, &clipInfo, record.speed < 0.0f, record.startTime,

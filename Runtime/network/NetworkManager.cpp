@@ -291,7 +291,11 @@ void NetworkManager::SendStateUpdates()
     if (!(now > m_LastSendTime + interval) || m_Players.empty())
         return;
     const RakNet::SystemAddress internal = GetInternalAddress();
+    // A view's serialize callback may destroy views (see ScriptingInvocation.h): each one of
+    // the copy is used only while it is still a source.
     for (NetworkViewLink* view : std::vector<NetworkViewLink*>(m_Sources)) {
+        if (std::find(m_Sources.begin(), m_Sources.end(), view) == m_Sources.end())
+            continue;
         const uint32_t group = view->GetGroup();
         if (group >= 32 || (m_SendingGroups & (1u << group)) == 0)
             continue;

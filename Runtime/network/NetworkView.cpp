@@ -238,6 +238,7 @@ void NetworkView::SendStateUpdate(const RakNet::SystemAddress& target, bool broa
     NetworkManager* manager = GetManager();
     if (manager == nullptr)
         return;
+    const int32_t selfID = GetInstanceID();
     std::vector<NetworkPlayerRecord> updates;
     std::vector<NetworkPlayerRecord> initials;
     for (const NetworkPlayerRecord& player : manager->GetPlayerTable()) {
@@ -262,6 +263,9 @@ void NetworkView::SendStateUpdate(const RakNet::SystemAddress& target, bool broa
         const bool delta = m_StateSynchronization == 1;
         const bool written = Serialize(stream, delta ? &state : nullptr, delta ? m_LastSentState.data() : nullptr,
                                        delta ? static_cast<int32_t>(m_LastSentState.size()) : 0, ID_STATE_UPDATE);
+        // The observed script may have destroyed this view (see ScriptingInvocation.h).
+        if (Object::IDToPointer(selfID) != this)
+            return;
         if (written) {
             const RakNet::PacketReliability reliability =
                 delta ? RakNet::RELIABLE_ORDERED : RakNet::UNRELIABLE_SEQUENCED;
@@ -281,6 +285,8 @@ void NetworkView::SendStateUpdate(const RakNet::SystemAddress& target, bool broa
         dynamic_array<uint8_t> state;
         const bool delta = m_StateSynchronization == 1;
         Serialize(stream, delta ? &state : nullptr, nullptr, 0, ID_STATE_INITIAL);
+        if (Object::IDToPointer(selfID) != this)
+            return;
         for (const NetworkPlayerRecord& player : initials)
             manager->SendMessageToPlayer(player, stream, RakNet::RELIABLE_ORDERED,
                                          "Failed to send relayed initial update", "Failed to send initial update",
@@ -398,7 +404,11 @@ void NetworkView::OnStateUpdate(RakNet::BitStream& stream, const NetworkMessageI
     } else {
         BitStream serializer(&stream, delta ? &state : nullptr, delta ? m_LastReceivedState.data() : nullptr,
                              delta ? static_cast<int32_t>(m_LastReceivedState.size()) : 0, true);
+        // The observed script may destroy this view (see ScriptingInvocation.h).
+        const int32_t selfID = GetInstanceID();
         SerializeState(serializer, info);
+        if (Object::IDToPointer(selfID) != this)
+            return;
         if (!serializer.IsOk())
             NetworkLogAtLevel(level, kNetworkError, GetInstanceID(), "Truncated state update for view ID %s\n",
                               m_ViewID.ToString().c_str());

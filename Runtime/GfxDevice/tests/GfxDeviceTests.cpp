@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureHandleMap.h"
+#include "Runtime/GfxDevice/VertexData.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/GfxDevice/VertexFormat.h"
 #include "Runtime/GfxDevice/null/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/recording/GfxDeviceRecording.h"
 #include "Runtime/foundation/memory/MemoryManager.h"
@@ -139,6 +143,47 @@ TEST(GfxDevice, ProceduralDrawsCheckInstancingAndCount)
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevicePresent());
     GetGraphicsCapabilities().ResetToDefaults();
+}
+
+// A device handing out one declaration of its own per request, freed with the device.
+class DeclaringDevice : public GfxDeviceRecording
+{
+public:
+    ~DeclaringDevice() override
+    {
+        for (VertexDeclaration* declaration : made)
+            delete declaration;
+    }
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo&) override
+    {
+        made.push_back(new VertexDeclaration());
+        return made.back();
+    }
+    std::vector<VertexDeclaration*> made;
+};
+
+TEST(GfxDevice, DestroyedDeviceTakesItsDeclarationsOutOfTheFormats)
+{
+    GfxDevice* previous = IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
+    VertexChannelsInfo layout;
+    BuildChannelLayoutFromMask(0x0D, kDefaultChannelFormats, layout.channels);
+    VertexFormat format(1, layout, false);
+    // A device made and destroyed again and again (a player's device lost and made anew, a
+    // fuzz target's device per input): every one makes its own declarations and none of
+    // the cache's tables outlive the device they served.
+    for (int round = 0; round < 100; ++round) {
+        auto* device = VorlaNew<DeclaringDevice>(kMemLabelGfxDevice);
+        SetGfxDevice(device);
+        VertexDeclaration* made = format.GetVertexDeclaration(0x0D);
+        format.GetVertexDeclaration(0x01);
+        ASSERT_EQ(2u, device->made.size()) << "round " << round;
+        EXPECT_EQ(device->made[0], made);
+        EXPECT_EQ(made, format.GetVertexDeclaration(0x0D));
+        EXPECT_EQ(2u, format.CountCacheTables());
+        DestroyGfxDevice();
+        ASSERT_EQ(0u, format.CountCacheTables()) << "round " << round;
+    }
+    SetGfxDevice(previous);
 }
 
 TEST(GfxDevice, RenderSurfacesAndBackBuffer)

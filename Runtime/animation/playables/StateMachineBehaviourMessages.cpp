@@ -113,15 +113,20 @@ bool Dispatch(const StateMachineBehaviourSenderRecord& sender, uint32_t key, con
                          [&](const StateBehaviourEntry& e, int) { return KeyLess(e, key, arguments.layerIndex); });
     if (entry == end || entry->m_Key != key || entry->m_SubKey != arguments.layerIndex)
         return false;
-    bool anyFinished = false;
+    // The state's behaviours by instance id, taken before the first call: a callback may
+    // destroy the controller whose table this is, or a behaviour (see ScriptingInvocation.h).
+    dynamic_array<int32_t> stateBehaviours(kMemLabelTempAlloc);
     for (uint32_t i = entry->m_First; i < entry->m_First + entry->m_Count && i < table.m_IndexCount; ++i) {
-        // A callback may have taken the controller away.
-        if (!playable->IsValid())
-            break;
         const uint32_t index = table.m_Indexes[i];
-        if (index >= behaviours.size())
-            continue;
-        auto* behaviour = dynamic_cast<ScriptBehaviour*>(Object::IDToPointer(behaviours[index]));
+        if (index < behaviours.size())
+            stateBehaviours.push_back(behaviours[index]);
+    }
+    bool anyFinished = false;
+    for (int32_t behaviourID : stateBehaviours) {
+        // A callback may have taken the controller away, or given the playable another one.
+        if (!playable->IsValid() || playable->GetStateBehaviours().m_Entries != table.m_Entries)
+            break;
+        auto* behaviour = dynamic_cast<ScriptBehaviour*>(Object::IDToPointer(behaviourID));
         if (behaviour == nullptr || behaviour->GetInstance() == nullptr || !behaviour->GetEnabled())
             continue;
         const int32_t slot = StateMachineMessageSlot(messageId);

@@ -1,5 +1,6 @@
 #include "Runtime/animation/testing/FixtureAnimatorController.h"
 
+#include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animation/runtime/ControllerConstant.h"
 #include "Runtime/animation/runtime/RecordAllocation.h"
 #include "Runtime/animation/runtime/StateMachine.h"
@@ -120,9 +121,20 @@ const ControllerConstant* FixtureAnimatorController::GetControllerConstant(bool 
     return m_Valid;
 }
 
+FixtureAnimatorController::ClipEntry::ClipEntry(const AnimationClip* clip)
+    : id(clip != nullptr ? clip->GetInstanceID() : 0), clip(clip)
+{
+}
+
 ControllerClipList FixtureAnimatorController::GetClipList() const
 {
-    return {clips.data(), static_cast<uint32_t>(clips.size())};
+    m_ResolvedClips.resize(clips.size());
+    for (size_t i = 0; i < clips.size(); ++i) {
+        // An unregistered clip (no id) is the test's to keep alive.
+        const ClipEntry& entry = clips[i];
+        m_ResolvedClips[i] = entry.id == 0 || Object::IDToPointer(entry.id) == entry.clip ? entry.clip : nullptr;
+    }
+    return {m_ResolvedClips.data(), static_cast<uint32_t>(m_ResolvedClips.size())};
 }
 
 const ClipOverridePair* FixtureAnimatorController::GetClipOverrides(uint32_t& count) const

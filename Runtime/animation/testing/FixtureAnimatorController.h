@@ -59,7 +59,15 @@ public:
     // Called after each build, before the check (to break the constant on purpose).
     void (*afterBuild)(velmora::animation::ControllerConstant& constant) = nullptr;
 
-    std::vector<const AnimationClip*> clips;
+    // A clip of the list, held by instance id as a stored reference is: a clip destroyed
+    // while the controller lives reads as none.
+    struct ClipEntry
+    {
+        ClipEntry(const AnimationClip* clip = nullptr);
+        int32_t id;
+        const AnimationClip* clip;
+    };
+    std::vector<ClipEntry> clips;
     std::vector<velmora::animation::ClipOverridePair> overrides;
     std::vector<int32_t> behaviours;
     std::vector<StateBehaviourEntry> behaviourEntries;
@@ -79,6 +87,9 @@ private:
     static void DestroyBuild(Build& build);
     std::vector<Build> m_Retired;
 
+    // The clip list the last GetClipList resolved (on the main thread: the graph's prepare
+    // pass and the binding ask for it).
+    mutable std::vector<const AnimationClip*> m_ResolvedClips;
     velmora::animation::ControllerConstant* m_Built = nullptr;
     velmora::animation::ControllerConstant* m_Valid = nullptr;
     velmora::animation::testing::ParameterFixture m_Parameters;

@@ -194,6 +194,38 @@ TEST_F(VertexFormatTest, ChannelsOutsideTheFormatLeaveTheKeyUnchanged)
     EXPECT_NE(nullptr, format.GetVertexDeclaration(0x01));
 }
 
+TEST_F(VertexFormatTest, NullAnswersAreKeptAndEachDeviceGetsItsOwnDeclarations)
+{
+    GetGraphicsCapabilities().requiredVertexChannels = 0;
+    VertexFormat format(4, DefaultLayout(0x8F), false);
+    const uint32_t keys[] = {0x01, 0x03, 0x0D};
+    // The recording device makes no declarations: its null answer is cached like any other,
+    // so a scene drawn frame after frame publishes no more tables than it has keys.
+    GfxDeviceRecording recording;
+    SetGfxDevice(&recording);
+    for (int frame = 0; frame < 200; ++frame) {
+        for (uint32_t key : keys)
+            EXPECT_EQ(nullptr, format.GetVertexDeclaration(key));
+    }
+    EXPECT_EQ(3u, format.CountCacheTables());
+
+    // Devices replacing one another: each is asked for its own declarations (the last one's
+    // are gone with it) and the tables of the one before are freed.
+    for (int round = 0; round < 50; ++round) {
+        DeclarationDevice next;
+        SetGfxDevice(&next);
+        EXPECT_EQ(0u, format.CountCacheTables());
+        for (int frame = 0; frame < 3; ++frame) {
+            for (uint32_t key : keys)
+                EXPECT_NE(nullptr, format.GetVertexDeclaration(key));
+        }
+        ASSERT_EQ(3u, next.requests.size()) << "round " << round;
+        EXPECT_EQ(next.declarations[0].get(), format.GetVertexDeclaration(keys[0]));
+        EXPECT_EQ(3u, format.CountCacheTables());
+        SetGfxDevice(&device);
+    }
+}
+
 TEST_F(VertexFormatTest, ConcurrentRequestsMakeOneDeclarationPerKeyAndAClearStartsOver)
 {
     // Threads asking for many keys of one format in different orders, while others are being

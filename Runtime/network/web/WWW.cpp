@@ -179,9 +179,13 @@ int WaitThenResumeTick(Object* owner, void* userData)
     WaitRecord* record = static_cast<WaitRecord*>(userData);
     if (record->request != nullptr && !record->request->IsDone())
         return 0;
+    // The continuation may destroy the owner (see ScriptingInvocation.h), and this wait with
+    // its delayed calls: the owner is asked for by its id afterwards.
+    const int32_t ownerID = owner != nullptr ? owner->GetInstanceID() : 0;
     record->continuation(owner, record->userData);
-    GetDelayedCallManager().CancelDelayedCalls(owner != nullptr ? owner->GetInstanceID() : 0, &WaitThenResumeTick,
-                                               &IsRecord, record);
+    if (ownerID != 0 && Object::IDToPointer(ownerID) == nullptr)
+        return 0;
+    GetDelayedCallManager().CancelDelayedCalls(ownerID, &WaitThenResumeTick, &IsRecord, record);
     return 0;
 }
 

@@ -104,6 +104,33 @@ public:
     }
 };
 
+// Destroys gDestroyTarget (by instance id) at once: from a state's entry, or from the move
+// callback of the Animator's object.
+int32_t gDestroyTarget = 0;
+void DestroyTarget(const char* from)
+{
+    gCalls.push_back(from);
+    if (::Object* target = ::Object::IDToPointer(gDestroyTarget))
+        DestroyObjectImmediate(target);
+    gDestroyTarget = 0;
+}
+
+class EnterDestroyer : public VorlaEngine::StateMachineBehaviour
+{
+    TARNIC_CLASS(EnterDestroyer, VorlaEngine::StateMachineBehaviour)
+
+public:
+    void OnStateEnter(Ref<Animator>, AnimatorStateInfo, int32_t) { DestroyTarget("Enter"); }
+};
+
+class MoveDestroyer : public VorlaEngine::ScriptBehaviour
+{
+    TARNIC_CLASS(MoveDestroyer, VorlaEngine::ScriptBehaviour)
+
+public:
+    void OnAnimatorMove() { DestroyTarget("Move"); }
+};
+
 // On the Animator's object: the clip's event and the IK callback.
 class Listener : public VorlaEngine::ScriptBehaviour
 {
@@ -139,6 +166,10 @@ TARNIC_DEFINE_CLASS(CallbackScripts::MixerDestroyer, "CallbackScripts", "MixerDe
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, CallbackScripts::MixerDestroyer, OnStateEnter); })
 TARNIC_DEFINE_CLASS(CallbackScripts::WrongEnter, "CallbackScripts", "WrongEnter",
                     [](TarnicClassBuilder& b) { TARNIC_METHOD(b, CallbackScripts::WrongEnter, OnStateEnter); })
+TARNIC_DEFINE_CLASS(CallbackScripts::EnterDestroyer, "CallbackScripts", "EnterDestroyer",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, CallbackScripts::EnterDestroyer, OnStateEnter); })
+TARNIC_DEFINE_CLASS(CallbackScripts::MoveDestroyer, "CallbackScripts", "MoveDestroyer",
+                    [](TarnicClassBuilder& b) { TARNIC_METHOD(b, CallbackScripts::MoveDestroyer, OnAnimatorMove); })
 TARNIC_DEFINE_CLASS(CallbackScripts::Listener, "CallbackScripts", "Listener", [](TarnicClassBuilder& b) {
     TARNIC_METHOD(b, CallbackScripts::Listener, Hit);
     TARNIC_METHOD(b, CallbackScripts::Listener, OnAnimatorIK);
@@ -414,4 +445,60 @@ TEST_F(AnimatorCallbacks, IKCallbacksGoOnlyToLayersWithAnIKPass)
     EXPECT_EQ(gCalls, Calls{"IK 2"});
     EXPECT_NE(CallbackScripts::gStateInCall & kAnimatorInIKCallbacks, 0u);
     EXPECT_EQ(animator.GetCallbackState() & kAnimatorInIKCallbacks, 0u);
+}
+
+// What a callback destroys is not used by the rest of the pass: the controller whose
+// behaviour table and constant the state messages walk, or another Animator of the same
+// pass (and its GameObject) from the first Animator's move callback. Clean under the
+// address sanitizer; before, each read freed memory.
+TEST_F(AnimatorCallbacks, ObjectsDestroyedByTheAnimatorsCallbacksAreNotUsedByThePass)
+{
+    enum Target
+    {
+        kController,
+        kOtherAnimator,
+        kOtherGameObject,
+    };
+    const struct
+    {
+        const char* name;
+        Target target;
+    } cases[] = {{"the controller from a state's entry", kController},
+                 {"the next Animator from the move callback", kOtherAnimator},
+                 {"the next Animator's GameObject from the move callback", kOtherGameObject}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        gCalls.clear();
+        GameObject& first = MakeHierarchy("First");
+        GameObject& second = MakeHierarchy("Second");
+        FixtureAnimatorController* controller =
+            k.target == kController ? Controller({MakeBehaviour("EnterDestroyer")}) : Controller({});
+        if (k.target != kController) {
+            auto* mover = static_cast<::ScriptBehaviour*>(AddComponentUnchecked(first, 114, nullptr, nullptr));
+            mover->RebuildScript(ClassOf("MoveDestroyer"), nullptr);
+        }
+        Animator& a = AddAnimator(first, controller);
+        Animator& b = AddAnimator(second, controller);
+        const int32_t bID = b.GetInstanceID();
+        const int32_t secondID = second.GetInstanceID();
+        const int32_t controllerID = controller->GetInstanceID();
+        CallbackScripts::gDestroyTarget = k.target == kController      ? controllerID
+                                          : k.target == kOtherAnimator ? bID
+                                                                       : secondID;
+        LogCapture log;
+        for (int i = 0; i < 4; ++i)
+            Frame();
+        EXPECT_EQ(CallbackScripts::gDestroyTarget, 0) << "the target was destroyed";
+        ASSERT_FALSE(gCalls.empty());
+        EXPECT_EQ(gCalls[0], k.target == kController ? "Enter" : "Move");
+        if (k.target == kController) {
+            EXPECT_EQ(::Object::IDToPointer(controllerID), nullptr);
+            assets.erase(std::remove(assets.begin(), assets.end(), static_cast<Object*>(controller)), assets.end());
+        } else {
+            EXPECT_EQ(::Object::IDToPointer(bID), nullptr);
+            EXPECT_TRUE(a.IsBound());
+            if (::Object::IDToPointer(secondID) == nullptr)
+                roots.erase(std::remove(roots.begin(), roots.end(), &second), roots.end());
+        }
+    }
 }
