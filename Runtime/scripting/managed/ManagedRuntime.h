@@ -54,6 +54,7 @@ bool ManagedClassDerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr base);
 bool ManagedClassIsSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr base);
 bool ManagedClassIsAbstract(ScriptingClassPtr klass);
 bool ManagedClassIsInterfaceOrGenericParameter(ScriptingClassPtr klass);
+bool ManagedClassIsInterface(ScriptingClassPtr klass);
 bool ManagedClassIsGenericDefinition(ScriptingClassPtr klass);
 bool ManagedClassIsGenericInstance(ScriptingClassPtr klass);
 bool ManagedClassIsEnum(ScriptingClassPtr klass);
