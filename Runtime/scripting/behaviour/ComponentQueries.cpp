@@ -19,7 +19,8 @@ enum QueryKind
 {
     kQueryEngineClass,
     kQueryScriptClass,
-    kQueryInterface,
+    kQueryInterface, // klass is an interface
+    kQueryGenericParameter,
 };
 
 struct Matcher
@@ -40,11 +41,15 @@ struct Matcher
             ScriptingClassPtr script = static_cast<ScriptBehaviour&>(component).GetClass();
             return script != nullptr && ManagedClassIsSubclassOf(script, klass);
         }
-        case kQueryInterface: {
+        case kQueryInterface:
+        case kQueryGenericParameter: {
             ScriptingClassPtr managed = id == ScriptBehaviour::kClassID
                                             ? static_cast<ScriptBehaviour&>(component).GetClass()
                                             : FindManagedClassForClassID(id);
-            return managed != nullptr && ManagedClassDerivesFrom(managed, klass);
+            if (managed == nullptr)
+                return false;
+            return kind == kQueryInterface ? ManagedClassImplementsInterface(managed, klass)
+                                           : ManagedClassDerivesFrom(managed, klass);
         }
         }
         return false;
@@ -63,7 +68,7 @@ Matcher Classify(ScriptingClassPtr klass)
         return {kQueryEngineClass, id, klass};
     if (!ManagedClassIsInterfaceOrGenericParameter(klass))
         return {kQueryScriptClass, -1, klass};
-    return {kQueryInterface, -1, klass};
+    return {kQueryGenericParameter, -1, klass};
 }
 
 // The found components in order: a query's usual handful stays in the inline slots, so a

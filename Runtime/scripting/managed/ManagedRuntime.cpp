@@ -153,6 +153,18 @@ bool ManagedClassIsInterface(ScriptingClassPtr klass)
     return klass != nullptr && (TarnicClassReady(klass)->m_RuntimeFlags & kTarnicClassInterface) != 0;
 }
 
+bool ManagedClassImplementsInterface(ScriptingClassPtr klass, ScriptingClassPtr iface)
+{
+    if (klass == nullptr || iface == nullptr)
+        return false;
+    if (TarnicClassReady(klass) == iface)
+        return true;
+    for (uint16_t i = 0; i < klass->m_InterfaceCount; ++i)
+        if (klass->m_InterfaceOffsets[i].m_Interface == iface)
+            return true;
+    return false;
+}
+
 bool ManagedClassIsGenericDefinition(ScriptingClassPtr klass)
 {
     return klass != nullptr && (TarnicClassReady(klass)->m_RuntimeFlags & kTarnicClassGenericDefinition) != 0;
