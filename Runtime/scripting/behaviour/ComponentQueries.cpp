@@ -19,7 +19,8 @@ enum QueryKind
 {
     kQueryEngineClass,
     kQueryScriptClass,
-    kQueryInterface,
+    kQueryInterface, // klass is an interface
+    kQueryGenericParameter,
 };
 
 struct Matcher
@@ -40,11 +41,15 @@ struct Matcher
             ScriptingClassPtr script = static_cast<ScriptBehaviour&>(component).GetClass();
             return script != nullptr && ManagedClassIsSubclassOf(script, klass);
         }
-        case kQueryInterface: {
+        case kQueryInterface:
+        case kQueryGenericParameter: {
             ScriptingClassPtr managed = id == ScriptBehaviour::kClassID
                                             ? static_cast<ScriptBehaviour&>(component).GetClass()
                                             : FindManagedClassForClassID(id);
-            return managed != nullptr && ManagedClassDerivesFrom(managed, klass);
+            if (managed == nullptr)
+                return false;
+            return kind == kQueryInterface ? ManagedClassImplementsInterface(managed, klass)
+                                           : ManagedClassDerivesFrom(managed, klass);
         }
         }
         return false;
@@ -53,20 +58,63 @@ struct Matcher
 
 Matcher Classify(ScriptingClassPtr klass)
 {
+    // Class IDs belong to engine classes and a few value classes, never to an interface:
+    // an interface skips the search of the class ID table.
+    if (ManagedClassIsInterface(klass))
+        return {kQueryInterface, -1, klass};
     ScriptingManager* manager = GetScriptingManager();
     const int32_t id = manager != nullptr ? manager->ClassIDForManagedClass(klass) : -1;
     if (id >= 0 && id < kClassIDBound)
         return {kQueryEngineClass, id, klass};
     if (!ManagedClassIsInterfaceOrGenericParameter(klass))
         return {kQueryScriptClass, -1, klass};
-    return {kQueryInterface, -1, klass};
+    return {kQueryGenericParameter, -1, klass};
 }
+
+// The found components in order: a query's usual handful stays in the inline slots, so a
+// query allocates only when it finds more.
+class FoundComponents
+{
+public:
+    FoundComponents() = default;
+    FoundComponents(const FoundComponents&) = delete;
+    FoundComponents& operator=(const FoundComponents&) = delete;
+
+    void push_back(Component* component)
+    {
+        if (m_Size == m_Capacity)
+            Grow();
+        m_Data[m_Size++] = component;
+    }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    Component* operator[](size_t i) const { return m_Data[i]; }
+
+private:
+    static constexpr size_t kInline = 16;
+
+    void Grow()
+    {
+        const size_t capacity = m_Capacity * 2;
+        m_Spill.resize_uninitialized(capacity);
+        if (m_Data == m_Inline)
+            std::memcpy(m_Spill.data(), m_Inline, sizeof(m_Inline));
+        m_Data = m_Spill.data();
+        m_Capacity = capacity;
+    }
+
+    Component* m_Inline[kInline];
+    Component** m_Data = m_Inline;
+    size_t m_Size = 0;
+    size_t m_Capacity = kInline;
+    dynamic_array<Component*> m_Spill{kMemLabelTempAlloc};
+};
 
 struct Search
 {
     const Matcher& matcher;
     bool single;
-    dynamic_array<Component*>& found;
+    FoundComponents& found;
 
     // True when a single query is done.
     bool Examine(GameObject& gameObject)
@@ -75,8 +123,6 @@ struct Search
             Component* component = gameObject.GetComponentAtIndex(i);
             if (component == nullptr || !matcher.Matches(*component))
                 continue;
-            if (found.empty())
-                found.Reserve(10);
             found.push_back(component);
             if (single)
                 return true;
@@ -126,7 +172,7 @@ template <class T> T& FieldAt(ScriptingObjectPtr object, ScriptingFieldPtr field
 // A replaced item array takes the list's element class, whatever the query's element class:
 // an array of another class under the list (Component[] in a List<Ship>, Ship[] in a
 // List<Component>) would refuse or mistype the elements the list is given later.
-void FillList(ScriptingObjectPtr list, const dynamic_array<Component*>& found)
+void FillList(ScriptingObjectPtr list, const FoundComponents& found)
 {
     ScriptingClassPtr listClass = ManagedObjectGetClass(list);
     ScriptingFieldPtr itemsField = ManagedListGetItemsField(listClass);
@@ -158,7 +204,7 @@ ScriptingObjectPtr GetComponentsOfManagedType(const GetComponentsQuery& query)
     if (klass == nullptr)
         ThrowManagedArgumentException("Type cannot be null.");
     const Matcher matcher = Classify(klass);
-    dynamic_array<Component*> found(kMemLabelTempAlloc);
+    FoundComponents found;
     Search search{matcher, query.single, found};
     GameObject* gameObject = query.gameObject;
     if (gameObject != nullptr) {

@@ -1,5 +1,6 @@
 #include "Runtime/scripting/managed/ManagedRuntime.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -147,6 +148,23 @@ bool ManagedClassIsInterfaceOrGenericParameter(ScriptingClassPtr klass)
     return (klass->m_RuntimeFlags & kTarnicClassInterface) != 0 || kind == kTarnicTypeVar || kind == kTarnicTypeMVar;
 }
 
+bool ManagedClassIsInterface(ScriptingClassPtr klass)
+{
+    return klass != nullptr && (TarnicClassReady(klass)->m_RuntimeFlags & kTarnicClassInterface) != 0;
+}
+
+bool ManagedClassImplementsInterface(ScriptingClassPtr klass, ScriptingClassPtr iface)
+{
+    if (klass == nullptr || iface == nullptr)
+        return false;
+    if (TarnicClassReady(klass) == iface)
+        return true;
+    for (uint16_t i = 0; i < klass->m_InterfaceCount; ++i)
+        if (klass->m_InterfaceOffsets[i].m_Interface == iface)
+            return true;
+    return false;
+}
+
 bool ManagedClassIsGenericDefinition(ScriptingClassPtr klass)
 {
     return klass != nullptr && (TarnicClassReady(klass)->m_RuntimeFlags & kTarnicClassGenericDefinition) != 0;
@@ -271,8 +289,19 @@ ScriptingClassPtr ManagedClassGetArrayClass(ScriptingClassPtr element)
 
 bool ManagedClassIsGenericList(ScriptingClassPtr klass)
 {
-    return klass != nullptr && std::strcmp(klass->m_Name, "List`1") == 0 &&
-           TarnicClassReady(klass)->m_Image == tarnic_corlib_image();
+    if (klass == nullptr)
+        return false;
+    // The last class found to be a list answers without the name test (class records live
+    // as long as the process). Images are never destroyed, so the corlib image is looked up
+    // by name once.
+    static std::atomic<ScriptingClassPtr> lastList{nullptr};
+    if (klass == lastList.load(std::memory_order_relaxed))
+        return true;
+    static const TarnicImage* const corlib = tarnic_corlib_image();
+    if (std::strcmp(klass->m_Name, "List`1") != 0 || TarnicClassReady(klass)->m_Image != corlib)
+        return false;
+    lastList.store(klass, std::memory_order_relaxed);
+    return true;
 }
 
 ScriptingFieldPtr ManagedListGetItemsField(ScriptingClassPtr listClass)

@@ -54,6 +54,10 @@ bool ManagedClassDerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr base);
 bool ManagedClassIsSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr base);
 bool ManagedClassIsAbstract(ScriptingClassPtr klass);
 bool ManagedClassIsInterfaceOrGenericParameter(ScriptingClassPtr klass);
+bool ManagedClassIsInterface(ScriptingClassPtr klass);
+// ManagedClassDerivesFrom(klass, iface) for an interface iface (see ManagedClassIsInterface),
+// without the checks for other kinds of base.
+bool ManagedClassImplementsInterface(ScriptingClassPtr klass, ScriptingClassPtr iface);
 bool ManagedClassIsGenericDefinition(ScriptingClassPtr klass);
 bool ManagedClassIsGenericInstance(ScriptingClassPtr klass);
 bool ManagedClassIsEnum(ScriptingClassPtr klass);

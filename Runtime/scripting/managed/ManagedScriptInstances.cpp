@@ -1,4 +1,5 @@
 // System types, nested classes, constructors and the text of managed exceptions.
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -13,7 +14,19 @@
 
 ScriptingClassPtr ManagedClassFromSystemType(ScriptingObjectPtr type)
 {
-    System::Type* systemType = type != nullptr ? TarnicIsInst<System::Type>(type) : nullptr;
+    if (type == nullptr)
+        return nullptr;
+    // Type objects are nearly always of one runtime class: the last class found to be a
+    // System.Type skips the type test. Class records live as long as the process.
+    static std::atomic<TarnicClass*> lastTypeClass{nullptr};
+    System::Type* systemType = nullptr;
+    if (type->m_Class == lastTypeClass.load(std::memory_order_relaxed)) {
+        systemType = TarnicViewAs<System::Type>(type);
+    } else {
+        systemType = TarnicIsInst<System::Type>(type);
+        if (systemType != nullptr)
+            lastTypeClass.store(type->m_Class, std::memory_order_relaxed);
+    }
     return systemType != nullptr ? systemType->GetClassRecord() : nullptr;
 }
 

@@ -191,6 +191,14 @@ TEST_F(ComponentQueryTest, TheThreeDirectionsFollowTheActiveStateRules)
          0,
          {"Root.Gun", "Hidden.Shield", "Deep.Gun", "Open.Gun"}},
         {"an implemented interface", m_Root, IDamageable::StaticClass(), false, false, true, 0, {"Root.Gun"}},
+        {"an interface in children passes engine components and other scripts",
+         m_Root,
+         IDamageable::StaticClass(),
+         true,
+         false,
+         true,
+         0,
+         {"Root.Gun", "Deep.Gun", "Open.Gun"}},
     };
     for (const Query& q : queries) {
         SCOPED_TRACE(q.name);
@@ -270,6 +278,62 @@ TEST_F(ComponentQueryTest, AListIsFilledInPlaceAndANullTypeChangesNothing)
     EXPECT_EQ("Type cannot be null.", message);
     EXPECT_EQ(3, list->m_Size);
     EXPECT_EQ(version + 1, list->m_Version);
+}
+
+// More matches than a query keeps without allocating, through an array and a list, in
+// component order; then a list of another class and a type that is no System.Type (each
+// after a good call of its kind) are refused.
+TEST_F(ComponentQueryTest, ManyMatchesKeepTheirOrderAndWrongArgumentsAreRefused)
+{
+    using System::Collections::Generic::List;
+    for (int i = 0; i < 40; ++i)
+        AddComponent(*m_Open, 114, i % 3 == 0 ? Shield::StaticClass() : Gun::StaticClass(), nullptr);
+    std::vector<Component*> expected;
+    for (GameObject* gameObject : {m_Root, m_Deep, m_Open})
+        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i) {
+            Component* component = gameObject->GetComponentAtIndex(i);
+            ScriptBehaviour* script = dynamic_cast<ScriptBehaviour*>(component);
+            if (script != nullptr && script->GetClass() == Gun::StaticClass())
+                expected.push_back(component);
+        }
+    ASSERT_EQ(29u, expected.size());
+
+    GetComponentsQuery query;
+    query.gameObject = m_Root;
+    query.systemType = TypeOf(IDamageable::StaticClass());
+    query.recursive = true;
+    query.includeInactive = true;
+    ScriptingArrayPtr array = reinterpret_cast<ScriptingArrayPtr>(GetComponentsOfManagedType(query));
+    ASSERT_NE(nullptr, array);
+    std::vector<Component*> got;
+    for (int32_t i = 0; i < ManagedArrayLength(array); ++i)
+        got.push_back(static_cast<Component*>(ManagedObjectGetNativePtr(ManagedArrayGetReference(array, i))));
+    EXPECT_EQ(expected, got);
+
+    Ref<List<Ref<VorlaEngine::Component>>> list = TarnicNew<List<Ref<VorlaEngine::Component>>>(0);
+    query.resultList = list.Get();
+    GetComponentsOfManagedType(query);
+    ASSERT_EQ(29, list->m_Size);
+    got.clear();
+    for (int32_t i = 0; i < list->m_Size; ++i)
+        got.push_back(static_cast<Component*>(ManagedObjectGetNativePtr(list->m_Items[i].Get())));
+    EXPECT_EQ(expected, got);
+
+    auto messageOf = [&] {
+        try {
+            GetComponentsOfManagedType(query);
+        } catch (const TarnicExceptionWrapper& wrapper) {
+            return tarnic_string_to_utf8(wrapper.GetException()->get_Message().Get());
+        }
+        return std::string("no exception");
+    };
+    Ref<Array<Ref<VorlaEngine::Component>>> notAList = Array<Ref<VorlaEngine::Component>>::New(4);
+    query.resultList = reinterpret_cast<ScriptingObjectPtr>(notAList.Get());
+    EXPECT_EQ("The result list is not a List`1.", messageOf());
+    query.resultList = list.Get();
+    query.systemType = list.Get();
+    EXPECT_EQ("Type cannot be null.", messageOf());
+    EXPECT_EQ(29, list->m_Size);
 }
 
 } // namespace component_query_tests
