@@ -244,7 +244,7 @@ bool Player::OnUpdate(int32_t, float dt)
 
     SetPosition(world.x, world.y, world.z);
     touchDelta = Vector3(0, 0, 0);
-    const Vector3 screen = InGameControl::WorldToScreen(gameCamera, m_CachedTransform->get_position());
+    const Vector3 screen = GetPosition();
     if (hitBoxes)
         hitBoxes->UpdatePositions(dt, screen);
     if (auraBoxes)
@@ -264,6 +264,15 @@ bool Player::OnUpdate(int32_t, float dt)
     if (popupCooldown > 1e-5f)
         popupCooldown -= dt;
     return true;
+}
+
+Vector3 Player::GetPosition()
+{
+    Ref<VorlaEngine::Camera> camera = gameCamera;
+    if (!camera)
+        if (Ref<InGameControl> control = InGameSystem::GetStatics().control)
+            camera = control->fieldCamera;
+    return camera ? InGameControl::WorldToScreen(camera, m_Position) : Vector3(0, 0, 0);
 }
 
 Ref<Transform> Player::get_HitNode()

@@ -145,7 +145,12 @@ public:
     ObjectId get_OwnerId() override { return ObjectId(); }
     int32_t get_HitPoints() override { return hitPoints; }
     int32_t get_ContactDamage() override { return contactDamage; }
-    VorlaEngine::Vector3 GetPosition() override { return m_Position; }
+    // The craft's place on the virtual screen (640 x 1136 around the view's centre, y up): its
+    // field point seen through its camera (the field camera while it has none), as its hit
+    // boxes get it each frame. The screen's centre without any camera.
+    VorlaEngine::Vector3 GetPosition() override;
+    // The craft's point of the field plane (x, 0, z), where the actor stands.
+    VorlaEngine::Vector3 GetFieldPosition() const { return m_Position; }
     bool HasFlag(int32_t mask) override { return (flags & mask) > 0; }
     void SetFlag(int32_t mask) override { flags |= mask; }
     void ClearFlag(int32_t mask) override { flags &= ~mask; }

@@ -295,20 +295,10 @@ Ref<Player> PlayerManager::Targetable(bool checkHidden)
     return craft;
 }
 
-Vector3 PlayerManager::ScreenPositionOf(Player& craft)
-{
-    Ref<VorlaEngine::Camera> camera = craft.gameCamera;
-    if (!camera)
-        if (Ref<InGameControl> control = InGameSystem::GetStatics().control)
-            camera = control->fieldCamera;
-    // Without a camera there is no view to be seen in: the screen's centre.
-    return camera ? InGameControl::WorldToScreen(camera, craft.GetPosition()) : Vector3(0, 0, 0);
-}
-
 bool PlayerManager::TryGetPlayerPosition(int32_t slot, Vector3& position, bool checkHidden)
 {
     Ref<Player> craft = slot == 0 ? Targetable(checkHidden) : nullptr;
-    position = craft ? ScreenPositionOf(*craft) : DefaultPlayerPosition();
+    position = craft ? craft->GetPosition() : DefaultPlayerPosition();
     return static_cast<bool>(craft);
 }
 
@@ -324,7 +314,7 @@ bool PlayerManager::TryGetPlayerScrolledPosition(int32_t slot, Vector3& position
 bool PlayerManager::TryGetPlayerFieldPosition(int32_t slot, Vector3& position, bool checkHidden)
 {
     Ref<Player> craft = slot == 0 ? Targetable(checkHidden) : nullptr;
-    position = craft ? craft->GetPosition() : DefaultPlayerPosition();
+    position = craft ? craft->GetFieldPosition() : DefaultPlayerPosition();
     return static_cast<bool>(craft);
 }
 
@@ -352,7 +342,7 @@ bool PlayerManager::TryGetDirectionToPlayer(Vector3& direction, bool checkHidden
         direction = DefaultAimDirection();
         return false;
     }
-    MathUtil::DirectionTo(Vector3(x, y, z), craft->GetPosition(), direction);
+    MathUtil::DirectionTo(Vector3(x, y, z), craft->GetFieldPosition(), direction);
     return true;
 }
 

@@ -86,8 +86,6 @@ private:
     Ref<Player> Commandable();
     // The craft in slot 0 when the position queries may give it.
     Ref<Player> Targetable(bool checkHidden);
-    // The craft's field point seen through its camera (the field camera while it is in play).
-    static VorlaEngine::Vector3 ScreenPositionOf(Player& craft);
     int32_t ControlOption();
 };
 

@@ -100,7 +100,7 @@ void ApplyPlayerEffect(StageEnvironment& env, PathPointEvent& e)
         return;
     Ref<EffectPool> effects = InGameSystem::GetStatics().effectPool;
     Ref<Array<Ref<System::Object>>> held = env.playerBurst;
-    const Vector3 at = player->GetPosition();
+    const Vector3 at = player->GetFieldPosition();
     switch (e.playerEffectMode) {
     case 0: {
         // The craft's special mode is its boost.

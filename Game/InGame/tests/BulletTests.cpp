@@ -468,17 +468,18 @@ TEST_F(Bullets, GlowRidersAndMovers)
     Tick(kBulletStep);
     EXPECT_FALSE(near->HasState(Bullet::kFading));
 
-    // A rider moves by its owner's (5, 0) plus its own motion.
+    // A rider moves by its owner's (5, 0) on the screen plus its own motion: the craft stands
+    // on the field plane, and moves there by what the camera shows as 5 screen units.
     Statics().control->viewOffset.x = 7;
     craft->ClearFlag(Player::kHidden);
     craft->m_Active = true;
-    craft->m_Position = Vector3(100, 50, 0);
+    craft->m_Position = GameTests::FieldPointSeenAt(Statics().control->fieldCamera, 100, 50);
     Ref<Bullet> rider = Fire(0, kRiderRow, Vector3(100, 60, 0), Vector3(1, 0, 0), 60, craft);
     ASSERT_TRUE(m_LastInit);
     EXPECT_TRUE(rider->HasFlag(Bullet::kRidesOwner));
     Tick(kBulletStep);
     const Vector3 before = rider->GetPosition();
-    craft->m_Position = Vector3(105, 50, 0);
+    craft->m_Position = GameTests::FieldPointSeenAt(Statics().control->fieldCamera, 105, 50);
     Tick(kBulletStep);
     EXPECT_NEAR(before.x + 5 + 1, rider->GetPosition().x, 1e-3f);
     EXPECT_NEAR(before.y, rider->GetPosition().y, 1e-3f);

@@ -508,8 +508,8 @@ TEST_F(CraftTest, MovementStatesGlideMoveDashBankAndRoll)
     Step(0.5);
     Step();
     EXPECT_FALSE(craft->autoMove);
-    EXPECT_NEAR(-15.0f, craft->GetPosition().z, 1e-3f);
-    EXPECT_NEAR(0.0f, craft->GetPosition().x, 1e-3f);
+    EXPECT_NEAR(-15.0f, craft->GetFieldPosition().z, 1e-3f);
+    EXPECT_NEAR(0.0f, craft->GetFieldPosition().x, 1e-3f);
 
     // MoveTo the present point starts no glide; a drag during a glide stops it.
     const Vector3 here = craft->get_transform()->get_localPosition();
@@ -534,8 +534,8 @@ TEST_F(CraftTest, MovementStatesGlideMoveDashBankAndRoll)
     Step(0.25);
     Step();
     EXPECT_EQ(0, craft->get_State());
-    EXPECT_NEAR(4.0f, craft->GetPosition().x, 1e-3f);
-    EXPECT_NEAR(-12.0f, craft->GetPosition().z, 1e-3f);
+    EXPECT_NEAR(4.0f, craft->GetFieldPosition().x, 1e-3f);
+    EXPECT_NEAR(-12.0f, craft->GetFieldPosition().z, 1e-3f);
 
     // Boost dash: a 0.35 s frame finishes the dash and counts 0.05 s of the 0.4 s hold.
     craft->EnterState(5);

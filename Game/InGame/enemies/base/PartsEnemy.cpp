@@ -481,7 +481,7 @@ void PartsEnemy::DropEnergyItems(int32_t playerIndex, int32_t count, bool spread
         return;
     }
     const Vector3 point(x, y, z);
-    Vector3 d = point - player->GetPosition();
+    Vector3 d = point - player->GetFieldPosition();
     const float length = d.get_magnitude();
     // A point on the craft itself sends the fan forward.
     d = length > 0.00001f ? d / length : Vector3(0, 0, 1);

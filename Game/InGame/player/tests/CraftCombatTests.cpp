@@ -336,6 +336,25 @@ TEST_F(CombatTest, TheBarrierShowsOnceFadesFromWhereItIsToldAndReleasesItsCollid
     EXPECT_FALSE(barrier->get_IsShown());
 }
 
+TEST_F(CombatTest, InvincibilityShowsTheBarrierWhereTheCraftsHitBoxIsOnTheScreen)
+{
+    // The barrier's collider lives in the hit boxes' screen frame: from the frame the
+    // invincibility starts, before the barrier's own update, it circles the craft's hit point.
+    Ref<Player> craft = Start(false);
+    ASSERT_TRUE(craft);
+    EndInvincibility(craft);
+    Frames(1);
+    ASSERT_FALSE(craft->barrier->get_IsShown());
+    const VorlaEngine::Vector3 hit = craft->hitBoxes->m_Colliders[0]->m_Centre;
+    ASSERT_LT(hit.y, -10) << "the craft stands below the screen's centre";
+    craft->StartInvincible(true);
+    ASSERT_TRUE(craft->barrier->collider);
+    const VorlaEngine::Vector3 centre = craft->barrier->collider->m_Centre;
+    EXPECT_NEAR(hit.x, centre.x, 1e-3f);
+    EXPECT_NEAR(hit.y, centre.y, 1e-3f);
+    EXPECT_NEAR(hit.z, centre.z, 1e-3f);
+}
+
 TEST_F(CombatTest, BombRequestsAreRefusedWithoutPlayAndAMissingBombKeepsTheEnergy)
 {
     struct Case

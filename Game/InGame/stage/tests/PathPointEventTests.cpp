@@ -12,6 +12,7 @@
 #include "Game/InGame/effects/EffectPool.h"
 #include "Game/InGame/effects/StageOverlays.h"
 #include "Game/InGame/enemies/base/EnemyPool.h"
+#include "Game/InGame/player/PlayerManager.h"
 #include "Game/InGame/projectiles/BulletPool.h"
 #include "Game/InGame/stage/MovePath.h"
 #include "Game/InGame/stage/PathPointEvent.h"
@@ -23,11 +24,13 @@
 #include "Game/InGame/system/InGameSystem.h"
 #include "Game/framework/data/DataAsset.h"
 #include "Game/framework/time/FixedStep.h"
+#include "Game/testing/FieldCraft.h"
 #include "Platform/tarnic/TarnicRegistration.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/objects/scenes/Scene.h"
 #include "Runtime/scripting/testing/LoadedLevelTest.h"
+#include "Runtime/settings/ScreenManager.h"
 #include "Runtime/testing/LogCapture.h"
 #include "Scripting/VorlaEngine/objects/GameObject.h"
 #include "Scripting/VorlaEngine/objects/ManagedAsset.h"
@@ -540,6 +543,49 @@ TEST_F(PointEvents, OverlayAndFaderPointsTakeTheKeptEffectsAndLetThemGo)
     Frames(35);
     EXPECT_FALSE(kept->IsActive());
     EXPECT_FALSE(keptFader->IsActive());
+}
+
+TEST_F(PointEvents, EndingTheCraftsBoostFlashesWhereItStandsOnTheField)
+{
+    // The game's row of the charge (21; the flash of row 23 is left empty): a field effect,
+    // placed on the field plane at the craft, which the field camera shows at screen point
+    // (100, -300).
+    InGameSystem::Statics& hub = InGameSystem::GetStatics();
+    hub.effectPool->Destroy();
+    Ref<Game::DataAsset> rows = VorlaEngine::ManagedAsset::CreateInstance<Game::DataAsset>();
+    rows->m_Entries = Array<Ref<Game::DataAsset::Entry>>::New(24);
+    for (int32_t i = 0; i < 24; ++i)
+        rows->m_Entries[i] = i == 21
+                                 ? TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("effect"), Counting("Effect"), 1)
+                                 : TarnicNew<Game::DataAsset::Entry>(tarnic_string_new("none"), nullptr, 0);
+    hub.effectPool = TarnicNew<Game::InGame::EffectPool>();
+    hub.effectPool->Create(InGameSystem::kEffectKind, rows);
+    hub.effectPool->Prewarm(1);
+    GetScreenManager().SetResolutionImmediate(640, 1136, true, 0);
+    m_Control->fieldCamera = GameTests::AddFieldView(Make("Field View"));
+    Ref<VorlaEngine::GameObject> object = Make("Craft");
+    Ref<Game::InGame::Player> craft = object->AddComponent<Game::InGame::Player>();
+    craft->m_CachedGameObject = object;
+    craft->m_CachedTransform = object->get_transform();
+    const Vector3 field = GameTests::FieldPointSeenAt(m_Control->fieldCamera, 100, -300);
+    craft->SetPosition(field.x, field.y, field.z);
+    craft->SetFlag(Game::InGame::Player::kBoost);
+    hub.playerManager = TarnicNew<Game::InGame::PlayerManager>();
+    hub.playerManager->m_SlotActive[0] = true;
+    hub.playerManager->m_CurrentPlayers[0] = craft;
+
+    Ref<PathPointEvent> e = At(2);
+    e->playerEffectSwitch = true;
+    e->playerEffectMode = 0;
+    Start();
+    ASSERT_GT(FramesUntilTold(2), 0);
+    EXPECT_FALSE(craft->HasFlag(Game::InGame::Player::kBoost));
+    Ref<Game::Actor> charge = hub.effectPool->GetRowInstances(21)[0];
+    ASSERT_EQ(1, TarnicCast<CountingActor>(charge.Get())->spawns);
+    const Vector3 at = charge->get_transform()->get_position();
+    EXPECT_NEAR(field.x, at.x, 1e-3f);
+    EXPECT_NEAR(0, at.y, 1e-3f);
+    EXPECT_NEAR(field.z, at.z, 1e-3f);
 }
 
 // The scenery's numbered events, run by number in the middle of the scroll: each does its

@@ -547,6 +547,18 @@ TEST_F(Judging, EnergyItemsAreBoundByTheCraftsRoomAndFanOutFromThePoint)
     items = Items(2);
     ASSERT_EQ(1u, items.size());
     EXPECT_EQ(Vector3(0, 0, 1), items[0]->m_Value);
+    items[0]->Kill();
+    Run(1);
+
+    // The heading is measured on the field, where the point is: from the craft's field point
+    // (0, -4, 0), not from its screen point (0, -400, 0).
+    Craft(1);
+    PartsEnemy::DropEnergyItems(0, 1, true, 1, 0, 0);
+    items = Items(2);
+    ASSERT_EQ(1u, items.size());
+    const Vector3 across = Vector3(1, 4, 0) / std::sqrt(17.0f);
+    EXPECT_NEAR(across.x, items[0]->m_Value.x, 1e-4f);
+    EXPECT_NEAR(across.y, items[0]->m_Value.y, 1e-4f);
 }
 
 TEST_F(Judging, APartOfALargeEnemyDestroyedClearsTheEnemyBulletsAndStartsTheScreenEffect)
