@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/transfer/TransferUtility.h"
@@ -1602,6 +1603,8 @@ const LayoutCase kCases[] = {
          "1 bool m_BlocksRaycasts 1 1 0x0",
          "1 bool m_IgnoreParentGroups 1 1 0x4000",
      }},
+    // DelayedCallManager: the game-manager part alone; its pending calls are never stored.
+    {"DelayedCallManager", Span::kWhole, {"0 DelayedCallManager Base 0 1 0x0"}},
     // AssetBundle (class version 3): the name, the preload table, the container of path and
     // asset entry, the main asset, the class version pairs, the compatibility marker, the
     // bundle's name, its dependencies and the streamed-scene switch aligned after; the vectors'
@@ -1921,6 +1924,24 @@ TEST(StoredLayout, TypeTreesMatchTheStoredLayouts)
         ASSERT_EQ(rows.size(), c.rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
             EXPECT_EQ(c.rows[i], rows[i]) << "row " << i;
+    }
+}
+
+// Every stored class names its own tree's root, also a class without fields of its own beyond
+// its base's: the root's type is part of the type hash a file without type trees is checked
+// against, and the checked reader matches it by name.
+TEST(StoredLayout, EveryClassNamesItsOwnTreeRoot)
+{
+    dynamic_array<int32_t> classes(kMemLabelTempAlloc);
+    FindAllDerivedClasses(Object::kClassID, classes, true);
+    ASSERT_GT(classes.size(), 50u);
+    for (const int32_t classID : classes) {
+        const char* name = ClassIDToString(classID);
+        const std::vector<std::string> rows = GeneratedRows(name);
+        // A class without any transfer (a base never stored on its own) has no root at all.
+        if (rows.empty() || rows[0].rfind("0  ", 0) == 0)
+            continue;
+        EXPECT_EQ(0u, rows[0].rfind(std::string("0 ") + name + " Base ", 0)) << name << ": " << rows[0];
     }
 }
 
