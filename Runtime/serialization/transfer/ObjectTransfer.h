@@ -3,7 +3,9 @@
 //     template <class TransferFunction> void ClassName::TransferFields(TransferFunction& transfer)
 // (first calling its base class's TransferFields when the base has fields), and puts
 // VORLA_IMPLEMENT_OBJECT_TRANSFER(ClassName) in its source file after that definition.
-// The type-tree and checked-read operations wrap the body in the root field "Base".
+// The type-tree and checked-read operations wrap the body in the root field "Base", typed
+// with the object's own class name: a class that adds no stored fields keeps its base's body
+// but still names its own root (the root's type is part of the class's type hash).
 #pragma once
 
 #include "Runtime/serialization/transfer/CheckedReadTransfer.h"
@@ -12,9 +14,18 @@
 #include "Runtime/serialization/transfer/StreamWriteTransfer.h"
 #include "Runtime/serialization/transfer/TypeTreeGenerator.h"
 
+const char* ClassIDToString(int32_t classID);
+
+// The name of the object's own class; the transfer body's class when the registry has none.
+template <class T> const char* StoredRootTypeName(const T& object, const char* className)
+{
+    const char* own = ClassIDToString(object.GetClassIDVirtual());
+    return own != nullptr && own[0] != '\0' ? own : className;
+}
+
 template <class T> void TransferObjectRoot(T& object, TypeTreeGenerator& transfer, const char* className)
 {
-    transfer.BeginField(CommonStringAt(kCommonStringBase), className, &object, 0);
+    transfer.BeginField(CommonStringAt(kCommonStringBase), StoredRootTypeName(object, className), &object, 0);
     object.TransferFields(transfer);
     transfer.EndField();
 }
@@ -22,7 +33,8 @@ template <class T> void TransferObjectRoot(T& object, TypeTreeGenerator& transfe
 template <class T> void TransferObjectRoot(T& object, CheckedReadTransfer& transfer, const char* className)
 {
     ConversionFunction converter = nullptr;
-    const int result = transfer.BeginField(CommonStringAt(kCommonStringBase), className, &converter, true);
+    const int result =
+        transfer.BeginField(CommonStringAt(kCommonStringBase), StoredRootTypeName(object, className), &converter, true);
     if (result == CheckedReadTransfer::kFieldAbsent)
         return;
     if (result == CheckedReadTransfer::kFieldTypeDiffers) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/foundation/containers/dynamic_array.h"
 #include "Runtime/objects/BaseObject.h"
 #include "Runtime/objects/TypeRegistry.h"
 #include "Runtime/objects/transfer/TransferUtility.h"
@@ -1602,6 +1603,66 @@ const LayoutCase kCases[] = {
          "1 bool m_BlocksRaycasts 1 1 0x0",
          "1 bool m_IgnoreParentGroups 1 1 0x4000",
      }},
+    // DelayedCallManager: the game-manager part alone; its pending calls are never stored.
+    {"DelayedCallManager", Span::kWhole, {"0 DelayedCallManager Base 0 1 0x0"}},
+    // AssetBundle (class version 3): the name, the preload table, the container of path and
+    // asset entry, the main asset, the class version pairs, the compatibility marker, the
+    // bundle's name, its dependencies and the streamed-scene switch aligned after; the vectors'
+    // and maps' arrays 0, the strings' arrays inside them 1.
+    {"AssetBundle",
+     Span::kWhole,
+     {
+         "0 AssetBundle Base -1 3 0x8000",
+         "1 string m_Name -1 1 0x8000",
+         "2 Array Array -1 1 0x4001",
+         "3 int size 4 1 0x1",
+         "3 char data 1 1 0x1",
+         "1 vector m_PreloadTable -1 1 0x0",
+         "2 Array Array -1 1 0x0",
+         "3 int size 4 1 0x0",
+         "3 PPtr<Object> data 12 1 0x0",
+         "4 int m_FileID 4 1 0x1",
+         "4 SInt64 m_PathID 8 1 0x1",
+         "1 map m_Container -1 1 0x8000",
+         "2 Array Array -1 1 0x8000",
+         "3 int size 4 1 0x0",
+         "3 pair data -1 1 0x8000",
+         "4 string first -1 1 0x8000",
+         "5 Array Array -1 1 0x4001",
+         "6 int size 4 1 0x1",
+         "6 char data 1 1 0x1",
+         "4 AssetInfo second 20 1 0x0",
+         "5 int preloadIndex 4 1 0x0",
+         "5 int preloadSize 4 1 0x0",
+         "5 PPtr<Object> asset 12 1 0x0",
+         "6 int m_FileID 4 1 0x1",
+         "6 SInt64 m_PathID 8 1 0x1",
+         "1 AssetInfo m_MainAsset 20 1 0x0",
+         "2 int preloadIndex 4 1 0x0",
+         "2 int preloadSize 4 1 0x0",
+         "2 PPtr<Object> asset 12 1 0x0",
+         "3 int m_FileID 4 1 0x1",
+         "3 SInt64 m_PathID 8 1 0x1",
+         "1 map m_ClassVersionMap -1 1 0x0",
+         "2 Array Array -1 1 0x0",
+         "3 int size 4 1 0x0",
+         "3 pair data 8 1 0x0",
+         "4 int first 4 1 0x0",
+         "4 int second 4 1 0x0",
+         "1 unsigned int m_RuntimeCompatibility 4 1 0x0",
+         "1 string m_AssetBundleName -1 1 0x8000",
+         "2 Array Array -1 1 0x4001",
+         "3 int size 4 1 0x1",
+         "3 char data 1 1 0x1",
+         "1 vector m_Dependencies -1 1 0x8000",
+         "2 Array Array -1 1 0x8000",
+         "3 int size 4 1 0x0",
+         "3 string data -1 1 0x8000",
+         "4 Array Array -1 1 0x4001",
+         "5 int size 4 1 0x1",
+         "5 char data 1 1 0x1",
+         "1 bool m_IsStreamedSceneAssetBundle 1 1 0x4000",
+     }},
     // TextAsset: the text 0x4000001, the path 1, both in the aligned string form.
     {"TextAsset",
      Span::kWhole,
@@ -1863,6 +1924,24 @@ TEST(StoredLayout, TypeTreesMatchTheStoredLayouts)
         ASSERT_EQ(rows.size(), c.rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
             EXPECT_EQ(c.rows[i], rows[i]) << "row " << i;
+    }
+}
+
+// Every stored class names its own tree's root, also a class without fields of its own beyond
+// its base's: the root's type is part of the type hash a file without type trees is checked
+// against, and the checked reader matches it by name.
+TEST(StoredLayout, EveryClassNamesItsOwnTreeRoot)
+{
+    dynamic_array<int32_t> classes(kMemLabelTempAlloc);
+    FindAllDerivedClasses(Object::kClassID, classes, true);
+    ASSERT_GT(classes.size(), 50u);
+    for (const int32_t classID : classes) {
+        const char* name = ClassIDToString(classID);
+        const std::vector<std::string> rows = GeneratedRows(name);
+        // A class without any transfer (a base never stored on its own) has no root at all.
+        if (rows.empty() || rows[0].rfind("0  ", 0) == 0)
+            continue;
+        EXPECT_EQ(0u, rows[0].rfind(std::string("0 ") + name + " Base ", 0)) << name << ": " << rows[0];
     }
 }
 
