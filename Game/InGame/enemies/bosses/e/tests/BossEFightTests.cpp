@@ -642,4 +642,51 @@ TEST_F(BossEFight, PartStartsBeginNoAttackAndTheChargesBombGunsFireApart)
     m_Watch = nullptr;
 }
 
+// Form 1 fights under the stage root, which the background camera looks down on from 235.5589
+// over it (60 degrees of the screen's height, 375:667, the ground 983.8 under it): the beam's
+// gun when the beam fires and each bomb gun at its first volley lie inside that view.
+TEST_F(BossEFight, TheChargesBeamAndBombGunsFireFromInsideTheView)
+{
+    Save()->gameOption = false;
+    PlaceCraft();
+    Ref<VorlaEngine::Transform> root = m_Control->stageRoot;
+    ASSERT_TRUE(root);
+    root->set_position(Vector3(40, 748.246f, 4500));
+    Ref<BossE> boss = MakeBoss();
+    ASSERT_TRUE(boss);
+    Frames(2);
+    DestroyForm(*boss);
+    struct Shot
+    {
+        const char* what;
+        bool seen = false;
+        Vector3 at;
+    };
+    std::array<Shot, 3> shots = {Shot{"the beam"}, Shot{"bomb gun 0"}, Shot{"bomb gun 1"}};
+    auto note = [&](Shot& shot, bool now, const EnemyBehaviour& gun) {
+        if (now && !shot.seen) {
+            shot.seen = true;
+            shot.at = root->InverseTransformPoint(gun.m_OwnTransform->get_position());
+        }
+    };
+    m_Watch = [&] {
+        note(shots[0], boss->enemyBehaviour083->get_IsBusy(), *boss->enemyBehaviour083.Get());
+        for (int i = 0; i < 2; ++i)
+            note(shots[static_cast<size_t>(i + 1)], boss->enemyBehaviour084[i]->m_VolleyCount > 0,
+                 *boss->enemyBehaviour084[i].Get());
+    };
+    ASSERT_TRUE(RunUntil(60 * 40, [&] { return shots[0].seen && shots[1].seen && shots[2].seen; }));
+    m_Watch = nullptr;
+    const float tanHalf = std::tan(30 * 3.14159265f / 180);
+    const float aspect = 375.0f / 667.0f;
+    for (const Shot& shot : shots) {
+        const float depth = 235.5589f - shot.at.y;
+        EXPECT_GT(depth, 0) << shot.what << ": under the camera";
+        EXPECT_LT(depth, 983.8f) << shot.what << ": over the ground";
+        const float halfHeight = depth * tanHalf;
+        EXPECT_LT(std::fabs(shot.at.x), halfHeight * aspect) << shot.what;
+        EXPECT_LT(std::fabs(shot.at.z), halfHeight) << shot.what;
+    }
+}
+
 } // namespace BossEFightTests
