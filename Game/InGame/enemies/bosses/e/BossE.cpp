@@ -344,6 +344,18 @@ EnemyPart* BossE::PartAt(int32_t i)
     return Parts[i].Get();
 }
 
+void BossE::StartPart(int32_t i)
+{
+    EnemyPart* part = PartAt(i);
+    const int32_t count = part->m_BehaviourCount;
+    part->m_BehaviourCount = 0;
+    part->Begin();
+    part->m_BehaviourCount = count;
+    for (int32_t k = 0; k < count; ++k)
+        if (Ref<IEnemyBehaviour> b = part->m_Behaviours[k])
+            b->AimDefault();
+}
+
 Vector3 BossE::PartWorld(int32_t i)
 {
     return PartAt(i)->get_transform()->get_position();
@@ -567,7 +579,7 @@ void BossE::Reset()
         }
     Attach(introEffect);
     for (int32_t i = 0; i < 3 && i < PartCount; ++i)
-        Parts[i]->Begin();
+        StartPart(i);
     if (PartCount > 3)
         Parts[3]->Disable();
     phase = 0;

@@ -329,6 +329,10 @@ public:
     void SetLamps(int32_t lamp, Color c);
     void DisableAllLamps();
     EnemyPart* PartAt(int32_t i);
+    // Starts part i without beginning its attacks: a part's start would begin every behaviour
+    // below it at once (the bomb guns and the beam fired in the rise, far above the view); the
+    // boss's steps begin each attack, so here the behaviours are only given their default aim.
+    void StartPart(int32_t i);
     Vector3 PartWorld(int32_t i);
     Color BaseScreenColour();
     void SetScreenColour(Color c);

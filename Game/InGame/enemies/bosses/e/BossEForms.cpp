@@ -278,7 +278,7 @@ bool BossE::StepRise(float dt)
             bodyOffset->set_localEulerAngles(Vector3(40, 0, 0));
         PartAt(0)->Disable();
         for (int32_t i = 3; i <= 7; ++i)
-            PartAt(i)->Begin();
+            StartPart(i);
         if (!control.effectsOff)
             AttachAll(formOneEffects);
         if (stage && stage->scenery) {
@@ -519,7 +519,7 @@ bool BossE::StepCoreExposed(float dt)
         BossBase::SpawnEffect(false, 40, 30, 0, 0, 0, size, 1.3f);
         FrameworkServices::PlaySoundOnChannel(0, 109, 2);
         PartAt(3)->Disable();
-        PartAt(8)->Begin();
+        StartPart(8);
         SetFlag(kOpened);
         position = formTwoStart;
         if (FormLive(bodyOffset))

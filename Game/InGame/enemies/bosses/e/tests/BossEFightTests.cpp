@@ -5,6 +5,7 @@
 // the ending that clears the stage.
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Game/InGame/effects/EffectPool.h"
@@ -39,6 +40,7 @@
 #include "Game/framework/math/NoiseWobble.h"
 #include "Game/framework/save/SaveData.h"
 #include "Platform/tarnic/TarnicRegistration.h"
+#include "Platform/tarnic/TarnicStringUtf8.h"
 #include "Platform/tarnic/reflection/TarnicMethodInfo.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/objects/managers/ManagerContext.h"
@@ -589,6 +591,102 @@ TEST_F(BossEFight, FormsOfOneHitPointWithTheSwitchOffEndInTheStageClear)
     EXPECT_NEAR(0.125f, grey.r, 1e-6) << "the boss's stop leaves the dark sky";
     EXPECT_FALSE(boss->IsActive());
     EXPECT_EQ(0, boss->stepStack->m_Count);
+}
+
+// The parts' starts (form 0's at the set-up, form 1's at the end of the rise's climb, 10000
+// over its home) begin no attack: only the steps do. Started with the parts, the beam and the
+// bomb guns fired in the rise from above the view, both guns in the same frame. In the charge
+// the two bomb guns' first volleys then come 0.375 s apart.
+TEST_F(BossEFight, PartStartsBeginNoAttackAndTheChargesBombGunsFireApart)
+{
+    Save()->gameOption = false;
+    PlaceCraft();
+    Ref<BossE> boss = MakeBoss();
+    ASSERT_TRUE(boss);
+    // Names of the behaviours busy this frame, outside the step given.
+    auto busyOutside = [&](int32_t step) {
+        std::vector<std::string> busy;
+        if (Top(*boss) == step)
+            return busy;
+        for (int32_t p = 0; p < BossE::kPartCount; ++p) {
+            EnemyPart& part = *boss->Parts[p].Get();
+            for (int32_t k = 0; k < part.m_BehaviourCount; ++k)
+                if (part.m_Behaviours[k]->get_IsBusy())
+                    busy.push_back(tarnic_string_to_utf8(
+                        dynamic_cast<EnemyBehaviour*>(part.m_Behaviours[k].Get())->get_gameObject()->get_name().Get()));
+        }
+        return busy;
+    };
+    Frames(2);
+    EXPECT_EQ(std::vector<std::string>{}, busyOutside(-2)) << "after form 0's parts started";
+    DestroyForm(*boss);
+    std::vector<std::string> inRise;
+    std::array<int, 2> firstVolley = {-1, -1};
+    int frame = 0;
+    m_Watch = [&] {
+        ++frame;
+        if (Top(*boss) == BossE::kRise)
+            for (const std::string& name : busyOutside(-2))
+                inRise.push_back(name);
+        for (int i = 0; i < 2; ++i)
+            if (firstVolley[static_cast<size_t>(i)] < 0 && boss->enemyBehaviour084[i]->m_VolleyCount > 0)
+                firstVolley[static_cast<size_t>(i)] = Top(*boss) == BossE::kCharge ? frame : -frame;
+    };
+    FramesOfStep(*boss, BossE::kRise, 60 * 30);
+    EXPECT_EQ(std::vector<std::string>{}, inRise) << "busy in the rise";
+    ASSERT_TRUE(RunUntil(60 * 20, [&] { return firstVolley[0] != -1 && firstVolley[1] != -1; }));
+    EXPECT_GT(firstVolley[0], 0) << "the first volley in the charge";
+    EXPECT_GT(firstVolley[1], 0) << "the first volley in the charge";
+    // cycleCount 0: instance 0 waits 1.5 s, instance 1 1.875 s.
+    EXPECT_NEAR(0.375f, (firstVolley[1] - firstVolley[0]) * kFrame, 1.5f * kFrame);
+    m_Watch = nullptr;
+}
+
+// Form 1 fights under the stage root, which the background camera looks down on from 235.5589
+// over it (60 degrees of the screen's height, 375:667, the ground 983.8 under it): the beam's
+// gun when the beam fires and each bomb gun at its first volley lie inside that view.
+TEST_F(BossEFight, TheChargesBeamAndBombGunsFireFromInsideTheView)
+{
+    Save()->gameOption = false;
+    PlaceCraft();
+    Ref<VorlaEngine::Transform> root = m_Control->stageRoot;
+    ASSERT_TRUE(root);
+    root->set_position(Vector3(40, 748.246f, 4500));
+    Ref<BossE> boss = MakeBoss();
+    ASSERT_TRUE(boss);
+    Frames(2);
+    DestroyForm(*boss);
+    struct Shot
+    {
+        const char* what;
+        bool seen = false;
+        Vector3 at;
+    };
+    std::array<Shot, 3> shots = {Shot{"the beam"}, Shot{"bomb gun 0"}, Shot{"bomb gun 1"}};
+    auto note = [&](Shot& shot, bool now, const EnemyBehaviour& gun) {
+        if (now && !shot.seen) {
+            shot.seen = true;
+            shot.at = root->InverseTransformPoint(gun.m_OwnTransform->get_position());
+        }
+    };
+    m_Watch = [&] {
+        note(shots[0], boss->enemyBehaviour083->get_IsBusy(), *boss->enemyBehaviour083.Get());
+        for (int i = 0; i < 2; ++i)
+            note(shots[static_cast<size_t>(i + 1)], boss->enemyBehaviour084[i]->m_VolleyCount > 0,
+                 *boss->enemyBehaviour084[i].Get());
+    };
+    ASSERT_TRUE(RunUntil(60 * 40, [&] { return shots[0].seen && shots[1].seen && shots[2].seen; }));
+    m_Watch = nullptr;
+    const float tanHalf = std::tan(30 * 3.14159265f / 180);
+    const float aspect = 375.0f / 667.0f;
+    for (const Shot& shot : shots) {
+        const float depth = 235.5589f - shot.at.y;
+        EXPECT_GT(depth, 0) << shot.what << ": under the camera";
+        EXPECT_LT(depth, 983.8f) << shot.what << ": over the ground";
+        const float halfHeight = depth * tanHalf;
+        EXPECT_LT(std::fabs(shot.at.x), halfHeight * aspect) << shot.what;
+        EXPECT_LT(std::fabs(shot.at.z), halfHeight) << shot.what;
+    }
 }
 
 } // namespace BossEFightTests
