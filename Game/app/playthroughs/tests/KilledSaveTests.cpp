@@ -239,14 +239,14 @@ TEST_F(KilledSaves, TheResultsSaveTheRunsBestForItsStageAndMode)
     const fs::path folder = m_Bundle / "Data" / "Playthroughs" / "stage1";
     const fs::path home = m_Bundle / "user";
     const fs::path hashes = m_Bundle / "hashes.txt";
-    // Boss A falls near frame 2400, the results lead on by 2880.
+    // Boss A falls near frame 2450, the results lead on by 3000.
     const std::vector<std::string> arguments = {"-bundle",
                                                 m_Bundle.string(),
                                                 "-headless",
                                                 "-screen-scale",
                                                 "1",
                                                 "-frames",
-                                                "2880",
+                                                "3060",
                                                 "-input",
                                                 (folder / "input.txt").string(),
                                                 "-state-hashes",
