@@ -128,13 +128,17 @@ FixtureAnimatorController::ClipEntry::ClipEntry(const AnimationClip* clip)
 
 ControllerClipList FixtureAnimatorController::GetClipList() const
 {
-    m_ResolvedClips.resize(clips.size());
+    // The graph's prepare pass asks from its worker threads, several Animators of one
+    // controller at once: each thread resolves into its own list, which stays valid until
+    // that thread's next call.
+    thread_local std::vector<const AnimationClip*> resolved;
+    resolved.resize(clips.size());
     for (size_t i = 0; i < clips.size(); ++i) {
         // An unregistered clip (no id) is the test's to keep alive.
         const ClipEntry& entry = clips[i];
-        m_ResolvedClips[i] = entry.id == 0 || Object::IDToPointer(entry.id) == entry.clip ? entry.clip : nullptr;
+        resolved[i] = entry.id == 0 || Object::IDToPointer(entry.id) == entry.clip ? entry.clip : nullptr;
     }
-    return {m_ResolvedClips.data(), static_cast<uint32_t>(m_ResolvedClips.size())};
+    return {resolved.data(), static_cast<uint32_t>(resolved.size())};
 }
 
 const ClipOverridePair* FixtureAnimatorController::GetClipOverrides(uint32_t& count) const

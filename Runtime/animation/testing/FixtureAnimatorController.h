@@ -87,9 +87,6 @@ private:
     static void DestroyBuild(Build& build);
     std::vector<Build> m_Retired;
 
-    // The clip list the last GetClipList resolved (on the main thread: the graph's prepare
-    // pass and the binding ask for it).
-    mutable std::vector<const AnimationClip*> m_ResolvedClips;
     velmora::animation::ControllerConstant* m_Built = nullptr;
     velmora::animation::ControllerConstant* m_Valid = nullptr;
     velmora::animation::testing::ParameterFixture m_Parameters;
