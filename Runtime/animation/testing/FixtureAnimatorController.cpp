@@ -129,16 +129,21 @@ FixtureAnimatorController::ClipEntry::ClipEntry(const AnimationClip* clip)
 ControllerClipList FixtureAnimatorController::GetClipList() const
 {
     // The graph's prepare pass asks from its worker threads, several Animators of one
-    // controller at once: each thread resolves into its own list, which stays valid until
-    // that thread's next call.
-    thread_local std::vector<const AnimationClip*> resolved;
-    resolved.resize(clips.size());
+    // controller at once, and the engine keeps the list's address from frame to frame: one
+    // list, written under the lock and only where an entry changed (a clip destroyed between
+    // frames), so threads reading the same answer write nothing.
+    std::lock_guard<std::mutex> lock(m_ResolveLock);
+    if (m_ResolvedClips.size() != clips.size())
+        m_ResolvedClips.resize(clips.size());
     for (size_t i = 0; i < clips.size(); ++i) {
         // An unregistered clip (no id) is the test's to keep alive.
         const ClipEntry& entry = clips[i];
-        resolved[i] = entry.id == 0 || Object::IDToPointer(entry.id) == entry.clip ? entry.clip : nullptr;
+        const AnimationClip* resolved =
+            entry.id == 0 || Object::IDToPointer(entry.id) == entry.clip ? entry.clip : nullptr;
+        if (m_ResolvedClips[i] != resolved)
+            m_ResolvedClips[i] = resolved;
     }
-    return {resolved.data(), static_cast<uint32_t>(resolved.size())};
+    return {m_ResolvedClips.data(), static_cast<uint32_t>(m_ResolvedClips.size())};
 }
 
 const ClipOverridePair* FixtureAnimatorController::GetClipOverrides(uint32_t& count) const

@@ -3,6 +3,7 @@
 // is checked when the controller takes it, as an asset's would be.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "Runtime/animation/RuntimeAnimatorController.h"
@@ -86,6 +87,10 @@ private:
     };
     static void DestroyBuild(Build& build);
     std::vector<Build> m_Retired;
+
+    // The clip list GetClipList resolved, and the lock its writers take.
+    mutable std::vector<const AnimationClip*> m_ResolvedClips;
+    mutable std::mutex m_ResolveLock;
 
     velmora::animation::ControllerConstant* m_Built = nullptr;
     velmora::animation::ControllerConstant* m_Valid = nullptr;
